@@ -1,0 +1,65 @@
+#include "d64/disk_image.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "file_io.h"
+#include "messages.h"
+
+namespace namequilt {
+namespace {
+
+// Image offset of the byte that holds a sector's BAM bit.
+std::size_t bam_bitmap_byte(int track, int sector) {
+  if (track < kBamFirstTrack || track > kBamLastTrack || sector < 0 ||
+      sector >= sectors_in_track(track)) {
+    throw std::out_of_range("BAM entry outside the disk");
+  }
+  return kTrack18Offset + kBamEntrySize * static_cast<std::size_t>(track) + kBamBitmapOffset +
+         static_cast<std::size_t>(sector / 8);
+}
+
+std::uint8_t bam_bit(int sector) {
+  return static_cast<std::uint8_t>(1u << (sector % 8));
+}
+
+}  // namespace
+
+bool is_accepted_image_size(std::size_t size) {
+  return std::any_of(kImageLayouts.begin(), kImageLayouts.end(),
+                     [size](const ImageLayout& layout) { return layout.file_size() == size; });
+}
+
+DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes) {
+  if (!is_accepted_image_size(bytes.size())) quit_with_message("Disk file is not a valid D64");
+  return DiskImage{std::move(bytes)};
+}
+
+DiskImage load_disk_image(const std::string& path) {
+  // Reading one byte past the largest size is enough to refuse a larger file.
+  return disk_image_from_bytes(read_whole_file(path, "Couldn't open disk file", kLargestImageSize));
+}
+
+void save_disk_image(const DiskImage& image, const std::string& path) {
+  replace_file_atomically(path, image.bytes, "Couldn't write output file");
+}
+
+Sector track18_sector(DiskImage& image, int sector) {
+  if (sector < 0 || sector >= kTrack18Sectors)
+    throw std::out_of_range("no such sector on track 18");
+  const std::size_t offset = kTrack18Offset + static_cast<std::size_t>(sector) * kSectorSize;
+  return Sector(image.bytes.data() + offset, kSectorSize);
+}
+
+bool bam_sector_is_free(const DiskImage& image, int track, int sector) {
+  return (image.bytes.at(bam_bitmap_byte(track, sector)) & bam_bit(sector)) != 0;
+}
+
+void bam_allocate_sector(DiskImage& image, int track, int sector) {
+  image.bytes.at(bam_bitmap_byte(track, sector)) &= static_cast<std::uint8_t>(~bam_bit(sector));
+  std::uint8_t& free_count =
+      image.bytes.at(kTrack18Offset + kBamEntrySize * static_cast<std::size_t>(track));
+  --free_count;  // 8-bit, wraps like the drive's own counter
+}
+
+}  // namespace namequilt

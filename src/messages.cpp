@@ -1,0 +1,43 @@
+#include "messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace namequilt {
+
+void quit_with_message(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  throw Failure{Stream::Out, std::move(line)};
+}
+
+void quit_with_format(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::vector<char> buffer(length > 0 ? static_cast<std::size_t>(length) + 1 : 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  va_end(args);
+  throw Failure{Stream::Out, std::string(buffer.data(), buffer.size() - 1)};
+}
+
+void report_system_error(std::string_view text, int error_number) {
+  std::string line(text);
+  line += ": ";
+  line += std::strerror(error_number);
+  line += '\n';
+  throw Failure{Stream::Err, std::move(line)};
+}
+
+void print_failure(const Failure& failure) {
+  std::FILE* stream = failure.stream == Stream::Out ? stdout : stderr;
+  std::fwrite(failure.text.data(), 1, failure.text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace namequilt

@@ -1,0 +1,23 @@
+// The run sequence: from the command line to the saved image.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "art/art_buffer.h"
+#include "d64/disk_image.h"
+
+namespace namequilt {
+
+// Turns the content of a source file into legal PETSCII art: reads numbers
+// from a text source, applies the 16-byte row rule and the code rules.
+ArtBuffer art_from_source(std::vector<std::uint8_t> source, SourceMode source_mode,
+                          CodeMode code_mode);
+
+// The whole run for the arguments after the program name; returns the exit
+// status of a successful run. Failures are thrown as `Failure`.
+int run_namequilt(std::span<const std::string_view> args);
+
+}  // namespace namequilt
