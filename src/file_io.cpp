@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMaxSymlinkDepth = 40;
+constexpr std::size_t kMaxLinkLength = 4096;
 constexpr mode_t kPlainCreateMode = 0666;
 
 // Closes a descriptor when the scope ends, whichever way it ends.
@@ -65,9 +66,12 @@ std::string resolve_symlinks(std::string path, const char* failure_text) {
   for (int depth = 0; depth < kMaxSymlinkDepth; ++depth) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    std::string target(kMaxLinkLength, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) report_system_error(failure_text, errno);
+    if (static_cast<std::size_t>(length) == target.size()) {
+      report_system_error(failure_text, ENAMETOOLONG);
+    }
     target.resize(static_cast<std::size_t>(length));
     if (!target.empty() && target.front() != '/') target = directory_of(path) + "/" + target;
     path = std::move(target);

@@ -25,7 +25,7 @@ int column_of(std::size_t index) {
 }  // namespace
 
 bool is_legal_petscii(std::uint8_t code) {
-  return (code & 0x7F) != kCarriageReturn && code != kNamePadding;
+  return code != kCarriageReturn && code != kShiftedCarriageReturn && code != kNamePadding;
 }
 
 std::optional<std::uint8_t> screencode_to_petscii(std::uint8_t s) {
