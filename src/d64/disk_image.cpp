@@ -51,12 +51,16 @@ Sector track18_sector(DiskImage& image, int sector) {
   return Sector(image.bytes.data() + offset, kSectorSize);
 }
 
+// The byte is looked up (and the sector checked) before its bit is computed:
+// a negative sector would otherwise shift by a negative amount.
 bool bam_sector_is_free(const DiskImage& image, int track, int sector) {
-  return (image.bytes.at(bam_bitmap_byte(track, sector)) & bam_bit(sector)) != 0;
+  const std::size_t byte = bam_bitmap_byte(track, sector);
+  return (image.bytes.at(byte) & bam_bit(sector)) != 0;
 }
 
 void bam_allocate_sector(DiskImage& image, int track, int sector) {
-  image.bytes.at(bam_bitmap_byte(track, sector)) &= static_cast<std::uint8_t>(~bam_bit(sector));
+  const std::size_t byte = bam_bitmap_byte(track, sector);
+  image.bytes.at(byte) &= static_cast<std::uint8_t>(~bam_bit(sector));
   std::uint8_t& free_count =
       image.bytes.at(kTrack18Offset + kBamEntrySize * static_cast<std::size_t>(track));
   --free_count;  // 8-bit, wraps like the drive's own counter
