@@ -1,1 +1,240 @@
+// The shipped examples, and images that independent D64 tools make and read.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disk_builder.h"
+#include "e2e_support.h"
+#include "process.h"
+
+namespace namequilt::e2e {
+namespace {
+
+using testing::format_blank_image;
+using testing::numbered_rows;
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using testing::read_file;
+using testing::run_process;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(Examples, BlankImageIsAFreshlyFormattedDisk) {
+  EXPECT_TRUE(same_bytes(read_file(kExamplesDir + "/blank.d64"), format_blank_image().bytes));
+}
+
+TEST(Examples, LogoGoesOntoTheBlankImage) {
+  const TempDir dir;
+  const ProcessResult result = run_process(
+      kTool, {kExamplesDir + "/logo.txt", kExamplesDir + "/blank.d64", dir / "out.d64"});
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  // The screen codes of logo.txt in PETSCII: $42, $43, $49, $4A, $4B, $51 and
+  // $55 (line graphics) gain $80, $66 (a checker block) gains $40, letters
+  // $01..$1A gain $40, and the blank $20 stays.
+  const std::vector<Bytes> rows = {
+      {0xD5, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3,
+       0xC9},
+      {0xC2, 0x20, 0x4E, 0x41, 0x4D, 0x45, 0x51, 0x55, 0x49, 0x4C, 0x54, 0x20, 0x20, 0xD1, 0x20,
+       0xC2},
+      {0xC2, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20,
+       0xC2},
+      {0xC2, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6, 0x20, 0xA6,
+       0xC2},
+      {0xCA, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3, 0xC3,
+       0xCB},
+  };
+  EXPECT_TRUE(
+      same_bytes(read_file(dir / "out.d64"), with_new_entries(format_blank_image().bytes, rows)));
+}
+
+// The full path of a program on PATH, if it is installed.
+std::optional<std::string> find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = directory + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// What cc1541 tells about one directory entry.
+struct PeerEntry {
+  Bytes name;
+  int type = 0x82;  // PRG, which cc1541 leaves unsaid
+  int blocks = 0;
+  bool operator==(const PeerEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PeerEntry& entry) {
+  out << "{name";
+  for (const auto byte : entry.name) out << ' ' << std::hex << int{byte};
+  return out << std::dec << ", type " << entry.type << ", blocks " << entry.blocks << '}';
+}
+
+// cc1541 writes a name as its characters where they are plain (lower-case
+// letters standing for PETSCII $41..$5A, digits, blanks) and as "#xx" else.
+Bytes decode_peer_name(const std::string& text) {
+  Bytes name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '#' && i + 2 < text.size()) {
+      name.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else if (text[i] >= 'a' && text[i] <= 'z') {
+      name.push_back(static_cast<std::uint8_t>(text[i] - 'a' + 0x41));
+    } else {
+      name.push_back(static_cast<std::uint8_t>(text[i]));
+    }
+  }
+  return name;
+}
+
+// Reads the entries from the command line that "cc1541 -a" prints to rebuild
+// a directory: per entry "[-T type] [-B blocks] -N -f "name" -L".
+std::vector<PeerEntry> parse_peer_listing(const std::string& out) {
+  const std::string marker = "Commandline to create directory art:";
+  const auto start = out.find(marker);
+  if (start == std::string::npos) {
+    ADD_FAILURE() << "no directory listing in:\n" << out;
+    return {};
+  }
+  std::string line = out.substr(start + marker.size());
+  line = line.substr(0, line.find('\n'));
+
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == ' ') {
+      ++i;
+    } else if (line[i] == '"') {
+      const auto close = line.find('"', i + 1);
+      words.push_back(line.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      const auto end = std::min(line.find(' ', i), line.size());
+      words.push_back(line.substr(i, end - i));
+      i = end;
+    }
+  }
+
+  std::vector<PeerEntry> entries;
+  PeerEntry entry;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool has_value = i + 1 < words.size();
+    if (words[i] == "-T" && has_value) {
+      entry.type = std::stoi(words[++i]);
+    } else if (words[i] == "-B" && has_value) {
+      entry.blocks = std::stoi(words[++i]);
+    } else if (words[i] == "-f" && has_value) {
+      entry.name = decode_peer_name(words[++i]);
+    } else if (words[i] == "-n" || words[i] == "-i") {
+      ++i;  // disk name and ID
+    } else if (words[i] == "-L") {
+      entries.push_back(entry);
+      entry = PeerEntry{};
+    }
+  }
+  return entries;
+}
+
+// An image made by cc1541 with two files, a PRG and a SEQ, and namequilt's
+// art written onto it: ten rows, so that the directory grows a sector.
+class PeerToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto cc1541 = find_program("cc1541");
+    if (!cc1541) GTEST_SKIP() << "cc1541 is not installed (Debian package cc1541)";
+    cc1541_ = *cc1541;
+
+    write_file(dir / "file1", kFirstContent);
+    write_file(dir / "file2", kSecondContent);
+    ProcessOptions in_dir;
+    in_dir.working_directory = dir.path;
+    const ProcessResult made =
+        run_process(cc1541_,
+                    {"-q", "-n", "PEER", "-i", "12", "-f", "one", "-w", "file1", "-f", "two", "-T",
+                     "SEQ", "-w", "file2", "peer.d64"},
+                    in_dir);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+    for (const auto& row : rows) art.insert(art.end(), row.begin(), row.end());
+    write_file(dir / "art.bin", art);
+    const ProcessResult run = run_tool_in(dir.path, {"-b", "-p", "art.bin", "peer.d64", "out.d64"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_EQ(run.out, "");
+  }
+
+  static std::vector<Bytes> make_rows() {
+    const Bytes numbered = numbered_rows(9);
+    std::vector<Bytes> rows;
+    for (std::size_t r = 0; r < 9; ++r) {
+      rows.emplace_back(numbered.begin() + static_cast<std::ptrdiff_t>(16 * r),
+                        numbered.begin() + static_cast<std::ptrdiff_t>(16 * r + 16));
+    }
+    // A row of graphics and punctuation, which cc1541 shows as hex codes.
+    rows.push_back({0xC2, 0xA6, 0x20, 0x28, 0x29, 0x2E, 0x2D, 0x5E, 0xFF, 0x01, 0x3F, 0x21, 0x2A,
+                    0x2B, 0xA6, 0xC2});
+    return rows;
+  }
+
+  const std::string kFirstContent = "hello one";
+  const std::string kSecondContent = "second file\ncontent";
+  TempDir dir;
+  std::string cc1541_;
+  const std::vector<Bytes> rows = make_rows();
+  Bytes art;
+};
+
+TEST_F(PeerToolTest, Cc1541ListsTheArtAndTheFilesKeepTheirTypes) {
+  // cc1541 may write back the image it reads, so it gets a copy.
+  std::filesystem::copy_file(dir / "out.d64", dir / "COPY.d64");
+  const ProcessResult listing = run_process(cc1541_, {"-q", "-a", dir / "COPY.d64"});
+  ASSERT_EQ(listing.status, 0) << listing.err;
+
+  std::vector<PeerEntry> expected = {{rows[0], 0x82, 1}, {rows[1], 0x81, 1}};
+  for (std::size_t r = 2; r < rows.size(); ++r) expected.push_back({rows[r], 0x80, 0});
+  EXPECT_EQ(parse_peer_listing(listing.out), expected);
+}
+
+TEST_F(PeerToolTest, CbmconvertExtractsTheFilesUnderTheirNewNames) {
+  const auto cbmconvert = find_program("cbmconvert");
+  if (!cbmconvert) GTEST_SKIP() << "cbmconvert is not installed (Debian package cbmconvert)";
+  const std::string extract = dir / "extract";
+  std::filesystem::create_directory(extract);
+  std::filesystem::copy_file(dir / "out.d64", extract + "/COPY.d64");
+
+  ProcessOptions in_extract;
+  in_extract.working_directory = extract;
+  const ProcessResult result = run_process(*cbmconvert, {"-N", "-d", "COPY.d64"}, in_extract);
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  // cbmconvert names each file after its entry, PETSCII letters in lower
+  // case, with the file type as the extension.
+  EXPECT_EQ(read_file(extract + "/row 001 abcdefgh.prg"), bytes_of(kFirstContent));
+  EXPECT_EQ(read_file(extract + "/row 002 abcdefgh.seq"), bytes_of(kSecondContent));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(extract)) {
+    names.insert(entry.path().filename().string());
+  }
+  std::size_t del_files = 0;
+  for (const auto& name : names) del_files += name.ends_with(".del") ? 1 : 0;
+  EXPECT_EQ(del_files, 8u);
+  for (int r = 3; r <= 9; ++r) {
+    EXPECT_TRUE(names.contains("row 00" + std::to_string(r) + " abcdefgh.del")) << r;
+  }
+  EXPECT_EQ(names.size(), 11u);  // the image, two files and eight DEL entries
+}
+
+}  // namespace
+}  // namespace namequilt::e2e
