@@ -151,6 +151,9 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
     write_in_place(path, bytes, failure_text);
     return;
   }
+  // Renaming would replace a file the user may not write to; refuse it as
+  // opening it for writing would.
+  if (exists && ::access(path.c_str(), W_OK) != 0) report_system_error(failure_text, errno);
 
   const std::string target = resolve_symlinks(path, failure_text);
   std::string temporary = directory_of(target) + "/.namequilt-XXXXXX";

@@ -242,6 +242,28 @@ TEST_F(FilesTest, NewOutputTakesItsPermissionBitsFromTheUmask) {
   }
 }
 
+TEST_F(FilesTest, ReadOnlyOutputIsRefusedAndKept) {
+  // Root may write anything, so as root the tool runs as an unprivileged user
+  // in a directory that user may write to.
+  ProcessOptions options;
+  if (::geteuid() == 0) {
+    constexpr unsigned kNobody = 65534;
+    options.user_id = kNobody;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+  }
+  write_file(dir / "out.d64", "previous contents");
+  ASSERT_EQ(::chmod((dir / "out.d64").c_str(), 0444), 0);
+
+  const ProcessResult result = run_art("disk.d64", "out.d64", options);
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "Couldn't write output file: Permission denied\n");
+  EXPECT_EQ(read_file(dir / "out.d64"), bytes_of("previous contents"));
+  EXPECT_EQ(permission_bits(dir / "out.d64"), 0444u);
+  EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
+}
+
 TEST_F(FilesTest, SymbolicLinkOutputUpdatesItsTargetAndStaysALink) {
   // A relative link into another directory: the file must be replaced where
   // it really is, not beside the link.

@@ -55,6 +55,9 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       const rlimit limit{*options.address_space_limit, *options.address_space_limit};
       ::setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.user_id && (::setgid(*options.user_id) != 0 || ::setuid(*options.user_id) != 0)) {
+      ::_exit(127);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }

@@ -18,6 +18,7 @@ struct ProcessOptions {
   std::optional<std::string> stdin_path;             // empty: /dev/null
   std::optional<unsigned long> file_size_limit;      // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::optional<unsigned long> address_space_limit;  // RLIMIT_AS in bytes
+  std::optional<unsigned> user_id;                   // run as this user and group id (needs root)
 };
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
