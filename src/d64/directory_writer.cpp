@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kDirectoryInterleave = 3;
 constexpr std::size_t kLinkLength = 2;
+// A row fills exactly the name field of an entry.
+static_assert(kEntryNameLength == kRowLength);
 
 // Sectors of track 18 already in this run's walk of the directory chain.
 using VisitedSectors = std::array<bool, kTrack18Sectors>;
