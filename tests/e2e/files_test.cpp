@@ -243,18 +243,24 @@ TEST_F(FilesTest, NewOutputTakesItsPermissionBitsFromTheUmask) {
 }
 
 TEST_F(FilesTest, ReadOnlyOutputIsRefusedAndKept) {
-  // Root may write anything, so as root the tool runs as an unprivileged user
-  // in a directory that user may write to.
+  // Root may write anything, so as root the tool runs as an unprivileged user,
+  // from a copy that user can reach, in a directory that user may write to.
   ProcessOptions options;
+  std::string tool = kTool;
   if (::geteuid() == 0) {
     constexpr unsigned kNobody = 65534;
     options.user_id = kNobody;
     ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+    tool = dir / "namequilt";
+    std::filesystem::copy_file(kTool, tool);
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
   }
   write_file(dir / "out.d64", "previous contents");
   ASSERT_EQ(::chmod((dir / "out.d64").c_str(), 0444), 0);
+  options.working_directory = dir.path;
 
-  const ProcessResult result = run_art("disk.d64", "out.d64", options);
+  const ProcessResult result =
+      testing::run_process(tool, {"-b", "-p", "art.bin", "disk.d64", "out.d64"}, options);
 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
