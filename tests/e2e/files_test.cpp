@@ -3,6 +3,7 @@
 // permission bits and links kept, and never half written).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -394,6 +395,73 @@ TEST_F(FilesTest, SourceAndDiskCanBeFifos) {
 
   expect_success(result);
   EXPECT_TRUE(same_bytes(read_file(dir / "out.d64"), expected));
+}
+
+// A named FIFO whose data a thread collects. The thread opens it without
+// waiting for a writer and stops when asked, so a tool that never writes to
+// it (or replaces it by a file) cannot make the test hang.
+class FifoCollector {
+ public:
+  explicit FifoCollector(std::string path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd_ < 0) throw std::runtime_error("cannot open FIFO");
+    reader_ = std::thread([this] { collect(); });
+  }
+  ~FifoCollector() {
+    finish();
+    ::close(fd_);
+  }
+  FifoCollector(const FifoCollector&) = delete;
+  FifoCollector& operator=(const FifoCollector&) = delete;
+
+  // Everything received once the writer closed, or up to the moment the tool
+  // ended if it never closed a writer.
+  Bytes finish() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    return received_;
+  }
+
+ private:
+  void collect() {
+    char buffer[4096];
+    while (true) {
+      pollfd ready{fd_, POLLIN, 0};
+      // A FIFO reports a hang-up only after a writer came and went.
+      if (::poll(&ready, 1, 50) <= 0) {
+        if (stop_) return;
+        continue;
+      }
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        received_.insert(received_.end(), buffer, buffer + n);
+      } else if (n == 0 || errno != EAGAIN) {
+        return;
+      }
+    }
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  Bytes received_;
+  std::thread reader_;
+};
+
+TEST_F(FilesTest, OutputThatIsAFifoIsWrittenInPlace) {
+  // A FIFO (or a device) cannot be replaced by a file; it is written to.
+  FifoCollector output(dir / "out.fifo");
+
+  const ProcessResult result = run_art("disk.d64", "out.fifo");
+  const Bytes received = output.finish();
+
+  expect_success(result);
+  EXPECT_TRUE(same_bytes(received, expected));
+  struct stat info {};
+  ASSERT_EQ(::lstat((dir / "out.fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
 }
 
 TEST_F(FilesTest, SourceOrDiskCanComeThroughAPipeOnStandardInput) {
