@@ -128,6 +128,18 @@ void fill_sector_with_files(DiskImage& image, int sector, int first_file_number)
   }
 }
 
+// A directory of two full sectors: files 1 to 8 in sector 1, linked to
+// sector 4 (in use in the BAM) with files 9 to 16, the end of the chain.
+DiskImage two_full_sectors() {
+  DiskImage image = format_blank_image();
+  fill_sector_with_files(image, 1, 1);
+  set_link(image, 1, 18, 4);
+  mark_used(image, 4);
+  fill_sector_with_files(image, 4, 9);
+  set_link(image, 4, 0, 0xFF);
+  return image;
+}
+
 void mark_all_used_except(DiskImage& image, const std::vector<int>& free_sectors) {
   for (int s = 0; s < 19; ++s) {
     if (std::find(free_sectors.begin(), free_sectors.end(), s) == free_sectors.end()) {
@@ -174,12 +186,7 @@ TEST(DirectoryWriter, EightRowsRenameEightFilesWithoutReadingTheLink) {
 }
 
 TEST(DirectoryWriter, NinthRowFollowsTheLink) {
-  DiskImage image = format_blank_image();
-  fill_sector_with_files(image, 1, 1);
-  set_link(image, 1, 18, 4);
-  mark_used(image, 4);
-  fill_sector_with_files(image, 4, 9);
-  set_link(image, 4, 0, 0xFF);
+  DiskImage image = two_full_sectors();
   DiskImage before = image;
   const Art art = numbered_rows(9);
 
@@ -340,13 +347,8 @@ TEST(DirectoryWriter, FreeSlotTurnsAppendingOnForTheRestOfTheRows) {
 }
 
 TEST(DirectoryWriter, AppendingCarriesOverIntoTheNextSector) {
-  DiskImage image = format_blank_image();
-  fill_sector_with_files(image, 1, 1);
+  DiskImage image = two_full_sectors();
   place_file(image, 1, 7, FileEntry{.type = 0x00, .name = "SCRATCHED"});
-  set_link(image, 1, 18, 4);
-  mark_used(image, 4);
-  fill_sector_with_files(image, 4, 9);
-  set_link(image, 4, 0, 0xFF);
   DiskImage before = image;
   const Art art = numbered_rows(10);
 
@@ -399,12 +401,8 @@ TEST(DirectoryWriter, ClosedBitDecidesWhetherAnEntryHoldsAFile) {
 }
 
 TEST(DirectoryWriter, ScratchedFirstSlotTurnsEveryFileIntoArt) {
-  DiskImage image = format_blank_image();
-  fill_sector_with_files(image, 1, 1);
+  DiskImage image = two_full_sectors();
   place_file(image, 1, 0, FileEntry{.type = 0x00, .name = "SCRATCHED"});
-  set_link(image, 1, 18, 4);
-  mark_used(image, 4);
-  fill_sector_with_files(image, 4, 9);
   DiskImage before = image;
   const Art art = numbered_rows(8);
 
@@ -451,11 +449,7 @@ TEST(DirectoryWriter, RefusesBadLinksWhenTheNextSectorIsNeeded) {
 }
 
 TEST(DirectoryWriter, BadLinkIsFineWhileNoRowNeedsIt) {
-  DiskImage image = format_blank_image();
-  fill_sector_with_files(image, 1, 1);
-  set_link(image, 1, 18, 4);
-  mark_used(image, 4);
-  fill_sector_with_files(image, 4, 9);
+  DiskImage image = two_full_sectors();
   set_link(image, 4, 18, 1);  // a loop, reached only by a seventeenth row
   DiskImage before = image;
   const Art art = numbered_rows(16);
