@@ -1,26 +1,24 @@
 // The shipped examples, and images that independent D64 tools make and read.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "disk_builder.h"
 #include "e2e_support.h"
+#include "peer_tools.h"
 #include "process.h"
 
 namespace namequilt::e2e {
 namespace {
 
+using testing::find_installed_program;
 using testing::format_blank_image;
+using testing::ListedEntry;
 using testing::numbered_rows;
+using testing::parse_cc1541_listing;
 using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::read_file;
@@ -59,101 +57,12 @@ TEST(Examples, LogoGoesOntoTheBlankImage) {
       same_bytes(read_file(dir / "out.d64"), with_new_entries(format_blank_image().bytes, rows)));
 }
 
-// The full path of a program on PATH, if it is installed.
-std::optional<std::string> find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    const std::string candidate = directory + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
-
-// What cc1541 tells about one directory entry.
-struct PeerEntry {
-  Bytes name;
-  int type = 0x82;  // PRG, which cc1541 leaves unsaid
-  int blocks = 0;
-  bool operator==(const PeerEntry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const PeerEntry& entry) {
-  out << "{name";
-  for (const auto byte : entry.name) out << ' ' << std::hex << int{byte};
-  return out << std::dec << ", type " << entry.type << ", blocks " << entry.blocks << '}';
-}
-
-// cc1541 writes a name as its characters where they are plain (lower-case
-// letters standing for PETSCII $41..$5A, digits, blanks) and as "#xx" else.
-Bytes decode_peer_name(const std::string& text) {
-  Bytes name;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '#' && i + 2 < text.size()) {
-      name.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else if (text[i] >= 'a' && text[i] <= 'z') {
-      name.push_back(static_cast<std::uint8_t>(text[i] - 'a' + 0x41));
-    } else {
-      name.push_back(static_cast<std::uint8_t>(text[i]));
-    }
-  }
-  return name;
-}
-
-// Reads the entries from the command line that "cc1541 -a" prints to rebuild
-// a directory: per entry "[-T type] [-B blocks] -N -f "name" -L".
-std::vector<PeerEntry> parse_peer_listing(const std::string& out) {
-  const std::string marker = "Commandline to create directory art:";
-  const auto start = out.find(marker);
-  if (start == std::string::npos) {
-    ADD_FAILURE() << "no directory listing in:\n" << out;
-    return {};
-  }
-  std::string line = out.substr(start + marker.size());
-  line = line.substr(0, line.find('\n'));
-
-  std::vector<std::string> words;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] == ' ') {
-      ++i;
-    } else if (line[i] == '"') {
-      const auto close = line.find('"', i + 1);
-      words.push_back(line.substr(i + 1, close - i - 1));
-      i = close + 1;
-    } else {
-      const auto end = std::min(line.find(' ', i), line.size());
-      words.push_back(line.substr(i, end - i));
-      i = end;
-    }
-  }
-
-  std::vector<PeerEntry> entries;
-  PeerEntry entry;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const bool has_value = i + 1 < words.size();
-    if (words[i] == "-T" && has_value) {
-      entry.type = std::stoi(words[++i]);
-    } else if (words[i] == "-B" && has_value) {
-      entry.blocks = std::stoi(words[++i]);
-    } else if (words[i] == "-f" && has_value) {
-      entry.name = decode_peer_name(words[++i]);
-    } else if (words[i] == "-n" || words[i] == "-i") {
-      ++i;  // disk name and ID
-    } else if (words[i] == "-L") {
-      entries.push_back(entry);
-      entry = PeerEntry{};
-    }
-  }
-  return entries;
-}
-
 // An image made by cc1541 with two files, a PRG and a SEQ, and namequilt's
 // art written onto it: ten rows, so that the directory grows a sector.
 class PeerToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto cc1541 = find_program("cc1541");
+    const auto cc1541 = find_installed_program("cc1541");
     if (!cc1541) GTEST_SKIP() << "cc1541 is not installed (Debian package cc1541)";
     cc1541_ = *cc1541;
 
@@ -202,13 +111,13 @@ TEST_F(PeerToolTest, Cc1541ListsTheArtAndTheFilesKeepTheirTypes) {
   const ProcessResult listing = run_process(cc1541_, {"-q", "-a", dir / "COPY.d64"});
   ASSERT_EQ(listing.status, 0) << listing.err;
 
-  std::vector<PeerEntry> expected = {{rows[0], 0x82, 1}, {rows[1], 0x81, 1}};
+  std::vector<ListedEntry> expected = {{rows[0], 0x82, 1}, {rows[1], 0x81, 1}};
   for (std::size_t r = 2; r < rows.size(); ++r) expected.push_back({rows[r], 0x80, 0});
-  EXPECT_EQ(parse_peer_listing(listing.out), expected);
+  EXPECT_EQ(parse_cc1541_listing(listing.out), expected);
 }
 
 TEST_F(PeerToolTest, CbmconvertExtractsTheFilesUnderTheirNewNames) {
-  const auto cbmconvert = find_program("cbmconvert");
+  const auto cbmconvert = find_installed_program("cbmconvert");
   if (!cbmconvert) GTEST_SKIP() << "cbmconvert is not installed (Debian package cbmconvert)";
   const std::string extract = dir / "extract";
   std::filesystem::create_directory(extract);
