@@ -1,0 +1,56 @@
+// The directory as a C64 receives it: the BASIC program a 1541 sends for
+// LOAD"$",8, and the lines BASIC finds in it once it has relinked it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "d64/disk_image.h"
+
+namespace namequilt::list {
+
+// The drive sends the directory for this address; LOAD"$",8 puts it at the
+// start of BASIC instead, which changes nothing in what LIST shows.
+inline constexpr std::uint16_t kDirectoryLoadAddress = 0x0401;
+// Every line the drive sends carries this dummy link; BASIC replaces it.
+inline constexpr std::uint16_t kDriveLineLink = 0x0101;
+// Header: drive number 0 as its line number.
+inline constexpr std::uint16_t kHeaderLineNumber = 0;
+// Text bytes of an entry line: blanks after the block count, the quoted name,
+// type and flags, then trailing blanks up to this fixed length (a 32-byte line).
+inline constexpr std::size_t kEntryLineTextLength = 27;
+inline constexpr std::size_t kBlocksFreeTrailingBlanks = 13;
+
+// Sectors of the directory chain, in order, from track 18 sector 1. Stops the
+// run on a link off track 18, to a sector above 18, to the BAM sector or back
+// into the chain: "Directory contains invalid T/S link to T/S".
+std::vector<int> directory_chain(const DiskImage& image);
+
+// The text of the line for one 32-byte directory entry, as the drive pads it.
+std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry);
+
+// The text of the header line: reverse on, the disk name in quotes, the ID.
+std::vector<std::uint8_t> header_line_text(const DiskImage& image);
+
+// The BAM's free counts of tracks 1 to 35, track 18 not counted.
+unsigned free_blocks(const DiskImage& image);
+
+// The whole program as the drive sends it: load address, header line, one
+// line per entry whose type byte is not $00, "BLOCKS FREE." and the end link.
+std::vector<std::uint8_t> directory_program(const DiskImage& image);
+
+// A line as BASIC holds it after relinking: number and text, without the $00.
+struct BasicLine {
+  std::uint16_t number = 0;
+  std::vector<std::uint8_t> text;
+  bool operator==(const BasicLine&) const = default;
+};
+
+// Relinks `program` (load address first) the way BASIC does after LOAD: each
+// line runs from its text to the next $00, so a $00 inside a name ends the
+// line early and the bytes after it are taken as the next link and line
+// number. The program ends at a link whose high byte is $00.
+std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program);
+
+}  // namespace namequilt::list

@@ -1,0 +1,73 @@
+#include "list/terminal_render.h"
+
+#include <cstdio>
+
+#include "list/charset.h"
+
+namespace namequilt::list {
+namespace {
+
+const char* const kResetAttributes = "\x1b[0m";
+
+bool is_trailing_blank(const ScreenCell& cell) {
+  return cell.screen_code == kBlankScreenCode && !cell.reverse;
+}
+
+// Attributes of a cell: its colour on the background, reversed where the
+// cell is, so that the terminal swaps them as the C64 does.
+std::string sgr_for(const ScreenCell& cell) {
+  const Rgb fg = colour_rgb(cell.colour);
+  const Rgb bg = colour_rgb(kBackgroundColour);
+  char text[64];
+  std::snprintf(text, sizeof text, "\x1b[0;38;2;%u;%u;%u;48;2;%u;%u;%u%sm", unsigned{fg.red},
+                unsigned{fg.green}, unsigned{fg.blue}, unsigned{bg.red}, unsigned{bg.green},
+                unsigned{bg.blue}, cell.reverse ? ";7" : "");
+  return text;
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, char32_t code_point) {
+  const auto byte = [&](char32_t value) { out.push_back(static_cast<char>(value)); };
+  if (code_point < 0x80) {
+    byte(code_point);
+  } else if (code_point < 0x800) {
+    byte(0xC0 | (code_point >> 6));
+    byte(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    byte(0xE0 | (code_point >> 12));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  } else {
+    byte(0xF0 | (code_point >> 18));
+    byte(0x80 | ((code_point >> 12) & 0x3F));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  }
+}
+
+std::string render_terminal(const Screen& screen, TerminalStyle style) {
+  std::string out;
+  for (const ScreenRow& row : screen.rows) {
+    std::size_t length = row.size();
+    if (style == TerminalStyle::Plain) {
+      while (length > 0 && is_trailing_blank(row[length - 1])) --length;
+    }
+    std::string current_sgr;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (style == TerminalStyle::Sgr) {
+        std::string sgr = sgr_for(row[i]);
+        if (sgr != current_sgr) {
+          out += sgr;
+          current_sgr = std::move(sgr);
+        }
+      }
+      append_utf8(out, screen_code_to_unicode(row[i].screen_code, screen.character_set));
+    }
+    if (style == TerminalStyle::Sgr) out += kResetAttributes;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace namequilt::list

@@ -1,0 +1,305 @@
+// namequilt-list as a user meets it: the usage text, options, the images it
+// refuses, and listings of images made here and by the independent cc1541.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disk_builder.h"
+#include "e2e_support.h"
+#include "process.h"
+
+namespace namequilt::e2e {
+namespace {
+
+using testing::format_blank_image;
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+const std::string kListTool = NAMEQUILT_LIST_EXE;
+
+const std::string kUsage =
+    "namequilt-list by <namequilt@example.org>\n"
+    "usage: namequilt-list [options] disk\n"
+    "\n"
+    "Options:\n"
+    "  --lower     Start in the lower/upper case character set\n"
+    "  --plain     Plain text, without colours and reverse video\n"
+    "  --png FILE  Also draw the listing as a PNG picture into FILE\n"
+    "  -?, --help  Print this text\n";
+
+// A 16-character disk name, so that no padding shows in the header.
+constexpr std::string_view kDiskName = "NAMEQUILT LISTS!";
+const std::string kBlankListing =
+    "0 \"NAMEQUILT LISTS!\" NQ 2A\n"
+    "664 BLOCKS FREE.\n";
+
+std::string joined(const std::vector<std::string>& args) {
+  std::string text = "args:";
+  for (const auto& arg : args) text += " '" + arg + "'";
+  return text;
+}
+
+std::optional<std::string> find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = directory + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+class ListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(dir / "disk.d64", blank); }
+
+  ProcessResult run(const std::vector<std::string>& args, ProcessOptions options = {}) {
+    options.working_directory = dir.path;
+    return testing::run_process(kListTool, args, options);
+  }
+
+  TempDir dir;
+  const Bytes blank = format_blank_image(35, false, kDiskName, "NQ").bytes;
+};
+
+TEST_F(ListTest, UsageTextOnHelpWithStatus0) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-?"}, {"--help"}, {"disk.d64", "--help"}, {"--help", "missing.d64"}, {"--png", "x", "-?"}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(joined(args));
+    const ProcessResult result = run(args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kUsage);
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_FALSE(exists(dir / "x"));
+}
+
+TEST_F(ListTest, UsageTextWithStatus1WhenTheDiskIsMissing) {
+  const std::vector<std::vector<std::string>> cases = {{}, {"--plain"}, {"--lower", "--plain"}};
+  for (const auto& args : cases) {
+    SCOPED_TRACE(joined(args));
+    const ProcessResult result = run(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kUsage);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(ListTest, RefusesUnknownOptionsAndExtraArguments) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"-x", "disk.d64"}, "Unrecognized option -x\n"},
+      {{"disk.d64", "--colour"}, "Unrecognized option --colour\n"},
+      {{"--", "disk.d64"}, "Unrecognized option --\n"},
+      {{"-p", "disk.d64"}, "Unrecognized option -p\n"},
+      {{"--x", "-?"}, "Unrecognized option --x\n"},
+      {{"disk.d64", "other.d64"}, "Too many arguments\n"},
+      {{"disk.d64", "--png"}, "Option --png needs a file name\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(joined(c.args));
+    const ProcessResult result = run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(ListTest, ListsABlankDiskOfEveryAcceptedSize) {
+  for (const auto& [tracks, error_bytes] :
+       {std::pair{35, false}, std::pair{35, true}, std::pair{40, false}, std::pair{40, true}}) {
+    SCOPED_TRACE(::testing::PrintToString(std::pair{tracks, error_bytes}));
+    write_file(dir / "sized.d64", format_blank_image(tracks, error_bytes, kDiskName, "NQ").bytes);
+    const ProcessResult result = run({"sized.d64"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kBlankListing);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(ListTest, PathsMayStartWithADashAndComeFromPipes) {
+  write_file(dir / "-disk.d64", blank);
+  EXPECT_EQ(run({"-disk.d64"}).out, kBlankListing);
+  ProcessOptions from_pipe;
+  from_pipe.stdin_path = dir / "disk.d64";
+  const ProcessResult piped = run({"--plain", "/dev/stdin"}, from_pipe);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, kBlankListing);
+}
+
+TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
+  Bytes short_image = blank;
+  short_image.pop_back();
+  write_file(dir / "short.d64", short_image);
+  ::mkdir((dir / "folder").c_str(), 0755);
+
+  const struct {
+    std::string path;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"short.d64", "Disk file is not a valid D64\n", ""},
+      {"missing.d64", "", "Couldn't open disk file: No such file or directory\n"},
+      {"folder", "", "Couldn't open disk file: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ProcessResult result = run({c.path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST_F(ListTest, RefusesABrokenDirectoryChain) {
+  DiskImage image{blank};
+  testing::set_link(image, 1, 18, 0);
+  write_file(dir / "broken.d64", image.bytes);
+  const ProcessResult result = run({"broken.d64"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Directory contains invalid T/S link to 18/0\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ListTest, ZeroInANameGarblesTheListing) {
+  DiskImage image{blank};
+  testing::place_file(image, 1, 0,
+                      {.type = testing::kPrg, .name = std::string_view("AB\0CD", 5), .blocks = 1});
+  write_file(dir / "zero.d64", image.bytes);
+  const ProcessResult result = run({"zero.d64"});
+  EXPECT_EQ(result.status, 0);
+  // "CD" is read as the next line's link, the closing quote and a blank as
+  // its number.
+  EXPECT_EQ(result.out,
+            "0 \"NAMEQUILT LISTS!\" NQ 2A\n"
+            "1    \"AB\n"
+            "8226            PRG\n"
+            "664 BLOCKS FREE.\n");
+}
+
+TEST_F(ListTest, WritesThePictureAndStillPrintsTheListing) {
+  const ProcessResult result = run({"--png", "out.png", "disk.d64"});
+  if (result.out.starts_with("PNG output is not available")) {
+    GTEST_SKIP() << "namequilt-list was built without libpng";
+  }
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kBlankListing);
+  EXPECT_EQ(result.err, "");
+  const auto png = read_file(dir / "out.png");
+  ASSERT_GE(png.size(), 8u);
+  EXPECT_EQ(std::string(png.begin(), png.begin() + 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(ListTest, PrintsNoListingWhenThePictureCannotBeWritten) {
+  const ProcessResult result = run({"--png", "no/such/dir/out.png", "disk.d64"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.find("BLOCKS FREE"), std::string::npos) << result.out;
+  EXPECT_NE(result.out + result.err, "");
+}
+
+// On a terminal the listing comes in colour and reverse video; `script` gives
+// the tool a terminal as its standard output.
+TEST_F(ListTest, ColoursOnATerminalUnlessPlainIsAskedFor) {
+  const auto script = find_program("script");
+  if (!script) GTEST_SKIP() << "script (util-linux) is not installed";
+  const auto on_terminal = [&](const std::string& options) {
+    return testing::run_process(
+        *script,
+        {"-qec", "'" + kListTool + "' " + options + " '" + dir / "disk.d64" + "'", "/dev/null"});
+  };
+  const std::string light_blue_on_blue = "\x1b[0;38;2;108;94;181;48;2;53;40;121m";
+  const ProcessResult styled = on_terminal("");
+  EXPECT_EQ(styled.status, 0);
+  // "0 " in light blue on blue, then the header reversed, each row reset.
+  EXPECT_TRUE(styled.out.starts_with(light_blue_on_blue + "0 " +
+                                     "\x1b[0;38;2;108;94;181;48;2;53;40;121;7m\"NAMEQUILT"))
+      << styled.out;
+  EXPECT_NE(styled.out.find("\x1b[0m"), std::string::npos);
+
+  const ProcessResult plain = on_terminal("--plain");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("664 BLOCKS FREE."), std::string::npos) << plain.out;
+}
+
+// --- Listings of images written by cc1541 --------------------------------
+
+struct PeerFile {
+  std::string name;  // as given to cc1541: lower case stands for PETSCII upper case
+  std::vector<std::string> options;
+  std::size_t size;
+  std::string shown_name;
+  std::string type;  // as the listing shows it, with its '*' and '<'
+  unsigned blocks;
+};
+
+// One line of a plain listing as a C64 shows it.
+std::string expected_line(const PeerFile& file) {
+  const std::size_t blanks = file.blocks < 10     ? 3
+                             : file.blocks < 100  ? 2
+                             : file.blocks < 1000 ? 1
+                                                  : 0;
+  // The quotes and the 16 name bytes take 18 places, padded with blanks.
+  std::string line = std::to_string(file.blocks) + " " + std::string(blanks, ' ') + file.shown_name;
+  line += std::string(18 - file.shown_name.size(), ' ');
+  line += file.type.starts_with('*') ? file.type : " " + file.type;
+  return line;
+}
+
+TEST_F(ListTest, ListsTheNamesCc1541Wrote) {
+  const auto cc1541 = find_program("cc1541");
+  if (!cc1541) GTEST_SKIP() << "cc1541 is not installed";
+
+  const std::vector<PeerFile> files = {
+      {"first", {}, 100, "\"FIRST\"", "PRG", 1},
+      {"second", {"-T", "SEQ"}, 600, "\"SECOND\"", "SEQ", 3},
+      {"locked one", {"-P"}, 2600, "\"LOCKED ONE\"", "PRG<", 11},
+      {"open file", {"-T", "USR", "-O"}, 100, "\"OPEN FILE\"", "*USR", 1},
+      {"big", {}, 30000, "\"BIG\"", "PRG", 119},
+      {"counted", {"-B", "1500"}, 100, "\"COUNTED\"", "PRG", 1500},
+      {"sixteen chars ab", {}, 300, "\"SIXTEEN CHARS AB\"", "PRG", 2},
+      {"split#a0,8,1", {}, 100, "\"SPLIT\",8,1", "PRG", 1},
+  };
+  std::vector<std::string> args = {"-q", "-n", "namequilt lists!", "-i", "pd 2a"};
+  unsigned used = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string data = dir / ("file" + std::to_string(i));
+    write_file(data, std::string(files[i].size, 'x'));
+    args.insert(args.end(), files[i].options.begin(), files[i].options.end());
+    args.insert(args.end(), {"-f", files[i].name, "-w", data});
+    used += static_cast<unsigned>((files[i].size + 253) / 254);
+  }
+  args.push_back(dir / "peer.d64");
+  const ProcessResult made = testing::run_process(*cc1541, args);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+  std::string expected = "0 \"NAMEQUILT LISTS!\" PD 2A\n";
+  for (const PeerFile& file : files) expected += expected_line(file) + "\n";
+  expected += std::to_string(664 - used) + " BLOCKS FREE.\n";
+
+  const ProcessResult result = run({"peer.d64"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+
+  // In the other character set the same codes show as lower-case letters.
+  std::string lower;
+  for (const char c : expected)
+    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  EXPECT_EQ(run({"--lower", "--plain", "peer.d64"}).out, lower);
+}
+
+}  // namespace
+}  // namespace namequilt::e2e

@@ -1,0 +1,341 @@
+#include "list/screen_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace namequilt::list {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+// A row as readable text: letters, digits and punctuation as themselves,
+// every other screen code as '~'; reverse cells are not marked.
+std::string row_text(const Screen& screen, std::size_t row) {
+  std::string text;
+  for (const ScreenCell& cell : screen.rows.at(row)) {
+    const int code = cell.screen_code;
+    if (code == 0) {
+      text += '@';
+    } else if (code <= 0x1A) {
+      text += static_cast<char>('A' + code - 1);
+    } else if (code >= 0x20 && code <= 0x3F) {
+      text += static_cast<char>(code);
+    } else {
+      text += '~';
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Which cells of a row are reversed, as 'R' and '.', trailing '.' dropped.
+std::string reverse_marks(const Screen& screen, std::size_t row) {
+  std::string marks;
+  for (const ScreenCell& cell : screen.rows.at(row)) marks += cell.reverse ? 'R' : '.';
+  while (!marks.empty() && marks.back() == '.') marks.pop_back();
+  return marks;
+}
+
+std::vector<std::string> all_rows(const Screen& screen) {
+  std::vector<std::string> rows;
+  for (std::size_t r = 0; r < screen.rows.size(); ++r) rows.push_back(row_text(screen, r));
+  return rows;
+}
+
+Screen listed(const std::vector<BasicLine>& lines, CharacterSet set = CharacterSet::UpperGraphics) {
+  return list_program(lines, set);
+}
+
+Screen listed_text(const std::string& text) {
+  return listed({{10, bytes_of(text)}});
+}
+
+// Prints bytes straight through the screen editor, as PRINT would.
+ScreenEditor printed(const std::string& text) {
+  ScreenEditor editor;
+  for (const char c : text) print_petscii(editor, static_cast<std::uint8_t>(c));
+  return editor;
+}
+
+TEST(PetsciiGlyph, FollowsTheEditorsConversionRules) {
+  const struct {
+    std::uint8_t code;
+    std::uint8_t screen_code;
+    bool reverse;
+  } cases[] = {
+      {0x20, 0x20, false},
+      {0x3F, 0x3F, false},
+      {0x40, 0x00, false},
+      {0x41, 0x01, false},
+      {0x5F, 0x1F, false},
+      {0x60, 0x40, false},
+      {0x7F, 0x5F, false},
+      {0xA0, 0x60, false},
+      {0xBF, 0x7F, false},
+      {0xC0, 0x40, false},
+      {0xC1, 0x41, false},
+      {0xFE, 0x7E, false},
+      {0xFF, 0x5E, false},
+      // Control codes as quote mode shows them.
+      {0x00, 0x40, true},
+      {0x05, 0x45, true},
+      {0x1F, 0x5F, true},
+      {0x80, 0x40, true},
+      {0x93, 0x53, true},
+      {0x9F, 0x5F, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.code});
+    const CellGlyph glyph = petscii_glyph(c.code);
+    EXPECT_EQ(glyph.screen_code, c.screen_code);
+    EXPECT_EQ(glyph.reverse, c.reverse);
+  }
+}
+
+TEST(KeywordText, ExpandsTokensAndWrapsPastTheLastKeyword) {
+  const struct {
+    std::uint8_t token;
+    std::string text;
+  } cases[] = {
+      {0x80, "END"},
+      {0x84, "INPUT#"},
+      {0x99, "PRINT"},
+      {0xA0, "CLOSE"},
+      {0xA3, "TAB("},
+      {0xAA, "+"},
+      {0xC7, "CHR$"},
+      {0xCA, "MID$"},
+      {0xCB, "GO"},
+      // Past GO the search runs through the table's zero end byte into the
+      // table again.
+      {0xCC, std::string("\0END", 4)},
+      {0xCD, "FOR"},
+      {0xFE, "="},
+      // Not keywords.
+      {0xFF, "\xFF"},
+      {0x41, "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.token});
+    EXPECT_EQ(keyword_text(c.token), bytes_of(c.text));
+  }
+}
+
+TEST(ListLine, PrintsNumberBlankAndTextOneLinePerRow) {
+  const Screen screen = listed({{0, bytes_of("HELLO")}, {65535, bytes_of("X")}, {7, {}}});
+  EXPECT_EQ(all_rows(screen), (std::vector<std::string>{"0 HELLO", "65535 X", "7"}));
+  EXPECT_EQ(screen.character_set, CharacterSet::UpperGraphics);
+}
+
+TEST(ListLine, ExpandsKeywordsOnlyOutsideQuotes) {
+  // $99 is PRINT outside quotes; inside, the editor shows the control code
+  // (light green) as its reverse glyph. $FF is pi either way.
+  const Screen screen = listed_text("\x99\"\x99\xC1\"\xC1\xFF");
+  EXPECT_EQ(row_text(screen, 0), "10 PRINT\"~~\"ATN~");
+  EXPECT_EQ(reverse_marks(screen, 0), ".........R");
+  EXPECT_EQ(screen.rows[0][9].screen_code, 0x59);   // reverse of $99 - $40
+  EXPECT_EQ(screen.rows[0][10].screen_code, 0x41);  // shifted A
+  EXPECT_EQ(screen.rows[0][15].screen_code, 0x5E);  // pi
+}
+
+TEST(ScreenEditor, ControlCodesActOutsideQuotesAndShowReversedInside) {
+  const Screen screen = listed_text(
+      "\"\x1C\x12\x93\"\x1C"
+      "A\x12"
+      "B\x92"
+      "C");
+  // LIST expands $92 outside quotes into WAIT before the editor could take
+  // it as reverse off.
+  EXPECT_EQ(row_text(screen, 0), "10 \"~~~\"ABWAITC");
+  EXPECT_EQ(reverse_marks(screen, 0), "....RRR..RRRRRR");
+  EXPECT_EQ(screen.rows[0][4].screen_code, 0x5C);
+  EXPECT_EQ(screen.rows[0][5].screen_code, 0x52);
+  EXPECT_EQ(screen.rows[0][6].screen_code, 0x53);
+  EXPECT_EQ(screen.rows[0][8].colour, Colour::Red);
+  EXPECT_EQ(screen.rows[0][4].colour, kTextColour);
+}
+
+TEST(ScreenEditor, ReturnEndsQuoteAndReverseMode) {
+  const Screen screen = listed({{1, bytes_of("\x12\"AB")}, {2, bytes_of("\x1C\x12")}});
+  EXPECT_EQ(reverse_marks(screen, 0), "..RRR");
+  // A new line: not reversed, and $1C acts as a colour again.
+  EXPECT_EQ(row_text(screen, 1), "2");
+  EXPECT_EQ(reverse_marks(screen, 1), "");
+}
+
+TEST(ScreenEditor, ColourCodesSetTheColourOfWhatFollows) {
+  const struct {
+    std::uint8_t code;
+    Colour colour;
+  } cases[] = {
+      {0x90, Colour::Black},     {0x05, Colour::White},      {0x1C, Colour::Red},
+      {0x9F, Colour::Cyan},      {0x9C, Colour::Purple},     {0x1E, Colour::Green},
+      {0x1F, Colour::Blue},      {0x9E, Colour::Yellow},     {0x81, Colour::Orange},
+      {0x95, Colour::Brown},     {0x96, Colour::LightRed},   {0x97, Colour::DarkGrey},
+      {0x98, Colour::Grey},      {0x99, Colour::LightGreen}, {0x9A, Colour::LightBlue},
+      {0x9B, Colour::LightGrey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.code});
+    const ScreenEditor editor = printed(std::string{'A', static_cast<char>(c.code), 'B'});
+    EXPECT_EQ(editor.screen.rows[0][0].colour, kTextColour);
+    EXPECT_EQ(editor.screen.rows[0][1].colour, c.colour);
+    EXPECT_EQ(row_text(editor.screen, 0), "AB");
+  }
+}
+
+TEST(ScreenEditor, DeleteRemovesTheCharacterBeforeItEvenInsideQuotes) {
+  EXPECT_EQ(row_text(listed_text("\"AB\x14"
+                                 "C\""),
+                     0),
+            "10 \"AC\"");
+  EXPECT_EQ(row_text(listed_text("AB\x14\x14"
+                                 "C"),
+                     0),
+            "10 C");
+  // The rest of the line moves left with it.
+  EXPECT_EQ(row_text(printed("ABCD\x9D\x9D\x14").screen, 0), "ACD");
+  // Nothing to delete at the start of a line.
+  EXPECT_EQ(row_text(printed("\x14\x14"
+                             "A")
+                         .screen,
+                     0),
+            "A");
+}
+
+TEST(ScreenEditor, CursorCodesMoveWhereTheNextCharacterGoes) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"up overwrites the row above", "ABC\rDEF\x91X", {"ABCX", "DEF"}},
+      {"up stops at the top",
+       "\x91\x91"
+       "A",
+       {"A"}},
+      {"down keeps the column",
+       "AB\x11"
+       "C",
+       {"AB", "  C"}},
+      {"right skips a cell",
+       "A\x1D"
+       "B",
+       {"A B"}},
+      {"left steps back",
+       "AB\x9D"
+       "C",
+       {"AC"}},
+      {"home", "ABC\rDEF\x13X", {"XBC", "DEF"}},
+      {"clear empties the screen", "ABC\rDEF\x93X", {"X"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(all_rows(printed(c.text).screen), c.rows);
+  }
+}
+
+TEST(ScreenEditor, CursorLeftAtTheLeftEdgeWrapsToColumn39) {
+  ScreenEditor editor = printed("A\rB");
+  print_petscii(editor, 0x9D);
+  print_petscii(editor, 0x9D);
+  EXPECT_EQ(editor.row, 0);
+  EXPECT_EQ(editor.column, 39);
+}
+
+TEST(ScreenEditor, CharacterSetSwitchesOutsideQuotesOnly) {
+  EXPECT_EQ(printed("A\x0E").screen.character_set, CharacterSet::LowerUpper);
+  EXPECT_EQ(printed("\x0E\x8E").screen.character_set, CharacterSet::UpperGraphics);
+  EXPECT_EQ(printed("\"\x0E").screen.character_set, CharacterSet::UpperGraphics);
+  EXPECT_EQ(listed({{1, bytes_of("\x0E")}}).character_set, CharacterSet::LowerUpper);
+  // In a listing $8E outside quotes is the keyword RETURN, not a switch.
+  const Screen screen = listed({{1, bytes_of("\x8E")}}, CharacterSet::LowerUpper);
+  EXPECT_EQ(screen.character_set, CharacterSet::LowerUpper);
+  EXPECT_EQ(row_text(screen, 0), "1 RETURN");
+}
+
+TEST(ScreenEditor, LongLinesWrapAtColumn40IntoTwoRowLogicalLines) {
+  const struct {
+    const char* what;
+    std::vector<BasicLine> lines;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"wraps onto the next row",
+       {{1, bytes_of(std::string(40, 'B'))}, {2, bytes_of("C")}},
+       {"1 " + std::string(38, 'B'), "BB", "2 C"}},
+      // Exactly 40 characters already begin the second row, so the return
+      // leaves it blank, as on the machine.
+      {"forty characters and a return leave a blank row",
+       {{1, bytes_of(std::string(38, 'B'))}, {2, bytes_of("C")}},
+       {"1 " + std::string(38, 'B'), "", "2 C"}},
+      // Past the second row a new logical line begins; the return ends only that one.
+      {"third row begins a logical line of its own",
+       {{1, bytes_of(std::string(80, 'B'))}, {2, bytes_of("C")}},
+       {"1 " + std::string(38, 'B'), std::string(40, 'B'), "BB", "2 C"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(all_rows(listed(c.lines)), c.rows);
+  }
+}
+
+TEST(ScreenEditor, DeleteAtTheStartOfASecondRowJoinsTheRows) {
+  ScreenEditor editor = printed(std::string(41, 'A') +
+                                "\x9D\x14"
+                                "B");
+  EXPECT_EQ(row_text(editor.screen, 0), std::string(39, 'A') + "B");
+  EXPECT_EQ(row_text(editor.screen, 1), "");
+}
+
+TEST(ScreenEditor, ExtendingALineAboveAnotherPushesThatOneDown) {
+  // Back up into the first row and run past its end: the editor opens a new
+  // row for the longer logical line rather than overwriting the row below.
+  const std::string text = "A\rB\x91" + std::string(41, 'C');
+  const ScreenEditor editor = printed(text);
+  EXPECT_EQ(all_rows(editor.screen),
+            (std::vector<std::string>{"A" + std::string(39, 'C'), "CC", "B"}));
+}
+
+TEST(ScreenEditor, InsertOpensABlankAndShowsControlCodesUntilFilled) {
+  EXPECT_EQ(row_text(printed("AC\x9D\x94"
+                             "B")
+                         .screen,
+                     0),
+            "ABC");
+  // The opened place takes a control code as a reverse glyph.
+  const ScreenEditor editor = printed("AC\x9D\x94\x1C");
+  EXPECT_EQ(row_text(editor.screen, 0), "A~C");
+  EXPECT_EQ(reverse_marks(editor.screen, 0), ".R");
+  EXPECT_EQ(editor.colour, kTextColour);
+}
+
+TEST(ListLine, HeaderIsReversedAfterItsLineNumber) {
+  // $12, quote, "DISK", 12 shifted blanks, quote, blank, ID: the 24 cells after
+  // the $12 are reversed; the shifted blanks show as screen code $60.
+  Bytes header = bytes_of("\x12\"DISK");
+  header.insert(header.end(), 12, 0xA0);
+  const Bytes id = bytes_of("\" NQ 2A");
+  header.insert(header.end(), id.begin(), id.end());
+  const Screen screen = listed({{0, header}});
+  EXPECT_EQ(reverse_marks(screen, 0), ".." + std::string(24, 'R'));
+  EXPECT_EQ(row_text(screen, 0), "0 \"DISK~~~~~~~~~~~~\" NQ 2A");
+  EXPECT_EQ(screen.rows[0][7].screen_code, 0x60);
+}
+
+TEST(ScreenEditor, QuoteInANameLetsLaterControlCodesAct) {
+  // A name holding a quote closes quote mode early: the home code after it
+  // moves the cursor, and the rest of the name lands on the header row.
+  const Screen screen = listed({{0, bytes_of("HEADER")}, {1, bytes_of("\"A\"\x13Z")}});
+  EXPECT_EQ(row_text(screen, 0), "Z HEADER");
+  EXPECT_EQ(row_text(screen, 1), "1 \"A\"");
+}
+
+}  // namespace
+}  // namespace namequilt::list
