@@ -1,22 +1,20 @@
 // namequilt-list as a user meets it: the usage text, options, the images it
 // refuses, and listings of images made here and by the independent cc1541.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "disk_builder.h"
 #include "e2e_support.h"
+#include "peer_tools.h"
 #include "process.h"
 
 namespace namequilt::e2e {
 namespace {
 
+using testing::find_installed_program;
 using testing::format_blank_image;
 using testing::ProcessOptions;
 using testing::ProcessResult;
@@ -46,16 +44,6 @@ std::string joined(const std::vector<std::string>& args) {
   std::string text = "args:";
   for (const auto& arg : args) text += " '" + arg + "'";
   return text;
-}
-
-std::optional<std::string> find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    const std::string candidate = directory + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
 }
 
 class ListTest : public ::testing::Test {
@@ -212,7 +200,7 @@ TEST_F(ListTest, PrintsNoListingWhenThePictureCannotBeWritten) {
 // On a terminal the listing comes in colour and reverse video; `script` gives
 // the tool a terminal as its standard output.
 TEST_F(ListTest, ColoursOnATerminalUnlessPlainIsAskedFor) {
-  const auto script = find_program("script");
+  const auto script = find_installed_program("script");
   if (!script) GTEST_SKIP() << "script (util-linux) is not installed";
   const auto on_terminal = [&](const std::string& options) {
     return testing::run_process(
@@ -259,7 +247,7 @@ std::string expected_line(const PeerFile& file) {
 }
 
 TEST_F(ListTest, ListsTheNamesCc1541Wrote) {
-  const auto cc1541 = find_program("cc1541");
+  const auto cc1541 = find_installed_program("cc1541");
   if (!cc1541) GTEST_SKIP() << "cc1541 is not installed";
 
   const std::vector<PeerFile> files = {
