@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,18 +109,13 @@ void write_in_place(const std::string& path, std::span<const std::uint8_t> bytes
   if (!write_all(out.fd, bytes) || !out.close_checked()) report_system_error(failure_text, errno);
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* failure_text,
-                                          std::size_t max_bytes) {
-  FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) report_system_error(failure_text, errno);
-
+// Reads an open file to its end; `info` is its fstat, or null.
+std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const char* failure_text,
+                                      std::size_t max_bytes) {
   std::vector<std::uint8_t> content;
-  struct stat info {};
-  if (::fstat(in.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+  if (info != nullptr && S_ISREG(info->st_mode) && info->st_size > 0) {
     // Only a hint: the file may still grow or shrink while it is read.
-    content.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), max_bytes) + 1);
+    content.reserve(std::min<std::size_t>(static_cast<std::size_t>(info->st_size), max_bytes) + 1);
   }
   const std::size_t limit = max_bytes + 1;
   while (content.size() < limit) {
@@ -129,7 +125,7 @@ std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* f
     const std::size_t old_size = content.size();
     const std::size_t room = std::min(content.capacity(), limit) - old_size;
     content.resize(old_size + room);
-    const ssize_t n = ::read(in.fd, content.data() + old_size, room);
+    const ssize_t n = ::read(fd, content.data() + old_size, room);
     if (n < 0) {
       const int error = errno;
       content.resize(old_size);
@@ -139,6 +135,57 @@ std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* f
     content.resize(old_size + static_cast<std::size_t>(n));
     if (n == 0) break;
   }
+  return content;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* failure_text,
+                                          std::size_t max_bytes) {
+  const FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) report_system_error(failure_text, errno);
+  struct stat info {};
+  const bool known = ::fstat(in.fd, &info) == 0;
+  return read_to_end(in.fd, known ? &info : nullptr, failure_text, max_bytes);
+}
+
+FileContent::FileContent(FileContent&& other) noexcept
+    : bytes(other.bytes),
+      read_bytes(std::move(other.read_bytes)),
+      mapping(other.mapping),
+      mapping_size(other.mapping_size) {
+  if (mapping == nullptr) bytes = read_bytes;
+  other.mapping = nullptr;
+  other.bytes = {};
+}
+
+FileContent::~FileContent() {
+  if (mapping != nullptr) ::munmap(mapping, mapping_size);
+}
+
+FileContent map_whole_file(const std::string& path, const char* failure_text) {
+  FileContent content;
+  const FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) report_system_error(failure_text, errno);
+  struct stat info {};
+  const bool known = ::fstat(in.fd, &info) == 0;
+  if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    // Populating the whole mapping at once costs far less than a fault
+    // per page as the reader walks through it.
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.fd, 0);
+    if (mapping != MAP_FAILED) {
+      content.mapping = mapping;
+      content.mapping_size = size;
+      content.bytes =
+          std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapping), size);
+      return content;
+    }
+  }
+  // Not mappable: read it from the same descriptor, which also serves pipes.
+  content.read_bytes = read_to_end(in.fd, known ? &info : nullptr, failure_text,
+                                   std::numeric_limits<std::size_t>::max() - 1);
+  content.bytes = content.read_bytes;
   return content;
 }
 

@@ -11,6 +11,10 @@
 
 namespace namequilt {
 
+// Turns a text source into legal PETSCII art: reads its numbers, applies the
+// 16-byte row rule and the code rules.
+ArtBuffer art_from_text(std::span<const std::uint8_t> text, CodeMode code_mode);
+
 // Turns the content of a source file into legal PETSCII art: reads numbers
 // from a text source, applies the 16-byte row rule and the code rules.
 ArtBuffer art_from_source(std::vector<std::uint8_t> source, SourceMode source_mode,

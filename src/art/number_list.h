@@ -20,4 +20,9 @@ std::uint32_t parse_art_number(std::string_view token);
 // byte. A carriage return directly before a line feed belongs to the line end.
 ArtBuffer load_text_art(std::span<const std::uint8_t> text);
 
+// The same reading, but each accepted value v is stored as code_of_value[v]:
+// a code conversion then costs no second pass over the art.
+ArtBuffer load_text_art(std::span<const std::uint8_t> text,
+                        std::span<const std::uint8_t, 256> code_of_value);
+
 }  // namespace namequilt

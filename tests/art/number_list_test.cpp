@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "../fuzz/reference_art.h"
 
 namespace namequilt {
 namespace {
@@ -151,6 +154,37 @@ TEST(LoadTextArt, ReadsRowsLineByLine) {
   cut.pop_back();
   cut += '\0' + line_of_sixteen(116);
   EXPECT_EQ(load_text_art(bytes_of(cut)), first_row);
+}
+
+// The reader works through long texts in blocks; every way a token, a CR LF
+// pair or the end mark can fall across a block boundary must read as it does
+// anywhere else. The same short text is read after 0 to 200 blanks.
+TEST(LoadTextArt, ReadsTheSameWhereverTheTextFallsInALongSource) {
+  const std::string tail = "0x41\r\n$4f,65\r 66 1234567890123 $FF,0X1 7\r\r\n8\0 9"s;
+  const Bytes expected = {0x41, 0x4F, 66, 0xFF, 8};
+  for (std::size_t blanks = 0; blanks <= 200; ++blanks) {
+    SCOPED_TRACE(blanks);
+    EXPECT_EQ(load_text_art(bytes_of(std::string(blanks, ' ') + tail)), expected);
+  }
+}
+
+// Long tokens, separators and line ends of every kind, mixed at random, read
+// as a plain token-by-token reading of the same text reads them.
+TEST(LoadTextArt, LongMixedTextsReadAsAPlainReadingDoes) {
+  const std::string_view pieces[] = {"1",  "22", "255",  "256",   "$a",          "$Ff", "0x7",
+                                     "0x", "$",  "x1",   "00012", "$0000000041", "-1",  " ",
+                                     ",",  "\n", "\r\n", "\r",    "  ,\n"};
+  std::uint32_t seed = 12345;
+  for (int text_number = 0; text_number < 200; ++text_number) {
+    std::string text;
+    while (text.size() < 1000) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+      text += ' ';
+    }
+    SCOPED_TRACE(text);
+    EXPECT_EQ(load_text_art(bytes_of(text)), fuzz::reference_text_art(bytes_of(text)));
+  }
 }
 
 }  // namespace
