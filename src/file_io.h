@@ -23,6 +23,8 @@ std::vector<std::uint8_t> read_whole_file(
 // than copied, which saves the copy and keeps only one image of the file in
 // memory; anything else (pipes, FIFOs, empty files, whose size says nothing)
 // is read with read_whole_file. The descriptor is closed before returning.
+// A file that another program truncates while it is mapped raises SIGBUS when
+// the lost pages are read; the run then ends before anything is written.
 struct FileContent {
   std::span<const std::uint8_t> bytes;
   std::vector<std::uint8_t> read_bytes;  // the content, when it was read
