@@ -48,7 +48,7 @@ constexpr CodePointTable kUpperGraphics{
     0x1FB83, 0x2583, 0x1FB7F, 0x2596, 0x259D, 0x2518, 0x2598, 0x259A,  //
 };
 
-// The lower/upper-case set swaps the letters and replaces five graphics:
+// The lower/upper-case set swaps the letters and replaces four graphics:
 // $5E and $5F become fills, $69 a diagonal fill and $7A a check mark.
 constexpr CodePointTable kLowerUpper{
     // $00-$1F: @, a-z, [, pound sign, ], up arrow, left arrow
