@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets into corpus/<target>/.
+
+Pipeline inputs use the layout described at the top of fuzz_pipeline.cpp: a
+flags byte, a repeat count, a patch count, the patches, then the art source.
+"""
+import pathlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+BINARY, PETSCII = 1, 2
+D64_35, D64_35_ERRORS, D64_40, D64_40_ERRORS = 0 << 2, 1 << 2, 2 << 2, 3 << 2
+PRG, LOCKED_PRG, UNCLOSED_PRG, SCRATCHED = 0x82, 0xC2, 0x02, 0x00
+
+
+def patch(sector, offset, data):
+    """Bytes written into track 18 `sector` from `offset` on."""
+    return bytes([sector, offset, len(data)]) + bytes(data)
+
+
+def far_patch(image_offset, data):
+    """Bytes written anywhere in the image."""
+    return bytes([0xE0 | image_offset >> 16, image_offset >> 8 & 0xFF, image_offset & 0xFF,
+                  len(data)]) + bytes(data)
+
+
+def link(sector, track, next_sector):
+    return patch(sector, 0, [track, next_sector])
+
+
+def file_entry(sector, slot, file_type, name=b"FILE"):
+    name = name.ljust(16, b"\xa0")
+    rest = bytes(range(0x21, 0x2A)) + b"\x01\x00"
+    return patch(sector, 32 * slot + 2, [file_type, 17, 0] + list(name) + list(rest))
+
+
+def bam_track18(free_count, bitmap):
+    return patch(0, 72, [free_count, bitmap & 0xFF, bitmap >> 8 & 0xFF, bitmap >> 16])
+
+
+def pipeline(flags, source, patches=(), copies=1):
+    return bytes([flags, copies - 1, len(patches)]) + b"".join(patches) + source
+
+
+ROW = b"ROW OF SIXTEEN!!"
+SCREEN_ROW = bytes(range(0x01, 0x11))
+
+NUMBER_LISTS = {
+    "documented_values": b"0 255 $FF $ff 0xff 0xFF 0x0A\n",
+    "dropped": b"256 $100 -1 +5 1.0 abc 0X41 1e3\n",
+    "bare_prefixes": b"$ 0x 007 0x007,\n",
+    "separators": b"1,2, 3  4\n\n5\r\n6\r\r\n7\t8\r",
+    "wrapping": b"$123456789 4294967296 4294967297 $fffffffff 0x100000005\n",
+    "zero_byte": b" ".join(b"%d" % n for n in range(16)) + b"\n\x00" +
+                 b" ".join(b"%d" % n for n in range(16)) + b"\n",
+    # The reader works in blocks of 64 bytes: a line end split across two
+    # blocks, tokens that run into the next block, and a zero byte past one.
+    "block_edges": b" " * 63 + b"\r\n7 " + b"0" * 70 + b"65 " + b"$" + b"0" * 60 + b"4F\r" +
+                   b"\n0x" + b"0" * 59 + b"1\r\r\n9" + b" " * 40 + b"\x0012",
+    "short_tokens": b"0255 $fF 0x4A 0x 0xA $ 9999 00000 ,,0x00F0\n",
+    "two_rows": b"\n".join(b",".join(b"$%02x" % (16 * r + c) for c in range(16)) for r in (2, 3)),
+}
+
+FULL_SECTOR_1 = [file_entry(1, slot, PRG, b"FILE%d" % slot) for slot in range(8)]
+
+PIPELINES = {
+    "text_one_row": pipeline(D64_35, b" ".join(b"%d" % n for n in range(1, 17)) + b"\n"),
+    "text_twenty_rows": pipeline(D64_35, b",".join(b"$%02x" % (0x20 + n) for n in range(16)) + b"\r\n",
+                                 copies=20),
+    "binary_petscii_nine_rows": pipeline(D64_35 | BINARY | PETSCII, ROW, copies=9),
+    "screencodes_binary_errors": pipeline(D64_35_ERRORS | BINARY, SCREEN_ROW, copies=3),
+    "files_then_link": pipeline(D64_35 | BINARY | PETSCII, ROW,
+                                FULL_SECTOR_1 + [link(1, 18, 4), bam_track18(15, 0x07FFEC),
+                                                 file_entry(4, 0, LOCKED_PRG)], copies=10),
+    "gap_in_files": pipeline(D64_40 | BINARY | PETSCII, ROW,
+                             [file_entry(1, 0, PRG), file_entry(1, 1, PRG),
+                              file_entry(1, 2, UNCLOSED_PRG), file_entry(1, 3, PRG),
+                              file_entry(1, 4, SCRATCHED), file_entry(1, 5, PRG)], copies=6),
+    "invalid_link": pipeline(D64_35 | BINARY | PETSCII, ROW, FULL_SECTOR_1 + [link(1, 19, 0)],
+                             copies=9),
+    "link_to_bam": pipeline(D64_35 | BINARY | PETSCII, ROW, FULL_SECTOR_1 + [link(1, 18, 0)],
+                            copies=9),
+    "loop": pipeline(D64_35 | BINARY | PETSCII, ROW,
+                     FULL_SECTOR_1 + [link(1, 18, 4), link(4, 18, 1),
+                                      file_entry(4, 0, PRG)], copies=17),
+    "whole_track": pipeline(D64_35 | BINARY | PETSCII, ROW, copies=144),
+    "track_full": pipeline(D64_35 | BINARY | PETSCII, ROW, copies=145),
+    "illegal_screencode": pipeline(D64_35, b"1 2 3 4 5 6 7 8 9 10 11 12 13 14 $60 16"),
+    "short_row": pipeline(D64_35 | PETSCII, b"65 66 67\n"),
+    "few_free": pipeline(D64_40_ERRORS | BINARY | PETSCII, ROW,
+                         [bam_track18(2, 0x000101 << 1), far_patch(0, b"elsewhere")], copies=24),
+}
+
+
+def write(target, seeds):
+    folder = HERE / "corpus" / target
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, data in seeds.items():
+        (folder / name).write_bytes(data)
+
+
+write("fuzz_number_list", NUMBER_LISTS)
+write("fuzz_pipeline", PIPELINES)
