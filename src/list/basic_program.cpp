@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "list/petscii.h"
 #include "messages.h"
 
 namespace namequilt::list {
 namespace {
 
-constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kQuote = 0x22;
-constexpr std::uint8_t kReverseOn = 0x12;
-constexpr std::uint8_t kPadding = 0xA0;
 constexpr std::uint8_t kEndOfLine = 0x00;
 
 constexpr std::size_t kDiskNameOffset = 0x90;

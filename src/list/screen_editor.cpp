@@ -4,25 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "list/petscii.h"
+
 namespace namequilt::list {
 namespace {
 
-constexpr std::uint8_t kReturn = 0x0D;
-constexpr std::uint8_t kShiftedReturn = 0x8D;
-constexpr std::uint8_t kQuote = 0x22;
-constexpr std::uint8_t kDelete = 0x14;
-constexpr std::uint8_t kInsert = 0x94;
-constexpr std::uint8_t kReverseOn = 0x12;
-constexpr std::uint8_t kReverseOff = 0x92;
-constexpr std::uint8_t kCursorDown = 0x11;
-constexpr std::uint8_t kCursorUp = 0x91;
-constexpr std::uint8_t kCursorRight = 0x1D;
-constexpr std::uint8_t kCursorLeft = 0x9D;
-constexpr std::uint8_t kHome = 0x13;
-constexpr std::uint8_t kClear = 0x93;
-constexpr std::uint8_t kLowerUpperSet = 0x0E;
-constexpr std::uint8_t kUpperGraphicsSet = 0x8E;
-constexpr std::uint8_t kPi = 0xFF;
 constexpr std::uint8_t kFirstToken = 0x80;
 constexpr std::uint8_t kLastCharBit = 0x80;
 
