@@ -14,6 +14,16 @@
 
 #include "process.h"
 
+// Defined when the tests are built with AddressSanitizer, whose shadow memory
+// makes address-space limits meaningless.
+#if defined(__SANITIZE_ADDRESS__)
+#define NAMEQUILT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NAMEQUILT_TEST_ASAN 1
+#endif
+#endif
+
 namespace namequilt::e2e {
 
 using Bytes = std::vector<std::uint8_t>;

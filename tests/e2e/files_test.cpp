@@ -22,14 +22,6 @@
 #include "e2e_support.h"
 #include "process.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NAMEQUILT_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NAMEQUILT_TEST_ASAN 1
-#endif
-#endif
-
 namespace namequilt::e2e {
 namespace {
 

@@ -20,14 +20,6 @@
 #include "e2e_support.h"
 #include "process.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NAMEQUILT_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NAMEQUILT_TEST_ASAN 1
-#endif
-#endif
-
 namespace namequilt::e2e {
 namespace {
 
@@ -223,31 +215,7 @@ TEST_F(HostileInputTest, DevicesAsSourceDiskOrOutput) {
   }
 }
 
-TEST_F(HostileInputTest, EmptyPathsAreRefusedWithTheSystemsReason) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
-      {{"", "disk.d64", "out.d64"}, "Couldn't open source file: No such file or directory\n"},
-      {{"-b", "-p", "art.bin", "", "out.d64"},
-       "Couldn't open disk file: No such file or directory\n"},
-      {{"-b", "-p", "art.bin", "disk.d64", ""},
-       "Couldn't write output file: No such file or directory\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.err);
-    const ProcessResult result = run_tool_in(dir.path, c.args);
-
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_FALSE(exists(dir / "out.d64"));
-    EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
-  }
-}
-
-TEST_F(HostileInputTest, PathsThatLeadNowhereAreRefusedWithTheSystemsReason) {
+TEST_F(HostileInputTest, EmptyPathsAndPathsThatLeadNowhereAreRefusedWithTheSystemsReason) {
   std::filesystem::create_symlink("loop-b", dir / "loop-a");
   std::filesystem::create_symlink("loop-a", dir / "loop-b");
   std::filesystem::create_symlink("nowhere/out.d64", dir / "dangling.d64");
@@ -259,6 +227,11 @@ TEST_F(HostileInputTest, PathsThatLeadNowhereAreRefusedWithTheSystemsReason) {
     std::string err;
   };
   const std::vector<Case> cases = {
+      {{"", "disk.d64", "out.d64"}, "Couldn't open source file: No such file or directory\n"},
+      {{"-b", "-p", "art.bin", "", "out.d64"},
+       "Couldn't open disk file: No such file or directory\n"},
+      {{"-b", "-p", "art.bin", "disk.d64", ""},
+       "Couldn't write output file: No such file or directory\n"},
       {{"loop-a", "disk.d64", "out.d64"},
        "Couldn't open source file: Too many levels of symbolic links\n"},
       {{"-b", "-p", "art.bin", "loop-a", "out.d64"},
