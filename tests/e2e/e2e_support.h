@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,21 @@ inline testing::ProcessResult run_tool_in(const std::string& directory,
                                           testing::ProcessOptions options = {}) {
   options.working_directory = directory;
   return testing::run_process(kTool, args, options);
+}
+
+// Root may write anywhere, so a test of a refused write runs the tool as an
+// unprivileged user when it runs as root: from a copy of the tool in `dir`,
+// which that user may enter and write to. Returns the tool to run.
+inline std::string tool_run_unprivileged(const testing::TempDir& dir,
+                                         testing::ProcessOptions& options) {
+  if (::geteuid() != 0) return kTool;
+  constexpr unsigned kNobody = 65534;
+  options.user_id = kNobody;
+  EXPECT_EQ(::chmod(dir.path.c_str(), 0777), 0);
+  const std::string tool = dir / "namequilt";
+  std::filesystem::copy_file(kTool, tool);
+  EXPECT_EQ(::chmod(tool.c_str(), 0755), 0);
+  return tool;
 }
 
 inline Bytes bytes_of(const std::string& text) {

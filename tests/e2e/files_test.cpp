@@ -236,18 +236,8 @@ TEST_F(FilesTest, NewOutputTakesItsPermissionBitsFromTheUmask) {
 }
 
 TEST_F(FilesTest, ReadOnlyOutputIsRefusedAndKept) {
-  // Root may write anything, so as root the tool runs as an unprivileged user,
-  // from a copy that user can reach, in a directory that user may write to.
   ProcessOptions options;
-  std::string tool = kTool;
-  if (::geteuid() == 0) {
-    constexpr unsigned kNobody = 65534;
-    options.user_id = kNobody;
-    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
-    tool = dir / "namequilt";
-    std::filesystem::copy_file(kTool, tool);
-    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
-  }
+  const std::string tool = tool_run_unprivileged(dir, options);
   write_file(dir / "out.d64", "previous contents");
   ASSERT_EQ(::chmod((dir / "out.d64").c_str(), 0444), 0);
   options.working_directory = dir.path;

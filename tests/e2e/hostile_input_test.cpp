@@ -142,18 +142,9 @@ TEST_F(HostileInputTest, WriteFailureThroughAnotherNameOfTheInputLeavesItAsItWas
 
 TEST_F(HostileInputTest, InputImageInADirectoryThatMayNotBeWrittenIsRefusedAndKept) {
   // The image itself may be written, but the temporary file cannot be made
-  // beside it. Root may write anywhere, so as root the tool runs as an
-  // unprivileged user, from a copy that user can reach.
+  // beside it.
   ProcessOptions options;
-  std::string tool = kTool;
-  if (::geteuid() == 0) {
-    constexpr unsigned kNobody = 65534;
-    options.user_id = kNobody;
-    ASSERT_EQ(::chmod(dir.path.c_str(), 0777), 0);
-    tool = dir / "namequilt";
-    std::filesystem::copy_file(kTool, tool);
-    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
-  }
+  const std::string tool = tool_run_unprivileged(dir, options);
   std::filesystem::create_directory(dir / "locked");
   write_file(dir / "locked/disk.d64", disk);
   ASSERT_EQ(::chmod((dir / "locked/disk.d64").c_str(), 0666), 0);
