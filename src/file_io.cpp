@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <deque>
 #include <string_view>
 
 #include "messages.h"
@@ -19,6 +24,13 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMaxSymlinkDepth = 40;
 constexpr std::size_t kMaxLinkLength = 4096;
 constexpr mode_t kPlainCreateMode = 0666;
+constexpr mode_t kPermissionBits = 07777;
+constexpr long kProcFilesystemMagic = 0x9fa0;
+constexpr std::string_view kTemporaryPrefix = ".namequilt-";
+constexpr std::string_view kNameLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kTemporaryNameLetters = 6;
+constexpr int kTemporaryNameAttempts = 100;
 
 // Closes a descriptor when the scope ends, whichever way it ends.
 struct FileDescriptor {
@@ -26,8 +38,13 @@ struct FileDescriptor {
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   explicit FileDescriptor(int value) : fd(value) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd(other.fd) { other.fd = -1; }
   ~FileDescriptor() {
     if (fd >= 0) ::close(fd);
+  }
+  void reset(int value) {
+    if (fd >= 0) ::close(fd);
+    fd = value;
   }
   // Closes now and reports whether the close succeeded (errno is set if not).
   bool close_checked() {
@@ -54,65 +71,283 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Follows symbolic links by hand so that the temporary file is made beside the
-// file that is finally replaced, and the link itself survives.
-std::string resolve_symlinks(std::string path, const char* failure_text) {
-  for (int depth = 0; depth < kMaxSymlinkDepth; ++depth) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::string target(kMaxLinkLength, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) report_system_error(failure_text, errno);
-    if (static_cast<std::size_t>(length) == target.size()) {
-      report_system_error(failure_text, ENAMETOOLONG);
-    }
-    target.resize(static_cast<std::size_t>(length));
-    if (!target.empty() && target.front() != '/') target = directory_of(path) + "/" + target;
-    path = std::move(target);
-  }
-  report_system_error(failure_text, ELOOP);
-}
-
 mode_t mode_of_new_file() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return kPlainCreateMode & ~mask;
 }
 
-// Writing past a file size limit raises SIGXFSZ, whose default action kills
-// the process before it could clean up; while it is ignored the write fails
-// with EFBIG instead.
-struct IgnoreFileSizeSignal {
-  struct sigaction previous {};
-  IgnoreFileSizeSignal() {
+FileIdentity identity_of(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Writing past a file size limit raises SIGXFSZ, and writing into a pipe
+// whose reader is gone raises SIGPIPE; their default actions kill the process
+// before it could clean up or say why. While they are ignored the write fails
+// with EFBIG or EPIPE instead.
+struct IgnoreWriteSignals {
+  struct sigaction previous_file_size {};
+  struct sigaction previous_pipe {};
+  IgnoreWriteSignals() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &previous);
+    ::sigaction(SIGXFSZ, &ignore, &previous_file_size);
+    ::sigaction(SIGPIPE, &ignore, &previous_pipe);
   }
-  ~IgnoreFileSizeSignal() { ::sigaction(SIGXFSZ, &previous, nullptr); }
-  IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
-  IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
+  ~IgnoreWriteSignals() {
+    ::sigaction(SIGXFSZ, &previous_file_size, nullptr);
+    ::sigaction(SIGPIPE, &previous_pipe, nullptr);
+  }
+  IgnoreWriteSignals(const IgnoreWriteSignals&) = delete;
+  IgnoreWriteSignals& operator=(const IgnoreWriteSignals&) = delete;
 };
 
-void write_in_place(const std::string& path, std::span<const std::uint8_t> bytes,
+// Holds back the signals that end a run from the keyboard, the terminal or
+// the system while the temporary file exists. One that arrives stays pending
+// and, once the file is renamed or removed and the mask is restored, acts as
+// it would have (by default: ends the process by that signal), so nothing is
+// left behind and a shell loop still stops on Ctrl-C.
+struct HoldTerminatingSignals {
+  sigset_t previous{};
+  HoldTerminatingSignals() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
+  }
+  ~HoldTerminatingSignals() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  HoldTerminatingSignals(const HoldTerminatingSignals&) = delete;
+  HoldTerminatingSignals& operator=(const HoldTerminatingSignals&) = delete;
+};
+
+[[noreturn]] void refuse(const ProtectedFile& protected_file) {
+  throw Failure{Stream::Err, protected_file.refusal + "\n"};
+}
+
+void check_not_protected(const struct stat& info,
+                         const std::optional<ProtectedFile>& protected_file) {
+  if (protected_file && identity_of(info) == protected_file->identity) refuse(*protected_file);
+}
+
+// Linux's rule for links in shared directories: in a sticky, world-writable
+// directory only a link of the caller's own or of the directory's owner is
+// followed, so that nobody can plant one there that redirects another user's
+// write. Applied here whatever the system's own setting is, since the save
+// follows links itself.
+bool may_follow_link(const struct stat& directory, const struct stat& link) {
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
+}
+
+// The place a save writes to, found by walking the path.
+struct SaveTarget {
+  FileDescriptor directory{-1};  // holds `name`; opened with O_PATH
+  std::string name;
+  bool exists = false;
+  struct stat info {};
+  int own_descriptor = -1;  // set when the path names an open descriptor of this process
+};
+
+std::deque<std::string> components_of(std::string_view path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    parts.emplace_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+int open_directory_path(int at, const char* name) {
+  return ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The descriptor number that `name` in `directory` stands for, when the
+// directory is this process's own descriptor directory in /proc (which
+// /dev/stdout, /dev/fd and /proc/self/fd all lead to); otherwise -1.
+int own_descriptor_named(int directory, const std::string& name) {
+  struct statfs filesystem {};
+  if (::fstatfs(directory, &filesystem) != 0 || filesystem.f_type != kProcFilesystemMagic) {
+    return -1;
+  }
+  struct stat here {};
+  struct stat own {};
+  if (::fstat(directory, &here) != 0 || ::stat("/proc/self/fd", &own) != 0 ||
+      identity_of(here) != identity_of(own)) {
+    return -1;
+  }
+  int number = -1;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (error != std::errc() || end != name.data() + name.size() || number < 0) return -1;
+  return ::fcntl(number, F_GETFD) >= 0 ? number : -1;
+}
+
+// Walks `path` from the working or the root directory, following links by
+// hand under the shared-directory rule, to the directory and name of the file
+// that is finally written. Nothing is resolved twice: every step opens the
+// next directory relative to the last one.
+SaveTarget find_save_target(const std::string& path, const char* failure_text) {
+  if (path.empty()) report_system_error(failure_text, ENOENT);
+  // The system refuses such a path as a whole, before looking at any part.
+  if (path.size() >= PATH_MAX) report_system_error(failure_text, ENAMETOOLONG);
+  SaveTarget target;
+  std::deque<std::string> pending = components_of(path);
+  const auto start_at = [&](bool absolute) {
+    target.directory.reset(open_directory_path(AT_FDCWD, absolute ? "/" : "."));
+    if (target.directory.fd < 0) report_system_error(failure_text, errno);
+  };
+  start_at(path.front() == '/');
+  int links_followed = 0;
+
+  while (!pending.empty()) {
+    std::string name = std::move(pending.front());
+    pending.pop_front();
+    const bool last = pending.empty();
+    if (name.empty() || name == ".") {
+      // A path that ends in a slash or a dot names a directory.
+      if (last) report_system_error(failure_text, EISDIR);
+      continue;
+    }
+    struct stat info {};
+    if (::fstatat(target.directory.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (last && errno == ENOENT) {
+        target.name = std::move(name);
+        return target;
+      }
+      report_system_error(failure_text, errno);
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (last) {
+        target.own_descriptor = own_descriptor_named(target.directory.fd, name);
+        if (target.own_descriptor >= 0) return target;
+      }
+      struct stat directory {};
+      if (::fstat(target.directory.fd, &directory) != 0) report_system_error(failure_text, errno);
+      if (!may_follow_link(directory, info)) report_system_error(failure_text, EACCES);
+      if (++links_followed > kMaxSymlinkDepth) report_system_error(failure_text, ELOOP);
+      std::string link(kMaxLinkLength, '\0');
+      const ssize_t length =
+          ::readlinkat(target.directory.fd, name.c_str(), link.data(), link.size());
+      if (length < 0) report_system_error(failure_text, errno);
+      if (static_cast<std::size_t>(length) == link.size()) {
+        report_system_error(failure_text, ENAMETOOLONG);
+      }
+      link.resize(static_cast<std::size_t>(length));
+      if (link.empty()) report_system_error(failure_text, ENOENT);
+      std::deque<std::string> parts = components_of(link);
+      pending.insert(pending.begin(), parts.begin(), parts.end());
+      if (link.front() == '/') start_at(true);
+      continue;
+    }
+    if (last) {
+      if (S_ISDIR(info.st_mode)) report_system_error(failure_text, EISDIR);
+      target.name = std::move(name);
+      target.exists = true;
+      target.info = info;
+      return target;
+    }
+    const int next =
+        ::openat(target.directory.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) report_system_error(failure_text, errno);
+    target.directory.reset(next);
+  }
+  report_system_error(failure_text, EISDIR);
+}
+
+// A fresh `.namequilt-XXXXXX` in `directory`, created exclusively.
+int create_temporary_file(int directory, std::string& name) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    std::uint8_t random[kTemporaryNameLetters];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    name = kTemporaryPrefix;
+    for (const std::uint8_t value : random) name += kNameLetters[value % kNameLetters.size()];
+    const int fd =
+        ::openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the temporary file the existing file's owner and group, each on its
+// own, since a user may often set the group but never the owner. Returns
+// whether both are kept.
+bool keep_owner_and_group(int fd, const struct stat& existing) {
+  struct stat fresh {};
+  if (::fstat(fd, &fresh) != 0) return false;
+  bool kept = true;
+  if (fresh.st_uid != existing.st_uid &&
+      ::fchown(fd, existing.st_uid, static_cast<gid_t>(-1)) != 0) {
+    kept = false;
+  }
+  if (fresh.st_gid != existing.st_gid &&
+      ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    kept = false;
+  }
+  return kept;
+}
+
+void write_through_descriptor(int fd, std::span<const std::uint8_t> bytes, const char* failure_text,
+                              const std::optional<ProtectedFile>& protected_file) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) report_system_error(failure_text, errno);
+  check_not_protected(info, protected_file);
+  if (!write_all(fd, bytes)) report_system_error(failure_text, errno);
+}
+
+void write_in_place(const SaveTarget& target, std::span<const std::uint8_t> bytes,
                     const char* failure_text) {
-  FileDescriptor out(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  FileDescriptor out(::openat(target.directory.fd, target.name.c_str(),
+                              O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
   if (out.fd < 0) report_system_error(failure_text, errno);
   if (!write_all(out.fd, bytes) || !out.close_checked()) report_system_error(failure_text, errno);
 }
 
-// Reads an open file to its end; `info` is its fstat, or null.
+void replace_through_temporary(const SaveTarget& target, std::span<const std::uint8_t> bytes,
+                               const char* failure_text) {
+  const int directory = target.directory.fd;
+  const HoldTerminatingSignals hold_signals;
+  std::string temporary;
+  FileDescriptor out(create_temporary_file(directory, temporary));
+  if (out.fd < 0) report_system_error(failure_text, errno);
+  const auto fail = [&](int error) {
+    ::unlinkat(directory, temporary.c_str(), 0);
+    report_system_error(failure_text, error);
+  };
+  try {
+    if (file_io_seams().after_temporary_created != nullptr)
+      file_io_seams().after_temporary_created();
+  } catch (...) {
+    ::unlinkat(directory, temporary.c_str(), 0);
+    throw;
+  }
+
+  mode_t mode = target.exists ? (target.info.st_mode & kPermissionBits) : mode_of_new_file();
+  if (target.exists && !keep_owner_and_group(out.fd, target.info)) {
+    // Someone else's set-ID bits must not pass to a file they no longer own.
+    mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+  }
+  // After the owner: changing it clears the set-ID bits.
+  if (::fchmod(out.fd, mode) != 0) fail(errno);
+  if (!write_all(out.fd, bytes)) fail(errno);
+  if (::fsync(out.fd) != 0) fail(errno);
+  if (!out.close_checked()) fail(errno);
+  if (::renameat(directory, temporary.c_str(), directory, target.name.c_str()) != 0) fail(errno);
+
+  // Make the rename itself durable; the data is already safe, so a failure
+  // here is not worth failing the run for.
+  const FileDescriptor readable(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable.fd >= 0) ::fsync(readable.fd);
+}
+
+// Reads an open file to its end, after what `content` already holds; `info`
+// is its fstat, or null.
 std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const char* failure_text,
-                                      std::size_t max_bytes) {
-  std::vector<std::uint8_t> content;
+                                      std::size_t max_bytes,
+                                      std::vector<std::uint8_t> content = {}) {
   if (info != nullptr && S_ISREG(info->st_mode) && info->st_size > 0) {
     // Only a hint: the file may still grow or shrink while it is read.
     content.reserve(std::min<std::size_t>(static_cast<std::size_t>(info->st_size), max_bytes) + 1);
@@ -130,7 +365,7 @@ std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const cha
       const int error = errno;
       content.resize(old_size);
       if (error == EINTR) continue;
-      report_system_error(failure_text, error);
+      report_system_error(failure_text, error != 0 ? error : EIO);
     }
     content.resize(old_size + static_cast<std::size_t>(n));
     if (n == 0) break;
@@ -138,7 +373,28 @@ std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const cha
   return content;
 }
 
+// Fills `buffer` from `fd` until it is full or the file ends; returns the
+// bytes read.
+std::size_t read_into(int fd, std::uint8_t* buffer, std::size_t size, const char* failure_text) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      report_system_error(failure_text, errno != 0 ? errno : EIO);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 }  // namespace
+
+FileIoSeams& file_io_seams() {
+  static FileIoSeams seams;
+  return seams;
+}
 
 std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* failure_text,
                                           std::size_t max_bytes) {
@@ -170,65 +426,73 @@ FileContent map_whole_file(const std::string& path, const char* failure_text) {
   struct stat info {};
   const bool known = ::fstat(in.fd, &info) == 0;
   if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    // Populating the whole mapping at once costs far less than a fault
-    // per page as the reader walks through it.
-    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.fd, 0);
-    if (mapping != MAP_FAILED) {
-      content.mapping = mapping;
+    // One byte more than the size shows whether the file grew meanwhile.
+    const std::size_t size = static_cast<std::size_t>(info.st_size) + 1;
+    // Anonymous memory populated at once costs far less than a fault per
+    // page as read() fills it.
+    void* buffer = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (buffer != MAP_FAILED) {
+      content.mapping = buffer;
       content.mapping_size = size;
-      content.bytes =
-          std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapping), size);
+      auto* start = static_cast<std::uint8_t*>(buffer);
+      if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
+      const std::size_t filled = read_into(in.fd, start, size, failure_text);
+      if (filled < size) {
+        content.bytes = std::span<const std::uint8_t>(start, filled);
+        return content;
+      }
+      // It grew: the rest is read on from here.
+      std::vector<std::uint8_t> so_far(start, start + filled);
+      ::munmap(buffer, size);
+      content.mapping = nullptr;
+      content.mapping_size = 0;
+      content.read_bytes =
+          read_to_end(in.fd, nullptr, failure_text, std::numeric_limits<std::size_t>::max() - 1,
+                      std::move(so_far));
+      content.bytes = content.read_bytes;
       return content;
     }
   }
-  // Not mappable: read it from the same descriptor, which also serves pipes.
+  // Not sized: read it from the same descriptor, which also serves pipes.
   content.read_bytes = read_to_end(in.fd, known ? &info : nullptr, failure_text,
                                    std::numeric_limits<std::size_t>::max() - 1);
   content.bytes = content.read_bytes;
   return content;
 }
 
+std::optional<FileIdentity> identity_of_file(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return identity_of(info);
+}
+
+std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal) {
+  const std::optional<FileIdentity> identity = identity_of_file(path);
+  if (!identity) return std::nullopt;
+  return ProtectedFile{*identity, std::move(refusal)};
+}
+
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                             const char* failure_text) {
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) report_system_error(failure_text, EISDIR);
-  if (exists && !S_ISREG(existing.st_mode)) {
-    write_in_place(path, bytes, failure_text);
+                             const char* failure_text,
+                             const std::optional<ProtectedFile>& protected_file) {
+  const SaveTarget target = find_save_target(path, failure_text);
+  const IgnoreWriteSignals ignore_write_signals;
+  if (target.own_descriptor >= 0) {
+    write_through_descriptor(target.own_descriptor, bytes, failure_text, protected_file);
+    return;
+  }
+  if (target.exists) check_not_protected(target.info, protected_file);
+  if (target.exists && !S_ISREG(target.info.st_mode)) {
+    write_in_place(target, bytes, failure_text);
     return;
   }
   // Renaming would replace a file the user may not write to; refuse it as
   // opening it for writing would.
-  if (exists && ::access(path.c_str(), W_OK) != 0) report_system_error(failure_text, errno);
-
-  const std::string target = resolve_symlinks(path, failure_text);
-  std::string temporary = directory_of(target) + "/.namequilt-XXXXXX";
-  const IgnoreFileSizeSignal ignore_file_size_signal;
-  FileDescriptor out(::mkstemp(temporary.data()));
-  if (out.fd < 0) report_system_error(failure_text, errno);
-
-  const auto fail = [&](int error) {
-    ::unlink(temporary.c_str());
-    report_system_error(failure_text, error);
-  };
-  const mode_t mode = exists ? (existing.st_mode & 07777) : mode_of_new_file();
-  if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-    // Keeping the owner is only possible with the right privileges; a file
-    // the user may replace but not chown still gets its permission bits.
-    [[maybe_unused]] const int ignored = ::fchown(out.fd, existing.st_uid, existing.st_gid);
+  if (target.exists && ::faccessat(target.directory.fd, target.name.c_str(), W_OK, 0) != 0) {
+    report_system_error(failure_text, errno);
   }
-  if (::fchmod(out.fd, mode) != 0) fail(errno);
-  if (!write_all(out.fd, bytes)) fail(errno);
-  if (::fsync(out.fd) != 0) fail(errno);
-  if (!out.close_checked()) fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
-
-  // Make the rename itself durable; the data is already safe, so a failure
-  // here is not worth failing the run for.
-  FileDescriptor directory(
-      ::open(directory_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.fd >= 0) ::fsync(directory.fd);
+  replace_through_temporary(target, bytes, failure_text);
 }
 
 }  // namespace namequilt

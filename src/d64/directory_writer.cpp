@@ -32,12 +32,14 @@ int follow_link(Sector sector, const VisitedSectors& visited) {
 // The search tries current+3, current+6, ... modulo 19, every other sector
 // once; it passes over the BAM sector and sectors of the chain even when a
 // damaged BAM calls them free, so that no sector holding directory entries or
-// the BAM itself is ever wiped.
+// the BAM itself is ever wiped, and over sectors whose error byte marks them
+// unreadable, where the machine could not read the new entries.
 int grow_chain(DiskImage& image, int current, const VisitedSectors& visited) {
   for (int step = 1; step < kTrack18Sectors; ++step) {
     const int candidate = (current + step * kDirectoryInterleave) % kTrack18Sectors;
     if (candidate == kBamSector || visited[candidate] ||
-        !bam_sector_is_free(image, kDirectoryTrack, candidate)) {
+        !bam_sector_is_free(image, kDirectoryTrack, candidate) ||
+        sector_is_unreadable(image, kDirectoryTrack, candidate)) {
       continue;
     }
     const Sector sector = track18_sector(image, current);

@@ -40,8 +40,9 @@ DiskImage load_disk_image(const std::string& path) {
   return disk_image_from_bytes(read_whole_file(path, "Couldn't open disk file", kLargestImageSize));
 }
 
-void save_disk_image(const DiskImage& image, const std::string& path) {
-  replace_file_atomically(path, image.bytes, "Couldn't write output file");
+void save_disk_image(const DiskImage& image, const std::string& path,
+                     const std::optional<ProtectedFile>& protected_file) {
+  replace_file_atomically(path, image.bytes, "Couldn't write output file", protected_file);
 }
 
 Sector track18_sector(DiskImage& image, int sector) {
@@ -63,7 +64,26 @@ void bam_allocate_sector(DiskImage& image, int track, int sector) {
   image.bytes.at(byte) &= static_cast<std::uint8_t>(~bam_bit(sector));
   std::uint8_t& free_count =
       image.bytes.at(kTrack18Offset + kBamEntrySize * static_cast<std::size_t>(track));
-  --free_count;  // 8-bit, wraps like the drive's own counter
+  if (free_count != 0) --free_count;
+}
+
+std::optional<std::size_t> error_byte_offset(const DiskImage& image, int track, int sector) {
+  const auto layout = std::find_if(
+      kImageLayouts.begin(), kImageLayouts.end(),
+      [&](const ImageLayout& candidate) { return candidate.file_size() == image.bytes.size(); });
+  if (layout == kImageLayouts.end() || !layout->has_error_bytes) return std::nullopt;
+  if (track < 1 || track > layout->tracks || sector < 0 || sector >= sectors_in_track(track)) {
+    throw std::out_of_range("sector outside the disk");
+  }
+  const std::size_t sector_index = sectors_before_track(track) + static_cast<std::size_t>(sector);
+  return layout->sector_count() * kSectorSize + sector_index;
+}
+
+bool sector_is_unreadable(const DiskImage& image, int track, int sector) {
+  const std::optional<std::size_t> offset = error_byte_offset(image, track, sector);
+  if (!offset) return false;
+  const std::uint8_t error = image.bytes.at(*offset);
+  return error != kErrorByteNone && error != kErrorByteOk;
 }
 
 }  // namespace namequilt

@@ -4,9 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "file_io.h"
 
 namespace namequilt {
 
@@ -94,7 +97,10 @@ bool is_accepted_image_size(std::size_t size);
 DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes);
 
 DiskImage load_disk_image(const std::string& path);
-void save_disk_image(const DiskImage& image, const std::string& path);
+// Saves the image as replace_file_atomically does; stops with the protected
+// file's refusal when the output is that file.
+void save_disk_image(const DiskImage& image, const std::string& path,
+                     const std::optional<ProtectedFile>& protected_file = std::nullopt);
 
 // Track 18 sector `sector`, 0 to 18, in place. Throws std::out_of_range for
 // any other sector number.
@@ -103,6 +109,23 @@ Sector track18_sector(DiskImage& image, int sector);
 // BAM bit of a sector; tracks 1 to 35 with their own sector counts, anything
 // else throws std::out_of_range.
 bool bam_sector_is_free(const DiskImage& image, int track, int sector);
+// Clears the sector's BAM bit and counts it off the track's free count. A
+// count that is already 0 (a damaged BAM with free bits) stays 0 rather than
+// wrapping to 255.
 void bam_allocate_sector(DiskImage& image, int track, int sector);
+
+// Error bytes: images that carry them hold one per sector after the sector
+// data, in sector order, where $00 and $01 mean the sector reads fine and any
+// other value marks it unreadable.
+inline constexpr std::uint8_t kErrorByteNone = 0x00;
+inline constexpr std::uint8_t kErrorByteOk = 0x01;
+
+// Image offset of a sector's error byte, or none when the image carries no
+// error bytes. Throws std::out_of_range for a sector outside the image.
+std::optional<std::size_t> error_byte_offset(const DiskImage& image, int track, int sector);
+
+// True when the image's error byte marks the sector unreadable; an image
+// without error bytes has none.
+bool sector_is_unreadable(const DiskImage& image, int track, int sector);
 
 }  // namespace namequilt

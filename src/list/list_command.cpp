@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "file_io.h"
 #include "list/basic_program.h"
 #include "list/png_render.h"
 #include "list/screen_editor.h"
@@ -74,7 +75,11 @@ int run_namequilt_list(std::span<const std::string_view> args) {
       image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
   // The picture is written first, so that a failure to write it is the only
   // thing a failed run prints.
-  if (settings.png_path) write_screen_png(screen, *settings.png_path);
+  if (settings.png_path) {
+    write_screen_png(
+        screen, *settings.png_path,
+        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
+  }
   const bool styled = !settings.plain && ::isatty(STDOUT_FILENO) == 1;
   const std::string text =
       render_terminal(screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);

@@ -174,9 +174,10 @@ std::vector<std::uint8_t> encode_screen_png(const Screen&) {
 
 #endif
 
-void write_screen_png(const Screen& screen, const std::string& path) {
+void write_screen_png(const Screen& screen, const std::string& path,
+                      const std::optional<ProtectedFile>& protected_file) {
   const std::vector<std::uint8_t> bytes = encode_screen_png(screen);
-  replace_file_atomically(path, bytes, "Couldn't write PNG file");
+  replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_file);
 }
 
 }  // namespace namequilt::list

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "list/screen.h"
 
 namespace namequilt::list {
@@ -41,7 +43,9 @@ bool png_output_available();
 std::vector<std::uint8_t> encode_screen_png(const Screen& screen);
 
 // Writes the picture to `path` atomically; failures are thrown as the usual
-// `Failure` ("Couldn't write PNG file: <reason>" and the like).
-void write_screen_png(const Screen& screen, const std::string& path);
+// `Failure` ("Couldn't write PNG file: <reason>" and the like); stops with
+// the protected file's refusal when `path` is that file.
+void write_screen_png(const Screen& screen, const std::string& path,
+                      const std::optional<ProtectedFile>& protected_file = std::nullopt);
 
 }  // namespace namequilt::list

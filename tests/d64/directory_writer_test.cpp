@@ -243,6 +243,49 @@ TEST(DirectoryWriter, NinthRowOnAFreshImageTakesSector4) {
   expect_changes_only_in(before, image, {1, 4});
 }
 
+TEST(DirectoryWriter, NewSectorPassesOverSectorsMarkedUnreadable) {
+  // Sector 4 is free in the BAM; its error byte decides whether it is taken.
+  const struct {
+    int tracks;
+    std::uint8_t error;
+    int taken;
+  } cases[] = {{35, 0x00, 4}, {35, 0x01, 4}, {35, 0x05, 7}, {40, 0x02, 7}, {40, 0xFF, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tracks << " tracks, error byte " << int{c.error});
+    DiskImage image = format_blank_image(c.tracks, true);
+    const std::size_t error_of_sector_4 =
+        static_cast<std::size_t>(c.tracks == 35 ? 683 : 768) * 256 + 357 + 4;
+    image.bytes.at(error_of_sector_4) = c.error;
+    fill_with_garbage(image, 4);
+    const DiskImage before = image;
+    const Art art = numbered_rows(9);
+
+    write_directory_art(image, art);
+
+    EXPECT_EQ(chain_of(image), (std::vector<int>{1, c.taken}));
+    expect_del_entry(image, c.taken, 0, art, 8);
+    EXPECT_EQ(image.bytes[kTrack18Bitmap], 0xFC & ~(1 << c.taken));
+    EXPECT_EQ(image.bytes[kTrack18FreeCount], 16);
+    expect_changes_only_in(before, image, {1, c.taken});
+  }
+}
+
+TEST(DirectoryWriter, SectorsAlreadyInTheChainAreUsedWhateverTheirErrorByte) {
+  DiskImage image = format_blank_image(35, true);
+  fill_sector_with_files(image, 1, 1);
+  set_link(image, 1, 18, 10);
+  mark_used(image, 10);
+  // Sectors 1 and 10 are marked unreadable, yet they are the directory.
+  image.bytes.at(683 * 256 + 357 + 1) = 0x05;
+  image.bytes.at(683 * 256 + 357 + 10) = 0x05;
+  const Art art = numbered_rows(9);
+
+  write_directory_art(image, art);
+
+  EXPECT_EQ(chain_of(image), (std::vector<int>{1, 10}));
+  expect_del_entry(image, 10, 0, art, 8);
+}
+
 TEST(DirectoryWriter, ChainGrowsOnlyWhenAFurtherRowNeedsIt) {
   const struct {
     int rows;
@@ -539,9 +582,13 @@ TEST(DirectoryWriter, OtherImageSizesWorkTheSameAndKeepTheirExtraBytes) {
                  << layout.tracks << " tracks, error bytes " << layout.error_bytes);
     DiskImage image = format_blank_image(layout.tracks, layout.error_bytes);
     prepare(image);
-    // Distinct bytes past track 35 and in the error bytes, so that any write shows.
+    // Distinct bytes past track 35, so that any write shows; error bytes of
+    // both codes that mean "reads fine", so that every sector may be taken.
+    const std::size_t sector_data_end =
+        static_cast<std::size_t>(layout.tracks == 35 ? 683 : 768) * 256;
     for (std::size_t i = 174848; i < image.bytes.size(); ++i) {
-      image.bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+      image.bytes[i] = i < sector_data_end ? static_cast<std::uint8_t>(i * 31 + 7)
+                                           : static_cast<std::uint8_t>(i % 2);
     }
     const DiskImage before = image;
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -164,11 +165,64 @@ TEST(Bam, AllocateClearsExactlyTheSectorsBit) {
   }
 }
 
-TEST(Bam, FreeCountWrapsAsAByte) {
-  DiskImage image = format_blank_image();
-  image.bytes[kTrack18FreeCount] = 0;
-  bam_allocate_sector(image, 18, 4);
-  EXPECT_EQ(image.bytes[kTrack18FreeCount], 255);
+TEST(Bam, FreeCountFallsByOneAndAZeroCountStaysZero) {
+  // A damaged BAM may count 0 free sectors yet mark some free; taking one
+  // must not wrap the count to 255.
+  const struct {
+    std::uint8_t before;
+    std::uint8_t after;
+  } cases[] = {{0, 0}, {1, 0}, {17, 16}, {255, 254}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.before});
+    DiskImage image = format_blank_image();
+    image.bytes[kTrack18FreeCount] = c.before;
+    bam_allocate_sector(image, 18, 4);
+    EXPECT_EQ(image.bytes[kTrack18FreeCount], c.after);
+    EXPECT_FALSE(bam_sector_is_free(image, 18, 4));
+  }
+}
+
+TEST(ErrorBytes, FollowTheSectorDataOnePerSectorInOrder) {
+  const struct {
+    int tracks;
+    int track;
+    int sector;
+    std::size_t offset;
+  } cases[] = {
+      {35, 1, 0, 174848},         {35, 1, 20, 174848 + 20},   {35, 18, 0, 174848 + 357},
+      {35, 18, 18, 174848 + 375}, {35, 35, 16, 174848 + 682}, {40, 1, 0, 196608},
+      {40, 18, 4, 196608 + 361},  {40, 36, 0, 196608 + 683},  {40, 40, 16, 196608 + 767},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.tracks << " tracks, " << c.track << "/" << c.sector);
+    const DiskImage image = format_blank_image(c.tracks, true);
+    EXPECT_EQ(error_byte_offset(image, c.track, c.sector), c.offset);
+    EXPECT_EQ(error_byte_offset(format_blank_image(c.tracks, false), c.track, c.sector),
+              std::nullopt);
+  }
+  EXPECT_THROW(error_byte_offset(format_blank_image(35, true), 36, 0), std::out_of_range);
+  EXPECT_THROW(error_byte_offset(format_blank_image(35, true), 18, 19), std::out_of_range);
+}
+
+TEST(ErrorBytes, OnlyZeroAndOneMeanTheSectorReadsFine) {
+  const struct {
+    std::uint8_t error;
+    bool unreadable;
+  } cases[] = {{0x00, false}, {0x01, false}, {0x02, true},
+               {0x05, true},  {0x0F, true},  {0xFF, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.error});
+    for (const int tracks : {35, 40}) {
+      DiskImage image = format_blank_image(tracks, true);
+      image.bytes.at(*error_byte_offset(image, 18, 7)) = c.error;
+      EXPECT_EQ(sector_is_unreadable(image, 18, 7), c.unreadable);
+      EXPECT_FALSE(sector_is_unreadable(image, 18, 6));
+    }
+  }
+  // Without error bytes, the same byte is sector data and says nothing.
+  DiskImage plain = format_blank_image(35, false);
+  plain.bytes.back() = 0x05;
+  EXPECT_FALSE(sector_is_unreadable(plain, 35, 16));
 }
 
 TEST(Bam, RefusesTracksAndSectorsOutsideTheMap) {
