@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <csignal>
 #include <deque>
 #include <string_view>
@@ -31,6 +31,7 @@ constexpr std::string_view kNameLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kTemporaryNameLetters = 6;
 constexpr int kTemporaryNameAttempts = 100;
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Closes a descriptor when the scope ends, whichever way it ends.
 struct FileDescriptor {
@@ -105,21 +106,43 @@ struct IgnoreWriteSignals {
 };
 
 // Holds back the signals that end a run from the keyboard, the terminal or
-// the system while the temporary file exists. One that arrives stays pending
-// and, once the file is renamed or removed and the mask is restored, acts as
-// it would have (by default: ends the process by that signal), so nothing is
-// left behind and a shell loop still stops on Ctrl-C.
+// the system while the temporary file exists, so that none can strike between
+// creating it and renaming or removing it. Before the rename the save asks
+// whether one came: if so it removes the file and restores the mask, and the
+// signal then acts as it would have (by default: ends the process by that
+// signal, so a shell loop still stops on Ctrl-C). One that comes after the
+// last look acts once the rename is done.
 struct HoldTerminatingSignals {
+  sigset_t held{};
   sigset_t previous{};
   HoldTerminatingSignals() {
-    sigset_t held;
     sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    for (const int signal : kTerminatingSignals) sigaddset(&held, signal);
     ::sigprocmask(SIG_BLOCK, &held, &previous);
   }
-  ~HoldTerminatingSignals() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  ~HoldTerminatingSignals() { release(); }
   HoldTerminatingSignals(const HoldTerminatingSignals&) = delete;
   HoldTerminatingSignals& operator=(const HoldTerminatingSignals&) = delete;
+
+  // True when a held signal is waiting that would not just be ignored.
+  bool one_arrived() const {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (::sigpending(&pending) != 0) return false;
+    for (const int signal : kTerminatingSignals) {
+      if (sigismember(&pending, signal) != 1 || sigismember(&previous, signal) == 1) continue;
+      struct sigaction action {};
+      if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) return true;
+    }
+    return false;
+  }
+  // Restores the mask; a waiting signal takes effect now.
+  void release() {
+    if (released) return;
+    released = true;
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  }
+  bool released = false;
 };
 
 [[noreturn]] void refuse(const ProtectedFile& protected_file) {
@@ -309,7 +332,7 @@ void write_in_place(const SaveTarget& target, std::span<const std::uint8_t> byte
 void replace_through_temporary(const SaveTarget& target, std::span<const std::uint8_t> bytes,
                                const char* failure_text) {
   const int directory = target.directory.fd;
-  const HoldTerminatingSignals hold_signals;
+  HoldTerminatingSignals hold_signals;
   std::string temporary;
   FileDescriptor out(create_temporary_file(directory, temporary));
   if (out.fd < 0) report_system_error(failure_text, errno);
@@ -335,6 +358,13 @@ void replace_through_temporary(const SaveTarget& target, std::span<const std::ui
   if (!write_all(out.fd, bytes)) fail(errno);
   if (::fsync(out.fd) != 0) fail(errno);
   if (!out.close_checked()) fail(errno);
+  if (hold_signals.one_arrived()) {
+    ::unlinkat(directory, temporary.c_str(), 0);
+    hold_signals.release();
+    // Still here: the signal has a handler that returned. The save is
+    // abandoned all the same.
+    report_system_error(failure_text, EINTR);
+  }
   if (::renameat(directory, temporary.c_str(), directory, target.name.c_str()) != 0) fail(errno);
 
   // Make the rename itself durable; the data is already safe, so a failure

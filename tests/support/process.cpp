@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,8 +56,14 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       const rlimit limit{*options.address_space_limit, *options.address_space_limit};
       ::setrlimit(RLIMIT_AS, &limit);
     }
-    if (options.user_id && (::setgid(*options.user_id) != 0 || ::setuid(*options.user_id) != 0)) {
-      ::_exit(127);
+    if (options.user_id) {
+      // The test's own groups (root's) must not pass to the unprivileged user.
+      const std::vector<gid_t> groups(options.supplementary_groups.begin(),
+                                      options.supplementary_groups.end());
+      if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(*options.user_id) != 0 ||
+          ::setuid(*options.user_id) != 0) {
+        ::_exit(127);
+      }
     }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);

@@ -19,6 +19,7 @@ struct ProcessOptions {
   std::optional<unsigned long> file_size_limit;      // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
   std::optional<unsigned long> address_space_limit;  // RLIMIT_AS in bytes
   std::optional<unsigned> user_id;                   // run as this user and group id (needs root)
+  std::vector<unsigned> supplementary_groups;        // with user_id: its only other groups
 };
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
