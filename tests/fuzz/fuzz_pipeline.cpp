@@ -123,7 +123,8 @@ Run decode(const std::uint8_t* data, std::size_t size) {
 // The directory chain the rows must use, found from the image before the run:
 // which sectors, which of them are new, or the failure that must stop the run.
 // New sectors are taken at interleave 3 among those the BAM marks free, passing
-// over the BAM sector and sectors already in the chain; a link back into the
+// over the BAM sector, sectors already in the chain and, in images with error
+// bytes, sectors whose error byte is neither $00 nor $01; a link back into the
 // chain or to the BAM sector is refused like one off the track.
 struct ChainPlan {
   std::vector<int> sectors{1};
@@ -133,6 +134,17 @@ struct ChainPlan {
 
 bool in_chain(const std::vector<int>& chain, int sector) {
   return std::find(chain.begin(), chain.end(), sector) != chain.end();
+}
+
+// Error bytes follow the sector data: 683 sectors on 35 tracks, 768 on 40;
+// track 18 starts at sector 357.
+bool unreadable(const Bytes& image, int sector) {
+  std::size_t sectors = 0;
+  if (image.size() == 683 * (kSectorBytes + 1)) sectors = 683;
+  if (image.size() == 768 * (kSectorBytes + 1)) sectors = 768;
+  if (sectors == 0) return false;
+  const std::uint8_t error = image[sectors * kSectorBytes + 357 + static_cast<std::size_t>(sector)];
+  return error != 0x00 && error != 0x01;
 }
 
 ChainPlan plan_chain(const Bytes& before, std::size_t sectors_needed) {
@@ -158,7 +170,8 @@ ChainPlan plan_chain(const Bytes& before, std::size_t sectors_needed) {
     int found = -1;
     for (int step = 1; step < kTrack18Sectors && found < 0; ++step) {
       const int candidate = (current + step * kInterleave) % kTrack18Sectors;
-      if (candidate != 0 && !in_chain(plan.sectors, candidate) && (free_bits >> candidate & 1)) {
+      if (candidate != 0 && !in_chain(plan.sectors, candidate) && (free_bits >> candidate & 1) &&
+          !unreadable(before, candidate)) {
         found = candidate;
       }
     }
@@ -229,16 +242,21 @@ void check_written(const Bytes& before, const Bytes& after, const Bytes& art,
     }
   }
 
-  // The free count fell by the new sectors, and exactly their bits were cleared.
+  // The free count fell by the new sectors, and exactly their bits were cleared;
+  // none of them is marked unreadable.
   std::uint32_t fresh_bits = 0;
   for (std::size_t k = 0; k < chain.size(); ++k) {
     if (!fresh[k]) continue;
     if ((track18_bitmap(before) >> chain[k] & 1) == 0)
       broken("sector %i was in use but linked in", chain[k]);
+    if (unreadable(before, chain[k]))
+      broken("sector %i is marked unreadable but linked in", chain[k]);
     fresh_bits |= 1u << chain[k];
   }
-  const auto fresh_count = static_cast<std::uint8_t>(__builtin_popcount(fresh_bits));
-  if (after[kBamTrack18Entry] != static_cast<std::uint8_t>(before[kBamTrack18Entry] - fresh_count))
+  // The count falls by one a sector but never below 0.
+  const int fresh_count = __builtin_popcount(fresh_bits);
+  const int expected_count = std::max(0, before[kBamTrack18Entry] - fresh_count);
+  if (after[kBamTrack18Entry] != expected_count)
     broken("free count %i, was %i, %i sectors linked in", after[kBamTrack18Entry],
            before[kBamTrack18Entry], fresh_count);
   if (track18_bitmap(after) != (track18_bitmap(before) & ~fresh_bits))

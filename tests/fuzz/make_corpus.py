@@ -89,6 +89,17 @@ PIPELINES = {
     "short_row": pipeline(D64_35 | PETSCII, b"65 66 67\n"),
     "few_free": pipeline(D64_40_ERRORS | BINARY | PETSCII, ROW,
                          [bam_track18(2, 0x000101 << 1), far_patch(0, b"elsewhere")], copies=24),
+    # Track 18 sectors 4 and 7 marked unreadable by their error bytes (35 and
+    # 40 tracks), so that new sectors start at 10.
+    "unreadable_sectors_35": pipeline(D64_35_ERRORS | BINARY | PETSCII, ROW,
+                                      [far_patch(683 * 256 + 357 + 4, [0x05, 0x01, 0x00, 0x02])],
+                                      copies=17),
+    "unreadable_sectors_40": pipeline(D64_40_ERRORS | BINARY | PETSCII, ROW,
+                                      [far_patch(768 * 256 + 357 + 4, [0x0F, 0x00, 0x00, 0xFF])],
+                                      copies=17),
+    # A BAM that counts no free sector on track 18 but marks some free.
+    "zero_count_free_bits": pipeline(D64_35 | BINARY | PETSCII, ROW,
+                                     [bam_track18(0, 0x07FFFC)], copies=17),
 }
 
 
