@@ -12,6 +12,7 @@
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <deque>
 #include <string_view>
 
@@ -403,20 +404,55 @@ std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const cha
   return content;
 }
 
-// Fills `buffer` from `fd` until it is full or the file ends; returns the
-// bytes read.
-std::size_t read_into(int fd, std::uint8_t* buffer, std::size_t size, const char* failure_text) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, buffer + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      report_system_error(failure_text, errno != 0 ? errno : EIO);
+// The one mapping whose lost pages are replaced by zeros, for the SIGBUS
+// handler, which may only touch plain data.
+struct MappingGuard {
+  std::uintptr_t start = 0;
+  std::uintptr_t end = 0;  // rounded up to whole pages
+  std::uintptr_t page_size = 4096;
+  volatile std::sig_atomic_t lost = 0;
+  struct sigaction previous {};
+  bool active = false;
+};
+MappingGuard g_guard;
+
+// A page of the guarded mapping that is gone (the file was truncated, or the
+// page could not be read) is replaced, with every page after it, by zeros;
+// the faulting read then goes on and the content is marked cut short. A
+// fault anywhere else takes the default action.
+void on_lost_page(int, siginfo_t* info, void*) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (address >= g_guard.start && address < g_guard.end) {
+    const std::uintptr_t page = address & ~(g_guard.page_size - 1);
+    void* zeros = ::mmap(reinterpret_cast<void*>(page), g_guard.end - page, PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros != MAP_FAILED) {
+      g_guard.lost = 1;
+      return;
     }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
   }
-  return done;
+  // Returning re-runs the read, which now ends the process as it would have.
+  ::signal(SIGBUS, SIG_DFL);
+}
+
+void guard_mapping(void* mapping, std::size_t size) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  g_guard.page_size = page > 0 ? static_cast<std::uintptr_t>(page) : 4096;
+  g_guard.start = reinterpret_cast<std::uintptr_t>(mapping);
+  g_guard.end =
+      g_guard.start + (size + g_guard.page_size - 1) / g_guard.page_size * g_guard.page_size;
+  g_guard.lost = 0;
+  struct sigaction action {};
+  action.sa_sigaction = on_lost_page;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  g_guard.active = ::sigaction(SIGBUS, &action, &g_guard.previous) == 0;
+}
+
+void stop_guarding_mapping() {
+  if (g_guard.active) ::sigaction(SIGBUS, &g_guard.previous, nullptr);
+  g_guard.active = false;
+  g_guard.start = g_guard.end = 0;
 }
 
 }  // namespace
@@ -439,56 +475,70 @@ FileContent::FileContent(FileContent&& other) noexcept
     : bytes(other.bytes),
       read_bytes(std::move(other.read_bytes)),
       mapping(other.mapping),
-      mapping_size(other.mapping_size) {
+      mapping_size(other.mapping_size),
+      descriptor(other.descriptor) {
   if (mapping == nullptr) bytes = read_bytes;
   other.mapping = nullptr;
+  other.descriptor = -1;
   other.bytes = {};
 }
 
 FileContent::~FileContent() {
-  if (mapping != nullptr) ::munmap(mapping, mapping_size);
+  if (mapping != nullptr) {
+    stop_guarding_mapping();
+    ::munmap(mapping, mapping_size);
+  }
+  if (descriptor >= 0) ::close(descriptor);
 }
 
 FileContent map_whole_file(const std::string& path, const char* failure_text) {
   FileContent content;
-  const FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) report_system_error(failure_text, errno);
   struct stat info {};
   const bool known = ::fstat(in.fd, &info) == 0;
   if (known && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // One byte more than the size shows whether the file grew meanwhile.
-    const std::size_t size = static_cast<std::size_t>(info.st_size) + 1;
-    // Anonymous memory populated at once costs far less than a fault per
-    // page as read() fills it.
-    void* buffer = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (buffer != MAP_FAILED) {
-      content.mapping = buffer;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    // Populating the whole mapping at once costs far less than a fault
+    // per page as the reader walks through it.
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.fd, 0);
+    if (mapping != MAP_FAILED) {
+      content.mapping = mapping;
       content.mapping_size = size;
-      auto* start = static_cast<std::uint8_t*>(buffer);
+      content.descriptor = in.fd;
+      in.fd = -1;
+      guard_mapping(mapping, size);
+      content.bytes =
+          std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapping), size);
       if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
-      const std::size_t filled = read_into(in.fd, start, size, failure_text);
-      if (filled < size) {
-        content.bytes = std::span<const std::uint8_t>(start, filled);
-        return content;
-      }
-      // It grew: the rest is read on from here.
-      std::vector<std::uint8_t> so_far(start, start + filled);
-      ::munmap(buffer, size);
-      content.mapping = nullptr;
-      content.mapping_size = 0;
-      content.read_bytes =
-          read_to_end(in.fd, nullptr, failure_text, std::numeric_limits<std::size_t>::max() - 1,
-                      std::move(so_far));
-      content.bytes = content.read_bytes;
       return content;
     }
   }
-  // Not sized: read it from the same descriptor, which also serves pipes.
+  // Not mappable: read it from the same descriptor, which also serves pipes.
   content.read_bytes = read_to_end(in.fd, known ? &info : nullptr, failure_text,
                                    std::numeric_limits<std::size_t>::max() - 1);
   content.bytes = content.read_bytes;
   return content;
+}
+
+bool content_cut_short(const FileContent& content) {
+  return content.mapping != nullptr && g_guard.lost != 0;
+}
+
+void read_content_again(FileContent& content, const char* failure_text) {
+  if (content.mapping != nullptr) {
+    stop_guarding_mapping();
+    ::munmap(content.mapping, content.mapping_size);
+    content.mapping = nullptr;
+    content.mapping_size = 0;
+  }
+  content.bytes = {};
+  content.read_bytes.clear();
+  if (content.descriptor < 0) report_system_error(failure_text, EIO);
+  if (::lseek(content.descriptor, 0, SEEK_SET) != 0) report_system_error(failure_text, errno);
+  content.read_bytes = read_to_end(content.descriptor, nullptr, failure_text,
+                                   std::numeric_limits<std::size_t>::max() - 1);
+  content.bytes = content.read_bytes;
 }
 
 std::optional<FileIdentity> identity_of_file(const std::string& path) {

@@ -20,18 +20,22 @@ std::vector<std::uint8_t> read_whole_file(
     const std::string& path, const char* failure_text,
     std::size_t max_bytes = std::numeric_limits<std::size_t>::max() - 1);
 
-// The whole content of a file. A regular file is read into one buffer of its
-// size, taken from the system ready to fill, which spares the page-by-page
-// growth of a vector; anything else (pipes, FIFOs, empty files, whose size
-// says nothing) is read with read_whole_file. The file is copied rather than
-// mapped, so that another program truncating it cannot take the pages away
-// under the reader: a file that shrinks is read as it then is. The descriptor
-// is closed before returning.
+// The whole content of a file. A regular file is mapped into memory rather
+// than copied, which saves the copy (a third of a large run's time); anything
+// else (pipes, FIFOs, empty files, whose size says nothing) is read with
+// read_whole_file.
+//
+// Another program may truncate a mapped file, and the pages it loses would
+// raise SIGBUS when read. While the mapping lives, such a page is replaced by
+// zeros instead and the content is marked cut short (content_cut_short);
+// whoever read it then reads the file again (read_content_again), as it now
+// is, and starts over. Only one mapping is protected at a time.
 struct FileContent {
   std::span<const std::uint8_t> bytes;
-  std::vector<std::uint8_t> read_bytes;  // the content, when it was read piecewise
-  void* mapping = nullptr;               // the sized buffer, when one was used
+  std::vector<std::uint8_t> read_bytes;  // the content, when it was read
+  void* mapping = nullptr;
   std::size_t mapping_size = 0;
+  int descriptor = -1;  // kept open while mapped, for reading again
 
   FileContent() = default;
   FileContent(FileContent&& other) noexcept;
@@ -44,6 +48,15 @@ struct FileContent {
 // Reads the file at `path` whole, as FileContent. If it cannot be opened or
 // read: report_system_error(failure_text, ...).
 FileContent map_whole_file(const std::string& path, const char* failure_text);
+
+// True when pages of the mapping were lost since it was made, so that what
+// was read from `bytes` is not the file.
+bool content_cut_short(const FileContent& content);
+
+// Drops the mapping and reads the same open file from its start to its
+// present end into `read_bytes`. On failure: report_system_error(failure_text,
+// ...), with EIO where the system names no reason.
+void read_content_again(FileContent& content, const char* failure_text);
 
 // Which file a name leads to: the same for hard links and for symbolic links
 // to it.

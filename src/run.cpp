@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "art/code_rules.h"
 #include "art/number_list.h"
@@ -71,6 +72,23 @@ ArtBuffer art_from_source(std::vector<std::uint8_t> source, SourceMode source_mo
   return art;
 }
 
+ArtBuffer art_from_text_file(const std::string& path, CodeMode code_mode) {
+  constexpr const char* kSourceFailure = "Couldn't open source file";
+  FileContent content = map_whole_file(path, kSourceFailure);
+  std::optional<ArtBuffer> art;
+  try {
+    art = art_from_text(content.bytes, code_mode);
+  } catch (const Failure&) {
+    // A refusal of bytes that were not the file's does not count.
+    if (!content_cut_short(content)) throw;
+  }
+  if (!content_cut_short(content)) return std::move(*art);
+  // Another program cut the file short while it was read: read it as it is
+  // now and start over.
+  read_content_again(content, kSourceFailure);
+  return art_from_text(content.bytes, code_mode);
+}
+
 int run_namequilt(std::span<const std::string_view> args) {
   const RunSettings settings = scan_command_line(args);
   // Taken before the source is read, so that the save can tell the source
@@ -81,8 +99,7 @@ int run_namequilt(std::span<const std::string_view> args) {
   // written only once everything has passed, so a failed run changes no file.
   const ArtBuffer art =
       settings.source_mode == SourceMode::Text
-          ? art_from_text(map_whole_file(settings.source_path, "Couldn't open source file").bytes,
-                          settings.code_mode)
+          ? art_from_text_file(settings.source_path, settings.code_mode)
           : art_from_source(read_whole_file(settings.source_path, "Couldn't open source file"),
                             SourceMode::Binary, settings.code_mode);
   DiskImage image = load_disk_image(settings.disk_path);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace namequilt {
 // Turns a text source into legal PETSCII art: reads its numbers, applies the
 // 16-byte row rule and the code rules.
 ArtBuffer art_from_text(std::span<const std::uint8_t> text, CodeMode code_mode);
+
+// Reads the text source file at `path` and turns it into art as
+// art_from_text does; a file that another program cuts short meanwhile is
+// read again as it then is. Read failures stop the run with "Couldn't open
+// source file: <reason>".
+ArtBuffer art_from_text_file(const std::string& path, CodeMode code_mode);
 
 // Turns the content of a source file into legal PETSCII art: reads numbers
 // from a text source, applies the 16-byte row rule and the code rules.

@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "process.h"
+#include "run.h"
 
 namespace namequilt {
 namespace {
@@ -43,11 +45,20 @@ void shrink_source() {
   ASSERT_EQ(::truncate(g_source_path.c_str(), g_shrink_to), 0);
 }
 
-TEST(SourceReading, ASourceThatShrinksWhileItIsReadIsReadAsItThenIs) {
+// Reads every byte, as the number reader would; the sum goes where the
+// compiler cannot drop it.
+volatile unsigned g_sum = 0;
+void read_every_byte(std::span<const std::uint8_t> bytes) {
+  unsigned sum = 0;
+  for (const std::uint8_t byte : bytes) sum += byte;
+  g_sum = sum;
+}
+
+TEST(SourceReading, ASourceCutShortWhileMappedIsMarkedAndReadAgainAsItThenIs) {
   const SeamsReset reset;
   const TempDir dir;
   g_source_path = dir / "source.txt";
-  // Several pages, so that the lost part spans whole pages.
+  // Several pages, so that whole pages are lost.
   std::string text;
   while (text.size() < 5 * 4096) text += "$20 $20 $20 $20 $20 $20 $20 $20\n";
   for (const off_t size : {off_t{0}, off_t{10}, off_t{4096}, off_t{4097}, off_t{12000}}) {
@@ -56,33 +67,47 @@ TEST(SourceReading, ASourceThatShrinksWhileItIsReadIsReadAsItThenIs) {
     g_shrink_to = size;
     file_io_seams().after_source_sized = shrink_source;
 
-    const FileContent content = map_whole_file(g_source_path, "Couldn't open source file");
+    FileContent content = map_whole_file(g_source_path, "Couldn't open source file");
+    read_every_byte(content.bytes);
+    EXPECT_TRUE(content_cut_short(content));
+    read_content_again(content, "Couldn't open source file");
 
-    const Bytes expected(text.begin(), text.begin() + size);
-    EXPECT_EQ(Bytes(content.bytes.begin(), content.bytes.end()), expected);
+    EXPECT_FALSE(content_cut_short(content));
+    EXPECT_EQ(Bytes(content.bytes.begin(), content.bytes.end()),
+              Bytes(text.begin(), text.begin() + size));
   }
 }
 
-void grow_source() {
-  const std::string more = "$20 $20\n";
-  std::FILE* file = std::fopen(g_source_path.c_str(), "a");
-  ASSERT_NE(file, nullptr);
-  std::fputs(more.c_str(), file);
-  std::fclose(file);
+TEST(SourceReading, AnUntouchedSourceIsNotCutShort) {
+  const TempDir dir;
+  const std::string text = "$01 $02\n";
+  write_file(dir / "source.txt", text);
+
+  const FileContent content = map_whole_file(dir / "source.txt", "Couldn't open source file");
+  read_every_byte(content.bytes);
+
+  EXPECT_FALSE(content_cut_short(content));
+  EXPECT_EQ(Bytes(content.bytes.begin(), content.bytes.end()), Bytes(text.begin(), text.end()));
 }
 
-TEST(SourceReading, ASourceThatGrowsWhileItIsReadIsReadToItsNewEnd) {
+TEST(SourceReading, ArtOfASourceCutShortWhileReadIsTheArtOfWhatIsLeft) {
   const SeamsReset reset;
   const TempDir dir;
   g_source_path = dir / "source.txt";
-  write_file(g_source_path, "$01 $02\n");
-  file_io_seams().after_source_sized = grow_source;
+  const std::string row = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n";
+  std::string text;
+  while (text.size() < 8 * 4096) text += row;
+  write_file(g_source_path, text);
+  // Two whole rows are left.
+  g_shrink_to = static_cast<off_t>(2 * row.size());
+  file_io_seams().after_source_sized = shrink_source;
 
-  const FileContent content = map_whole_file(g_source_path, "Couldn't open source file");
+  const ArtBuffer art = art_from_text_file(g_source_path, CodeMode::Screencodes);
 
-  const std::string expected = "$01 $02\n$20 $20\n";
-  EXPECT_EQ(Bytes(content.bytes.begin(), content.bytes.end()),
-            Bytes(expected.begin(), expected.end()));
+  const ArtBuffer expected =
+      art_from_text(Bytes(text.begin(), text.begin() + g_shrink_to), CodeMode::Screencodes);
+  EXPECT_EQ(art, expected);
+  EXPECT_EQ(art.size(), 32u);
 }
 
 // The signal the seam raises while the temporary file exists.
