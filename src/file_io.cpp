@@ -548,9 +548,11 @@ std::optional<FileIdentity> identity_of_file(const std::string& path) {
 }
 
 std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal) {
-  const std::optional<FileIdentity> identity = identity_of_file(path);
-  if (!identity) return std::nullopt;
-  return ProtectedFile{*identity, std::move(refusal)};
+  // Only a regular file holds data that a save could destroy; a device or a
+  // pipe may well be both input and output (/dev/null).
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return ProtectedFile{identity_of(info), std::move(refusal)};
 }
 
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,

@@ -77,8 +77,8 @@ struct ProtectedFile {
   std::string refusal;
 };
 
-// The ProtectedFile for the file at `path`, or none when it cannot be found
-// (then no output can be it).
+// The ProtectedFile for the regular file at `path`, or none when it is no
+// regular file or cannot be found (then no output can be it).
 std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal);
 
 // Replaces the file at `path` with `bytes`:

@@ -270,6 +270,15 @@ TEST_F(SafeWritesTest, OutputThatIsTheSourceIsRefusedWhateverItsName) {
   }
 }
 
+TEST_F(SafeWritesTest, ADeviceMayBeBothSourceAndOutput) {
+  // An empty binary art copies the image, here into the device it came from.
+  const ProcessResult result =
+      run_tool_in(dir.path, {"-b", "-p", "/dev/null", "disk.d64", "/dev/null"});
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+}
+
 TEST_F(SafeWritesTest, SourceRefusalComesOnlyWhereTheOutputWouldBeWritten) {
   // A failure found earlier is the one reported.
   write_file(dir / "bad.bin", bytes_of("SHORT"));
