@@ -19,7 +19,7 @@ struct BadChainLink {
 };
 
 struct DirectoryChain {
-  std::vector<int> sectors;            // in chain order; the sector with a bad link included
+  std::vector<int> sectors;              // in chain order; the sector with a bad link included
   std::optional<BadChainLink> bad_link;  // the first one, where the walk stopped
 };
 

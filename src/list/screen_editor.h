@@ -23,11 +23,11 @@ struct ScreenEditor {
   // the second row of one logical line. As long as screen.rows.
   std::vector<bool> line_links;
   ScreenBottom bottom = ScreenBottom::Grows;
-  int row = 0;     // TBLX, counted from the screen's first row
-  int column = 0;  // the physical column, 0..39
-  bool quote_mode = false;    // QTSW ($D4)
-  bool reverse_mode = false;  // RVS ($C7)
-  int insert_count = 0;       // INSRT ($D8): blanks opened by $94 and not yet filled
+  int row = 0;                  // TBLX, counted from the screen's first row
+  int column = 0;               // the physical column, 0..39
+  bool quote_mode = false;      // QTSW ($D4)
+  bool reverse_mode = false;    // RVS ($C7)
+  int insert_count = 0;         // INSRT ($D8): blanks opened by $94 and not yet filled
   Colour colour = kTextColour;  // COLOR ($0286)
 };
 

@@ -52,7 +52,7 @@ TEST(EntryLine, BlanksAfterTheBlockCountLineTheNamesUp) {
   const struct {
     unsigned blocks;
     std::size_t blanks;
-  } cases[] = {{0, 3},   {1, 3},   {9, 3},    {10, 2},   {99, 2},  {100, 1},
+  } cases[] = {{0, 3},   {1, 3},   {9, 3},   {10, 2},   {99, 2},   {100, 1},
                {255, 1}, {256, 1}, {999, 1}, {1000, 1}, {9999, 1}, {65535, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocks);
@@ -84,7 +84,9 @@ TEST(EntryLine, NameEndsAtItsFirstPaddingByteAndTheRestFollowsTheQuote) {
       {"AB\"CD", "   \"AB\"CD             PRG  "},
       {"\"", "   \"\"                 PRG  "},
       // After the closing quote every byte loses bit 7.
-      {"AB\xA0\x92\x9E\xC1\xFF", "   \"AB\"\x12\x1E" "A\x7F           PRG  "},
+      {"AB\xA0\x92\x9E\xC1\xFF",
+       "   \"AB\"\x12\x1E"
+       "A\x7F           PRG  "},
       // Inside the quotes the bytes stay as they are.
       {"\x92\xC1\x14", "   \"\x92\xC1\x14\"              PRG  "},
   };
@@ -99,13 +101,24 @@ TEST(EntryLine, TypeWithStarForUnclosedAndAngleForLocked) {
     std::uint8_t type;
     std::string tail;
   } cases[] = {
-      {kDel, " DEL "}, {kSeq, " SEQ "},       {kPrg, " PRG "},         {kUsr, " USR "},
-      {kRel, " REL "}, {kLockedPrg, " PRG<"}, {kUnclosedPrg, "*PRG "}, {0x41, "*SEQ<"},
-      {0xC4, " REL<"}, {0x92, " PRG "}, {0xF3, " USR<"},
+      {kDel, " DEL "},
+      {kSeq, " SEQ "},
+      {kPrg, " PRG "},
+      {kUsr, " USR "},
+      {kRel, " REL "},
+      {kLockedPrg, " PRG<"},
+      {kUnclosedPrg, "*PRG "},
+      {0x41, "*SEQ<"},
+      {0xC4, " REL<"},
+      {0x92, " PRG "},
+      {0xF3, " USR<"},
       // Types 5 to 15 read the bytes behind the three letter tables, with
       // bit 7 cleared after the quote.
-      {0x85, std::string(" EL\x08 ")}, {0x86, std::string(" EQ\0 ", 5)},
-      {0x88, " SR? "}, {0x8A, std::string(" L\x08? ")}, {0x8B, std::string(" Q\0\x7F ", 5)},
+      {0x85, std::string(" EL\x08 ")},
+      {0x86, std::string(" EQ\0 ", 5)},
+      {0x88, " SR? "},
+      {0x8A, std::string(" L\x08? ")},
+      {0x8B, std::string(" Q\0\x7F ", 5)},
       {0x8F, std::string(" \x08?\x15 ")},
   };
   for (const auto& c : cases) {
@@ -119,12 +132,15 @@ TEST(HeaderLine, ReverseOnNameInQuotesAndTheIdWithItsPaddingAsBlanks) {
   DiskImage image = format_blank_image(35, false, "NAMEQUILT", "NQ");
   EXPECT_EQ(text_of(header_line_text(image)), "\x12\"NAMEQUILT       \" NQ 2A");
   // An $A0 becomes a blank everywhere but at the second DOS-type byte.
-  for (std::size_t offset = 0xA2; offset <= 0xA6; ++offset) image.bytes[kTrack18Offset + offset] = 0xA0;
+  for (std::size_t offset = 0xA2; offset <= 0xA6; ++offset)
+    image.bytes[kTrack18Offset + offset] = 0xA0;
   EXPECT_EQ(text_of(header_line_text(image)), "\x12\"NAMEQUILT       \"     1");
   // Other bytes are sent as they are.
   image.bytes[kTrack18Offset + 0x90] = 0x92;
   image.bytes[kTrack18Offset + 0xA2] = 0xCC;
-  EXPECT_EQ(text_of(header_line_text(image)), "\x12\"\x92" "AMEQUILT       \" \xCC   1");
+  EXPECT_EQ(text_of(header_line_text(image)),
+            "\x12\"\x92"
+            "AMEQUILT       \" \xCC   1");
 }
 
 TEST(FreeBlocks, SumsTheBamCountsOfAllTracksButTrack18) {

@@ -42,7 +42,8 @@ TEST(ListCommandLine, RefusalsGoToStandardErrorWithArgumentsEscaped) {
     std::vector<std::string_view> args;
     std::string message;
   } cases[] = {
-      {{"--color=sometimes", "d"}, "Option --color takes auto, always or never, not \"sometimes\"\n"},
+      {{"--color=sometimes", "d"},
+       "Option --color takes auto, always or never, not \"sometimes\"\n"},
       {{"--color=", "d"}, "Option --color takes auto, always or never, not \"\"\n"},
       {{"--\x1b[31m", "d"}, "Unrecognized option --\\x1b[31m\n"},
       {{"--\xC3\xA9\\", "d"}, "Unrecognized option --\\xc3\\xa9\\x5c\n"},

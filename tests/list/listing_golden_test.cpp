@@ -50,8 +50,8 @@ ScreenRow expected_cells(const ExpectedRow& expected) {
       code = plain_screen_code(c);
     }
     const bool green = mark == 'g' || mark == 'G';
-    cells[i] = ScreenCell{code, mark == 'R' || mark == 'G',
-                          green ? Colour::Green : Colour::LightBlue};
+    cells[i] =
+        ScreenCell{code, mark == 'R' || mark == 'G', green ? Colour::Green : Colour::LightBlue};
   }
   return cells;
 }
@@ -97,7 +97,9 @@ TEST(GoldenListing, EntryLinesShowWhatTheMachineShows) {
        "\x12\x13\x11\x1C\x05\x93\x94\x90",
        0x82,
        1,
-       {{1, "1    \"~~~~~~~~\"" + std::string(9, ' ') + "PRG", "......RRRRRRRR",
+       {{1,
+         "1    \"~~~~~~~~\"" + std::string(9, ' ') + "PRG",
+         "......RRRRRRRR",
          {0x12, 0x13, 0x11, 0x1C, 0x05, 0x53, 0x54, 0x50}}},
        3},
       {"a pending insert shows DEL as a glyph before DEL could act",
@@ -183,7 +185,7 @@ TEST(GoldenListing, FileTypesPastTheTablesShowTheRomBytesAfterThem) {
       {0x92, "  PRG"},  // bits 4 and 5 are not part of the type
       {0xB4, "  REL"},
       {0x44, " *REL<"},
-      {0x85, "  EL"},   // then $08, which locks the character set
+      {0x85, "  EL"},  // then $08, which locks the character set
       {0x88, "  SR?"},
       {0x89, "  EL~", "", {0x5F}},  // $7F
       {0x8A, "  L?"},               // $08, then $BF with bit 7 cleared
@@ -203,7 +205,8 @@ TEST(GoldenListing, FileTypesPastTheTablesShowTheRomBytesAfterThem) {
 
 TEST(GoldenListing, HeaderPaddingBecomesBlanksButTheSecondDosTypeByteA1) {
   DiskImage image = format_blank_image(35, false, "DISK", "NQ");
-  for (const std::size_t offset : {0xA4u, 0xA5u, 0xA6u}) image.bytes[kTrack18Offset + offset] = 0xA0;
+  for (const std::size_t offset : {0xA4u, 0xA5u, 0xA6u})
+    image.bytes[kTrack18Offset + offset] = 0xA0;
   const DirectoryListing listing = list_directory(image, CharacterSet::UpperGraphics);
   expect_rows(listing.screen, {{0, "0 \"DISK            \" NQ  1", ".." + std::string(24, 'R')}});
 }

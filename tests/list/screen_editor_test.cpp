@@ -220,7 +220,10 @@ TEST(ScreenEditor, DeleteAtColumnZeroBlanksTheLastCellOfTheLineAboveAndPrintsThe
     std::vector<bool> links;
   } cases[] = {
       // The character after it extends the line above into a second row.
-      {"below a one-row line", "AB\r\x14XY", {"AB" + std::string(37, ' ') + "X", "Y"}, {false, true}},
+      {"below a one-row line",
+       "AB\r\x14XY",
+       {"AB" + std::string(37, ' ') + "X", "Y"},
+       {false, true}},
       // A row in use below is pushed down by that second row.
       {"above a row in use",
        "AB\rCD\r\x91\x14XY",
@@ -233,7 +236,10 @@ TEST(ScreenEditor, DeleteAtColumnZeroBlanksTheLastCellOfTheLineAboveAndPrintsThe
        {std::string(40, 'A'), "A" + std::string(38, ' ') + "Z", "Q"},
        {false, true, false}},
       // It blanks the cell even when it holds a character.
-      {"after a full two-row line", std::string(80, 'A') + "\x14", {std::string(40, 'A'), std::string(39, 'A')}, {false, true}},
+      {"after a full two-row line",
+       std::string(80, 'A') + "\x14",
+       {std::string(40, 'A'), std::string(39, 'A')},
+       {false, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -409,7 +415,9 @@ TEST(ScreenEditor, QuoteInANameLetsLaterControlCodesAct) {
 
 TEST(ListProgram, TokenCcEndsTheListingWithASyntaxError) {
   ScreenEditor editor = whole_listing_editor(CharacterSet::UpperGraphics);
-  const std::vector<BasicLine> lines = {{10, bytes_of("A\xCC" "B")}, {20, bytes_of("C")}};
+  const std::vector<BasicLine> lines = {{10, bytes_of("A\xCC"
+                                                      "B")},
+                                        {20, bytes_of("C")}};
   EXPECT_EQ(list_program(editor, lines, FirstReturn::LeftOut), ListEnd::SyntaxError);
   // The end marker $00 prints nothing; nothing after the token is listed.
   EXPECT_EQ(all_rows(editor.screen), (std::vector<std::string>{"10 A", "?SYNTAX  ERROR"}));
