@@ -52,7 +52,8 @@ struct BasicLine {
   bool operator==(const BasicLine&) const = default;
 };
 
-// Relinks `program` (load address first) the way BASIC does after LOAD: each
+// Relinks `program` (load address first) the way BASIC does after LOAD
+// (LINKPRG, $A533): each
 // line runs from its text to the next $00, so a $00 inside a name ends the
 // line early and the bytes after it are taken as the next link and line
 // number. The program ends at a link whose high byte is $00.

@@ -106,6 +106,17 @@ ScreenCell& cell_at(ScreenEditor& editor, int row, int column) {
   return editor.screen.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
+// Every step of the cursor to the row below comes through here, so that the
+// screen's bottom has one rule: the tall screen has a row below every row,
+// added once something is written to it.
+void move_down(ScreenEditor& editor) {
+  switch (editor.bottom) {
+    case ScreenBottom::Grows:
+      break;
+  }
+  ++editor.row;
+}
+
 // Makes the row below `row` the second row of `row`'s logical line. A row in
 // use there is pushed down by a fresh one, as the editor opens a screen line
 // ($E965) to extend a logical line.
@@ -149,7 +160,7 @@ void advance_cursor(ScreenEditor& editor) {
   // Only the first row of a logical line grows by a row; past the second
   // row the next row begins a logical line of its own.
   if (!continues(editor, editor.row)) extend_logical_line(editor, editor.row);
-  ++editor.row;
+  move_down(editor);
 }
 
 // Stores a glyph at the cursor ($E691/$E697): reverse mode sets bit 7 (a
@@ -165,7 +176,8 @@ void put_glyph(ScreenEditor& editor, CellGlyph glyph) {
 // reverse and pending inserts ended.
 void carriage_return(ScreenEditor& editor) {
   const LogicalLine line = logical_line_at(editor, editor.row);
-  editor.row = line.first_row + line.rows;
+  editor.row = line.first_row + line.rows - 1;
+  move_down(editor);
   editor.column = 0;
   editor.quote_mode = false;
   editor.reverse_mode = false;
@@ -218,7 +230,7 @@ void insert_blank(ScreenEditor& editor) {
 void move_cursor_right(ScreenEditor& editor) {
   if (++editor.column < kScreenColumns) return;
   editor.column = 0;
-  ++editor.row;
+  move_down(editor);
 }
 
 void move_cursor_left(ScreenEditor& editor) {
@@ -253,7 +265,7 @@ void act_on_control_code(ScreenEditor& editor, std::uint8_t code) {
       editor.reverse_mode = false;
       break;
     case kCursorDown:
-      ++editor.row;
+      move_down(editor);
       break;
     case kCursorUp:
       if (editor.row > 0) --editor.row;
@@ -339,7 +351,8 @@ CellGlyph petscii_glyph(std::uint8_t code) {
   return {0x5E, false};  // pi
 }
 
-// The token's position counts keyword strings from the start of the table.
+// QPLOP ($A717): the token's position counts keyword strings from the start
+// of the table ($A09E).
 // Codes past the last keyword run on to the table's end marker: $CC stops on
 // it; $CD-$FE run past it and, as the 8-bit index wraps, into the table
 // again, so that $CD lists as FOR, and so on.
