@@ -116,6 +116,14 @@ TEST(GoldenListing, EntryLinesShowWhatTheMachineShows) {
        1,
        {{1, "1    \"AB\"A" + std::string(12, ' ') + "PRG  ", ".........GGGGGGGGGGGGGGGGGG"}},
        3},
+      {"after the quote $93 arrives as home, which is the view's first row",
+       "AB\"\x93Z",
+       0x82,
+       1,
+       {{0, "Z" + std::string(13, ' ') + "PRG  \" NQ 2A", std::string(19, '.') + "RRRRRRR"},
+        // The next line's return leads from the header row to the row below.
+        {1, kBlocksFree, ""}},
+       2},
       {"a quote in the name is the closing quote",
        "AB\"CD",
        0x82,
@@ -166,7 +174,7 @@ TEST(GoldenListing, EntryLinesShowWhatTheMachineShows) {
                {.type = c.type, .name = c.name, .blocks = static_cast<std::uint16_t>(c.blocks)});
     const DirectoryListing listing = list_directory(image, CharacterSet::UpperGraphics);
     EXPECT_FALSE(listing.bad_link);
-    expect_rows(listing.screen, {{0, kHeader, kHeaderMarks}});
+    if (c.rows.front().row != 0) expect_rows(listing.screen, {{0, kHeader, kHeaderMarks}});
     expect_rows(listing.screen, c.rows);
     EXPECT_EQ(listing.screen.rows.size(), c.row_count);
   }
