@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "d64/directory_chain.h"
 #include "d64/disk_image.h"
 
 namespace namequilt::list {
@@ -22,23 +24,26 @@ inline constexpr std::uint16_t kHeaderLineNumber = 0;
 inline constexpr std::size_t kEntryLineTextLength = 27;
 inline constexpr std::size_t kBlocksFreeTrailingBlanks = 13;
 
-// Sectors of the directory chain, in order, from track 18 sector 1. Stops the
-// run on a link off track 18, to a sector above 18, to the BAM sector or back
-// into the chain: "Directory contains invalid T/S link to T/S".
-std::vector<int> directory_chain(const DiskImage& image);
-
-// The text of the line for one 32-byte directory entry, as the drive pads it.
+// The 27-byte text of the line for one 32-byte directory entry, as the
+// drive's getnam builds it.
 std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry);
 
-// The text of the header line: reverse on, the disk name in quotes, the ID.
+// The text of the header line (newdir): reverse on, the disk name in quotes,
+// a blank, the ID, the byte between and the DOS type.
 std::vector<std::uint8_t> header_line_text(const DiskImage& image);
 
 // The BAM's free counts of tracks 1 to 35, track 18 not counted.
 unsigned free_blocks(const DiskImage& image);
 
 // The whole program as the drive sends it: load address, header line, one
-// line per entry whose type byte is not $00, "BLOCKS FREE." and the end link.
-std::vector<std::uint8_t> directory_program(const DiskImage& image);
+// line per entry whose type byte is not $00 in every sector of the chain,
+// "BLOCKS FREE." and the end link. A bad link in the chain ends the program
+// after the entries of the sector that holds it, without the free count.
+struct DirectoryProgram {
+  std::vector<std::uint8_t> bytes;
+  std::optional<BadChainLink> bad_link;
+};
+DirectoryProgram directory_program(const DiskImage& image);
 
 // A line as BASIC holds it after relinking: number and text, without the $00.
 struct BasicLine {
@@ -47,7 +52,8 @@ struct BasicLine {
   bool operator==(const BasicLine&) const = default;
 };
 
-// Relinks `program` (load address first) the way BASIC does after LOAD: each
+// Relinks `program` (load address first) the way BASIC does after LOAD
+// (LINKPRG, $A533): each
 // line runs from its text to the next $00, so a $00 inside a name ends the
 // line early and the bytes after it are taken as the next link and line
 // number. The program ends at a link whose high byte is $00.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli.h"
 #include "file_io.h"
@@ -15,6 +16,50 @@
 
 namespace namequilt::list {
 
+namespace {
+
+[[noreturn]] void refuse(std::string text) {
+  text += '\n';
+  throw Failure{Stream::Err, std::move(text)};
+}
+
+std::optional<ColorWhen> color_when(std::string_view value) {
+  if (value == "auto") return ColorWhen::Auto;
+  if (value == "always") return ColorWhen::Always;
+  if (value == "never") return ColorWhen::Never;
+  return std::nullopt;
+}
+
+int run(std::span<const std::string_view> args) {
+  const ListSettings settings = scan_list_command_line(args);
+  if (settings.help_requested) {
+    // Asked-for help is a successful run.
+    std::printf("%s\n", list_usage_text().c_str());
+    return 0;
+  }
+  const DiskImage image = load_disk_image(settings.disk_path);
+  const DirectoryListing listing = list_directory(
+      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
+  // The picture is written first, so that a failure to write it is the only
+  // thing a failed run prints. A damaged chain gives no picture.
+  if (settings.png_path && !listing.bad_link) {
+    write_screen_png(
+        listing.screen, *settings.png_path,
+        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
+  }
+  const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
+                                    ::isatty(STDOUT_FILENO) == 1);
+  const std::string text =
+      render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    report_system_error("Couldn't write listing", errno);
+  }
+  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
+  return 0;
+}
+
+}  // namespace
+
 std::string list_usage_text() {
   std::string text = "namequilt-list by <";
   text += kContactAddress;
@@ -23,70 +68,102 @@ std::string list_usage_text() {
       "usage: namequilt-list [options] disk\n"
       "\n"
       "Options:\n"
-      "  --lower     Start in the lower/upper case character set\n"
-      "  --plain     Plain text, without colours and reverse video\n"
-      "  --png FILE  Also draw the listing as a PNG picture into FILE\n"
-      "  -?, --help  Print this text";
+      "  --lower         Start in the lower/upper case character set\n"
+      "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
+      "                  default; never if NO_COLOR is set), always or never\n"
+      "  --plain         The same as --color=never\n"
+      "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
+      "  -?, --help      Print this text";
+  return text;
+}
+
+std::string printable_argument(std::string_view arg) {
+  std::string text;
+  for (const char c : arg) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned{byte});
+      text += escaped;
+    }
+  }
   return text;
 }
 
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
-  if (args.empty()) quit_with_message(list_usage_text());
+  if (args.empty()) refuse(list_usage_text());
   ListSettings settings;
   bool have_disk = false;
+  constexpr std::string_view kColorEquals = "--color=";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--lower") {
       settings.lower_case = true;
     } else if (arg == "--plain") {
-      settings.plain = true;
+      settings.color = ColorWhen::Never;
+    } else if (arg == "--color") {
+      settings.color = ColorWhen::Always;
+    } else if (arg.starts_with(kColorEquals)) {
+      const std::string_view value = arg.substr(kColorEquals.size());
+      settings.color = color_when(value);
+      if (!settings.color) {
+        refuse("Option --color takes auto, always or never, not \"" + printable_argument(value) +
+               "\"");
+      }
     } else if (arg == "--png") {
-      if (i + 1 == args.size()) quit_with_message("Option --png needs a file name");
+      if (i + 1 == args.size()) refuse("Option --png needs a file name");
       settings.png_path = std::string(args[++i]);
     } else if (arg == "--help" || arg == "-?") {
       settings.help_requested = true;
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
       // As with namequilt, a dash and one letter is an option; so is every
       // argument that starts with two dashes. Anything else is a path.
-      quit_with_format("Unrecognized option %.*s\n", static_cast<int>(arg.size()), arg.data());
+      refuse("Unrecognized option " + printable_argument(arg));
     } else {
-      if (have_disk) quit_with_message("Too many arguments");
+      if (have_disk) refuse("Too many arguments");
       settings.disk_path = std::string(arg);
       have_disk = true;
     }
   }
-  if (!have_disk && !settings.help_requested) quit_with_message(list_usage_text());
+  if (!have_disk && !settings.help_requested) refuse(list_usage_text());
   return settings;
 }
 
-Screen list_directory(const DiskImage& image, CharacterSet set) {
-  return list_program(relink_program(directory_program(image)), set);
+bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
+                   bool output_is_terminal) {
+  ColorWhen when = ColorWhen::Auto;
+  if (color) {
+    when = *color;
+  } else if (no_color != nullptr && *no_color != '\0') {
+    when = ColorWhen::Never;
+  }
+  switch (when) {
+    case ColorWhen::Always:
+      return true;
+    case ColorWhen::Never:
+      return false;
+    case ColorWhen::Auto:
+      break;
+  }
+  return output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
+}
+
+DirectoryListing list_directory(const DiskImage& image, CharacterSet set) {
+  const DirectoryProgram program = directory_program(image);
+  return {whole_listing(relink_program(program.bytes), set), program.bad_link};
 }
 
 int run_namequilt_list(std::span<const std::string_view> args) {
-  const ListSettings settings = scan_list_command_line(args);
-  if (settings.help_requested) {
-    // Asked-for help is a successful run.
-    std::printf("%s\n", list_usage_text().c_str());
-    return 0;
+  try {
+    return run(args);
+  } catch (Failure& failure) {
+    // The listing alone goes to standard output, so that it can be
+    // redirected into a file that no message ever ends up in.
+    failure.stream = Stream::Err;
+    throw;
   }
-  const DiskImage image = load_disk_image(settings.disk_path);
-  const Screen screen = list_directory(
-      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
-  // The picture is written first, so that a failure to write it is the only
-  // thing a failed run prints.
-  if (settings.png_path) {
-    write_screen_png(
-        screen, *settings.png_path,
-        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
-  }
-  const bool styled = !settings.plain && ::isatty(STDOUT_FILENO) == 1;
-  const std::string text =
-      render_terminal(screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
-  }
-  return 0;
 }
 
 }  // namespace namequilt::list

@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   } catch (const namequilt::Failure& failure) {
     namequilt::print_failure(failure);
   } catch (const std::bad_alloc&) {
-    std::fputs("Out of memory\n", stdout);
+    // Standard output holds the listing only.
+    std::fputs("Out of memory\n", stderr);
   }
   return namequilt::kFailureStatus;
 }

@@ -83,25 +83,43 @@ std::optional<Colour> colour_of_code(std::uint8_t code) {
 }
 
 bool continues(const ScreenEditor& editor, int row) {
-  return row >= 0 && static_cast<std::size_t>(row) < editor.row_continues.size() &&
-         editor.row_continues[static_cast<std::size_t>(row)];
-}
-
-void ensure_row(ScreenEditor& editor, int row) {
-  const auto needed = static_cast<std::size_t>(row) + 1;
-  if (editor.screen.rows.size() < needed) {
-    editor.screen.rows.resize(needed);
-    editor.row_continues.resize(needed, false);
-  }
+  return row >= 0 && static_cast<std::size_t>(row) < editor.line_links.size() &&
+         editor.line_links[static_cast<std::size_t>(row)];
 }
 
 ScreenCell blank_cell(const ScreenEditor& editor) {
   return ScreenCell{kBlankScreenCode, false, editor.colour};
 }
 
-// Makes the row below `row` the second row of `row`'s logical line. A row
-// already in use there is pushed down by a fresh one, as the editor inserts a
-// screen line to extend a logical line.
+// Every row the editor touches goes through here: the tall screen adds rows
+// below its last as they are needed, cleared as the screen started.
+void ensure_row(ScreenEditor& editor, int row) {
+  const auto needed = static_cast<std::size_t>(row) + 1;
+  if (editor.screen.rows.size() < needed) {
+    editor.screen.rows.resize(needed);
+    editor.line_links.resize(needed, false);
+  }
+}
+
+ScreenCell& cell_at(ScreenEditor& editor, int row, int column) {
+  ensure_row(editor, row);
+  return editor.screen.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+// Every step of the cursor to the row below comes through here, so that the
+// screen's bottom has one rule: the tall screen has a row below every row,
+// added once something is written to it.
+void move_down(ScreenEditor& editor) {
+  switch (editor.bottom) {
+    case ScreenBottom::Grows:
+      break;
+  }
+  ++editor.row;
+}
+
+// Makes the row below `row` the second row of `row`'s logical line. A row in
+// use there is pushed down by a fresh one, as the editor opens a screen line
+// ($E965) to extend a logical line.
 void extend_logical_line(ScreenEditor& editor, int row) {
   const int next = row + 1;
   if (static_cast<std::size_t>(next) < editor.screen.rows.size()) {
@@ -109,26 +127,31 @@ void extend_logical_line(ScreenEditor& editor, int row) {
     ScreenRow fresh;
     fresh.fill(blank_cell(editor));
     editor.screen.rows.insert(editor.screen.rows.begin() + next, fresh);
-    editor.row_continues.insert(editor.row_continues.begin() + next, true);
+    editor.line_links.insert(editor.line_links.begin() + next, true);
     return;
   }
   ensure_row(editor, next);
-  editor.row_continues[static_cast<std::size_t>(next)] = true;
+  editor.line_links[static_cast<std::size_t>(next)] = true;
 }
 
-// The rows of the logical line the cursor is on: its first row and count.
+// The rows of the logical line on `row`: its first row and how many.
 struct LogicalLine {
   int first_row;
   int rows;
+  int length() const { return rows * kScreenColumns; }
 };
 LogicalLine logical_line_at(const ScreenEditor& editor, int row) {
   const int first = continues(editor, row) ? row - 1 : row;
   return {first, continues(editor, first + 1) ? kLogicalLineRows : 1};
 }
 
+// PNTR: the cursor's column counted from the start of its logical line.
+int logical_column(const ScreenEditor& editor, const LogicalLine& line) {
+  return (editor.row - line.first_row) * kScreenColumns + editor.column;
+}
+
 ScreenCell& cell_in_line(ScreenEditor& editor, const LogicalLine& line, int position) {
-  return editor.screen.rows[static_cast<std::size_t>(line.first_row + position / kScreenColumns)]
-                           [static_cast<std::size_t>(position % kScreenColumns)];
+  return cell_at(editor, line.first_row + position / kScreenColumns, position % kScreenColumns);
 }
 
 void advance_cursor(ScreenEditor& editor) {
@@ -137,62 +160,67 @@ void advance_cursor(ScreenEditor& editor) {
   // Only the first row of a logical line grows by a row; past the second
   // row the next row begins a logical line of its own.
   if (!continues(editor, editor.row)) extend_logical_line(editor, editor.row);
-  ++editor.row;
+  move_down(editor);
 }
 
-// Reverse mode sets the reverse bit; a glyph that is reverse already (a
-// control code in quote mode) stays reverse under it.
+// Stores a glyph at the cursor ($E691/$E697): reverse mode sets bit 7 (a
+// control glyph has it already), a pending insert is used up.
 void put_glyph(ScreenEditor& editor, CellGlyph glyph) {
-  ensure_row(editor, editor.row);
-  editor.screen
-      .rows[static_cast<std::size_t>(editor.row)][static_cast<std::size_t>(editor.column)] =
+  cell_at(editor, editor.row, editor.column) =
       ScreenCell{glyph.screen_code, glyph.reverse || editor.reverse_mode, editor.colour};
   if (editor.insert_count > 0) --editor.insert_count;
   advance_cursor(editor);
 }
 
+// $0D and $8D ($E891): the next row after the logical line, with quote mode,
+// reverse and pending inserts ended.
 void carriage_return(ScreenEditor& editor) {
   const LogicalLine line = logical_line_at(editor, editor.row);
-  editor.row = line.first_row + line.rows;
+  editor.row = line.first_row + line.rows - 1;
+  move_down(editor);
   editor.column = 0;
   editor.quote_mode = false;
   editor.reverse_mode = false;
   editor.insert_count = 0;
 }
 
-// Deletes the character before the cursor; the rest of the logical line moves
-// left. Nothing happens at the start of a logical line.
+// DEL ($E74C): deletes the character before the cursor and pulls the rest of
+// the logical line one cell left. At the start of a logical line it steps
+// back to the last column of the line above (BKLN, $E701) and blanks that
+// cell; printing continues there. On the screen's first row nothing happens.
 void delete_character(ScreenEditor& editor) {
   const LogicalLine line = logical_line_at(editor, editor.row);
-  const int position = (editor.row - line.first_row) * kScreenColumns + editor.column;
-  if (position == 0) return;
-  ensure_row(editor, line.first_row + line.rows - 1);
-  const int length = line.rows * kScreenColumns;
-  for (int i = position; i < length; ++i) {
+  const int position = logical_column(editor, line);
+  if (position == 0) {
+    if (editor.row == 0) return;
+    --editor.row;
+    editor.column = kScreenColumns - 1;
+    cell_at(editor, editor.row, editor.column) = blank_cell(editor);
+    return;
+  }
+  for (int i = position; i < line.length(); ++i) {
     cell_in_line(editor, line, i - 1) = cell_in_line(editor, line, i);
   }
-  cell_in_line(editor, line, length - 1) = blank_cell(editor);
+  cell_in_line(editor, line, line.length() - 1) = blank_cell(editor);
   editor.row = line.first_row + (position - 1) / kScreenColumns;
   editor.column = (position - 1) % kScreenColumns;
 }
 
-// Opens a blank at the cursor; the rest of the logical line moves right. A
-// full one-row line grows by a row first; a full two-row line takes no insert.
-// Until the opened places are filled, control codes show as in quote mode.
+// INST ($E7EE): opens a blank at the cursor and pushes the rest of the
+// logical line right. When the line's last cell is not a blank, or the cursor
+// is on it, a one-row line first grows by a row; a two-row line then takes
+// no insert. Each opened blank is counted in INSRT.
 void insert_blank(ScreenEditor& editor) {
-  ensure_row(editor, editor.row);
   LogicalLine line = logical_line_at(editor, editor.row);
-  const auto last_is_blank = [&] {
-    const ScreenCell& last = cell_in_line(editor, line, line.rows * kScreenColumns - 1);
-    return last.screen_code == kBlankScreenCode && !last.reverse;
-  };
-  if (!last_is_blank()) {
+  const int position = logical_column(editor, line);
+  const ScreenCell& last = cell_in_line(editor, line, line.length() - 1);
+  const bool last_is_blank = last.screen_code == kBlankScreenCode && !last.reverse;
+  if (!last_is_blank || position == line.length() - 1) {
     if (line.rows == kLogicalLineRows) return;
     extend_logical_line(editor, line.first_row);
     line = logical_line_at(editor, editor.row);
   }
-  const int position = (editor.row - line.first_row) * kScreenColumns + editor.column;
-  for (int i = line.rows * kScreenColumns - 1; i > position; --i) {
+  for (int i = line.length() - 1; i > position; --i) {
     cell_in_line(editor, line, i) = cell_in_line(editor, line, i - 1);
   }
   cell_in_line(editor, line, position) = blank_cell(editor);
@@ -202,7 +230,7 @@ void insert_blank(ScreenEditor& editor) {
 void move_cursor_right(ScreenEditor& editor) {
   if (++editor.column < kScreenColumns) return;
   editor.column = 0;
-  ++editor.row;
+  move_down(editor);
 }
 
 void move_cursor_left(ScreenEditor& editor) {
@@ -214,8 +242,16 @@ void move_cursor_left(ScreenEditor& editor) {
   }
 }
 
-// A control code outside quote and insert mode; codes without an effect on
-// the screen (such as $08/$09, which lock the character set) do nothing.
+void clear_screen(ScreenEditor& editor) {
+  editor.screen.rows.clear();
+  editor.line_links.clear();
+  editor.row = 0;
+  editor.column = 0;
+}
+
+// A control code that neither quote mode nor a pending insert turns into a
+// glyph; codes without an effect on the screen (such as $08/$09, which lock
+// the character set) do nothing.
 void act_on_control_code(ScreenEditor& editor, std::uint8_t code) {
   if (const auto colour = colour_of_code(code)) {
     editor.colour = *colour;
@@ -229,7 +265,7 @@ void act_on_control_code(ScreenEditor& editor, std::uint8_t code) {
       editor.reverse_mode = false;
       break;
     case kCursorDown:
-      ++editor.row;
+      move_down(editor);
       break;
     case kCursorUp:
       if (editor.row > 0) --editor.row;
@@ -245,10 +281,7 @@ void act_on_control_code(ScreenEditor& editor, std::uint8_t code) {
       editor.column = 0;
       break;
     case kClear:
-      editor.screen.rows.clear();
-      editor.row_continues.clear();
-      editor.row = 0;
-      editor.column = 0;
+      clear_screen(editor);
       break;
     case kLowerUpperSet:
       editor.screen.character_set = CharacterSet::LowerUpper;
@@ -256,11 +289,37 @@ void act_on_control_code(ScreenEditor& editor, std::uint8_t code) {
     case kUpperGraphicsSet:
       editor.screen.character_set = CharacterSet::UpperGraphics;
       break;
-    case kInsert:
-      insert_blank(editor);
-      break;
     default:
       break;
+  }
+}
+
+// $00-$1F ($E716..): a pending insert shows the code ($E745) before DEL acts
+// ($E74C, inside quotes too), then quote mode shows it ($E77E).
+void print_unshifted_control(ScreenEditor& editor, std::uint8_t code) {
+  if (editor.insert_count > 0) {
+    put_glyph(editor, petscii_glyph(code));
+  } else if (code == kDelete) {
+    delete_character(editor);
+  } else if (editor.quote_mode) {
+    put_glyph(editor, petscii_glyph(code));
+  } else {
+    act_on_control_code(editor, code);
+  }
+}
+
+// $80-$9F ($E7D4..): quote mode shows the code ($E7EA) before $94 inserts
+// ($E7EE, again while inserts are pending), then a pending insert shows it
+// ($E829).
+void print_shifted_control(ScreenEditor& editor, std::uint8_t code) {
+  if (editor.quote_mode) {
+    put_glyph(editor, petscii_glyph(code));
+  } else if (code == kInsert) {
+    insert_blank(editor);
+  } else if (editor.insert_count > 0) {
+    put_glyph(editor, petscii_glyph(code));
+  } else {
+    act_on_control_code(editor, code);
   }
 }
 
@@ -270,13 +329,19 @@ void print_text(ScreenEditor& editor, const char* text) {
 
 }  // namespace
 
+ScreenEditor whole_listing_editor(CharacterSet set) {
+  ScreenEditor editor;
+  editor.screen.character_set = set;
+  return editor;
+}
+
 bool is_control_code(std::uint8_t code) {
   return (code & 0x7F) < 0x20;
 }
 
 CellGlyph petscii_glyph(std::uint8_t code) {
   const auto screen = [](int value) { return static_cast<std::uint8_t>(value); };
-  if (code < 0x20) return {screen(code + 0x40), true};
+  if (code < 0x20) return {code, true};
   if (code < 0x40) return {code, false};
   if (code < 0x60) return {screen(code - 0x40), false};
   if (code < 0x80) return {screen(code - 0x20), false};
@@ -286,10 +351,11 @@ CellGlyph petscii_glyph(std::uint8_t code) {
   return {0x5E, false};  // pi
 }
 
-// The token's position counts keyword strings from the start of the table.
-// Codes past the last keyword ($CC-$FE) run on through the table's zero end
-// byte and, as the 8-bit index wraps, into the table again: $CC lists as the
-// zero byte (which prints nothing) and END, $CD as FOR, and so on.
+// QPLOP ($A717): the token's position counts keyword strings from the start
+// of the table ($A09E).
+// Codes past the last keyword run on to the table's end marker: $CC stops on
+// it; $CD-$FE run past it and, as the 8-bit index wraps, into the table
+// again, so that $CD lists as FOR, and so on.
 std::vector<std::uint8_t> keyword_text(std::uint8_t token) {
   if (token < kFirstToken || token == kPi) return {token};
   std::uint8_t strings_to_skip = static_cast<std::uint8_t>(token - kFirstToken);
@@ -303,7 +369,7 @@ std::vector<std::uint8_t> keyword_text(std::uint8_t token) {
   while (true) {
     const std::uint8_t c = kKeywordWindow[++index];
     text.push_back(static_cast<std::uint8_t>(c & ~kLastCharBit));
-    if ((c & kLastCharBit) != 0) return text;
+    if ((c & kLastCharBit) != 0 || c == 0) return text;
   }
 }
 
@@ -311,47 +377,50 @@ void print_petscii(ScreenEditor& editor, std::uint8_t code) {
   // Both returns end the line even inside quotes.
   if (code == kReturn || code == kShiftedReturn) {
     carriage_return(editor);
-    return;
+  } else if (code < 0x20) {
+    print_unshifted_control(editor, code);
+  } else if (code >= 0x80 && code < 0xA0) {
+    print_shifted_control(editor, code);
+  } else {
+    if (code == kQuote) editor.quote_mode = !editor.quote_mode;
+    put_glyph(editor, petscii_glyph(code));
   }
-  if (is_control_code(code)) {
-    if (code == kDelete && editor.insert_count == 0) {
-      delete_character(editor);
-    } else if (editor.quote_mode || editor.insert_count > 0) {
-      put_glyph(editor, petscii_glyph(code));
-    } else {
-      act_on_control_code(editor, code);
-    }
-    return;
-  }
-  put_glyph(editor, petscii_glyph(code));
-  if (code == kQuote) editor.quote_mode = !editor.quote_mode;
 }
 
-void list_line(ScreenEditor& editor, const BasicLine& line) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(line.number));
-  print_text(editor, number);
-  print_petscii(editor, ' ');
-  // LIST keeps its own quote flag, apart from the screen editor's.
-  bool in_quotes = false;
-  for (const std::uint8_t byte : line.text) {
-    if (byte == kQuote) in_quotes = !in_quotes;
-    if (byte < kFirstToken || byte == kPi || in_quotes) {
-      print_petscii(editor, byte);
-    } else {
+ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first) {
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const BasicLine& line = lines[n];
+    // $A6D4: a carriage return before every line.
+    if (n > 0 || first == FirstReturn::Printed) print_petscii(editor, kReturn);
+    char number[8];
+    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(line.number));
+    print_text(editor, number);
+    print_petscii(editor, kBlank);
+    // LIST's own quote flag, apart from the editor's QTSW: returns in the
+    // text do not reset it.
+    bool in_quotes = false;
+    for (const std::uint8_t byte : line.text) {
+      if (byte == kQuote) in_quotes = !in_quotes;
+      if (byte < kFirstToken || byte == kPi || in_quotes) {
+        print_petscii(editor, byte);
+        continue;
+      }
       for (const std::uint8_t c : keyword_text(byte)) print_petscii(editor, c);
+      // After the end marker LIST falls into FOR ($A742), and BASIC reports
+      // the error on a line of its own.
+      if (byte == kSyntaxErrorToken) {
+        print_petscii(editor, kReturn);
+        print_text(editor, "?SYNTAX  ERROR");
+        return ListEnd::SyntaxError;
+      }
     }
   }
-  print_petscii(editor, kReturn);
+  return ListEnd::AfterLastLine;
 }
 
-// The screen begins with the first listed line: the row with the LIST
-// command, the blank row LIST prints before its first line and the READY.
-// after its last are left out.
-Screen list_program(std::span<const BasicLine> lines, CharacterSet set) {
-  ScreenEditor editor;
-  editor.screen.character_set = set;
-  for (const BasicLine& line : lines) list_line(editor, line);
+Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set) {
+  ScreenEditor editor = whole_listing_editor(set);
+  list_program(editor, lines, FirstReturn::LeftOut);
   return editor.screen;
 }
 

@@ -2,6 +2,7 @@
 // refuses, and listings of images made here and by the independent cc1541.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,10 +30,12 @@ const std::string kUsage =
     "usage: namequilt-list [options] disk\n"
     "\n"
     "Options:\n"
-    "  --lower     Start in the lower/upper case character set\n"
-    "  --plain     Plain text, without colours and reverse video\n"
-    "  --png FILE  Also draw the listing as a PNG picture into FILE\n"
-    "  -?, --help  Print this text\n";
+    "  --lower         Start in the lower/upper case character set\n"
+    "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
+    "                  default; never if NO_COLOR is set), always or never\n"
+    "  --plain         The same as --color=never\n"
+    "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
+    "  -?, --help      Print this text\n";
 
 // A 16-character disk name, so that no padding shows in the header.
 constexpr std::string_view kDiskName = "NAMEQUILT LISTS!";
@@ -72,21 +75,21 @@ TEST_F(ListTest, UsageTextOnHelpWithStatus0) {
   EXPECT_FALSE(exists(dir / "x"));
 }
 
-TEST_F(ListTest, UsageTextWithStatus1WhenTheDiskIsMissing) {
+TEST_F(ListTest, UsageTextOnStandardErrorWithStatus1WhenTheDiskIsMissing) {
   const std::vector<std::vector<std::string>> cases = {{}, {"--plain"}, {"--lower", "--plain"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(joined(args));
     const ProcessResult result = run(args);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, kUsage);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, kUsage);
   }
 }
 
-TEST_F(ListTest, RefusesUnknownOptionsAndExtraArguments) {
+TEST_F(ListTest, RefusesUnknownOptionsAndExtraArgumentsOnStandardError) {
   const struct {
     std::vector<std::string> args;
-    std::string out;
+    std::string err;
   } cases[] = {
       {{"-x", "disk.d64"}, "Unrecognized option -x\n"},
       {{"disk.d64", "--colour"}, "Unrecognized option --colour\n"},
@@ -95,13 +98,16 @@ TEST_F(ListTest, RefusesUnknownOptionsAndExtraArguments) {
       {{"--x", "-?"}, "Unrecognized option --x\n"},
       {{"disk.d64", "other.d64"}, "Too many arguments\n"},
       {{"disk.d64", "--png"}, "Option --png needs a file name\n"},
+      {{"--color=yes", "disk.d64"}, "Option --color takes auto, always or never, not \"yes\"\n"},
+      // Arguments echoed in a message cannot send the terminal a control.
+      {{"--\x1b]0;title\x07", "disk.d64"}, "Unrecognized option --\\x1b]0;title\\x07\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
     const ProcessResult result = run(c.args);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
   }
 }
 
@@ -138,7 +144,7 @@ TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"short.d64", "Disk file is not a valid D64\n", ""},
+      {"short.d64", "", "Disk file is not a valid D64\n"},
       {"missing.d64", "", "Couldn't open disk file: No such file or directory\n"},
       {"folder", "", "Couldn't open disk file: Is a directory\n"},
   };
@@ -151,14 +157,43 @@ TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
   }
 }
 
-TEST_F(ListTest, RefusesABrokenDirectoryChain) {
-  DiskImage image{blank};
-  testing::set_link(image, 1, 18, 0);
-  write_file(dir / "broken.d64", image.bytes);
-  const ProcessResult result = run({"broken.d64"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "Directory contains invalid T/S link to 18/0\n");
-  EXPECT_EQ(result.err, "");
+// A link namequilt would refuse ends the listing after the entries before
+// it, without the free count; the link's message goes to standard error and
+// no picture is written.
+TEST_F(ListTest, ABrokenDirectoryChainEndsTheListingWithItsMessage) {
+  const struct {
+    std::vector<std::array<int, 3>> links;  // sector, link track, link sector
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{{1, 18, 0}},
+       "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n",
+       "Directory contains invalid T/S link to 18/0\n"},
+      {{{1, 18, 4}, {4, 18, 1}},
+       "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
+       "2    \"TWO\"              PRG\n",
+       "Directory contains invalid T/S link to 18/1\n"},
+      {{{1, 18, 4}, {4, 19, 0}},
+       "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
+       "2    \"TWO\"              PRG\n",
+       "Directory contains invalid T/S link to 19/0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    DiskImage image{blank};
+    testing::place_file(image, 1, 0, {.type = testing::kPrg, .name = "ONE", .blocks = 1});
+    testing::place_file(image, 4, 0, {.type = testing::kPrg, .name = "TWO", .blocks = 2});
+    for (const auto& link : c.links) {
+      testing::set_link(image, link[0], static_cast<std::uint8_t>(link[1]),
+                        static_cast<std::uint8_t>(link[2]));
+    }
+    write_file(dir / "broken.d64", image.bytes);
+    const ProcessResult result = run({"--png", "broken.png", "broken.d64"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(exists(dir / "broken.png"));
+  }
 }
 
 TEST_F(ListTest, ZeroInANameGarblesTheListing) {
@@ -193,8 +228,8 @@ TEST_F(ListTest, WritesThePictureAndStillPrintsTheListing) {
 TEST_F(ListTest, PrintsNoListingWhenThePictureCannotBeWritten) {
   const ProcessResult result = run({"--png", "no/such/dir/out.png", "disk.d64"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.find("BLOCKS FREE"), std::string::npos) << result.out;
-  EXPECT_NE(result.out + result.err, "");
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err, "");
 }
 
 // On a terminal the listing comes in colour and reverse video; `script` gives
@@ -216,10 +251,47 @@ TEST_F(ListTest, ColoursOnATerminalUnlessPlainIsAskedFor) {
       << styled.out;
   EXPECT_NE(styled.out.find("\x1b[0m"), std::string::npos);
 
-  const ProcessResult plain = on_terminal("--plain");
-  EXPECT_EQ(plain.status, 0);
-  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
-  EXPECT_NE(plain.out.find("664 BLOCKS FREE."), std::string::npos) << plain.out;
+  for (const std::string options : {"--plain", "--color=never", "--color=always --plain"}) {
+    SCOPED_TRACE(options);
+    const ProcessResult plain = on_terminal(options);
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("664 BLOCKS FREE."), std::string::npos) << plain.out;
+  }
+}
+
+// NO_COLOR and a dumb terminal turn the styles off unless --color asks for
+// them; --color=always styles even a file.
+TEST_F(ListTest, ColorOptionNoColorAndDumbTerminals) {
+  const auto script = find_installed_program("script");
+  if (!script) GTEST_SKIP() << "script (util-linux) is not installed";
+  const auto on_terminal = [&](const std::string& environment, const std::string& options) {
+    return testing::run_process(*script, {"-qec",
+                                          "env " + environment + " '" + kListTool + "' " + options +
+                                              " '" + dir / "disk.d64" + "'",
+                                          "/dev/null"});
+  };
+  const struct {
+    std::string environment;
+    std::string options;
+    bool styled;
+  } cases[] = {
+      {"TERM=xterm", "", true},
+      {"NO_COLOR=1 TERM=xterm", "", false},
+      {"NO_COLOR= TERM=xterm", "", true},
+      {"NO_COLOR=1 TERM=xterm", "--color", true},
+      {"NO_COLOR=1 TERM=xterm", "--color=auto", true},
+      {"TERM=dumb", "", false},
+      {"TERM=dumb", "--color=always", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment + " " + c.options);
+    const ProcessResult result = on_terminal(c.environment, c.options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find('\x1b') != std::string::npos, c.styled) << result.out;
+  }
+  const ProcessResult to_file = run({"--color=always", "disk.d64"});
+  EXPECT_TRUE(to_file.out.starts_with("\x1b[0;38;2;108;94;181;48;2;53;40;121m0 ")) << to_file.out;
 }
 
 // --- Listings of images written by cc1541 --------------------------------
@@ -235,10 +307,7 @@ struct PeerFile {
 
 // One line of a plain listing as a C64 shows it.
 std::string expected_line(const PeerFile& file) {
-  const std::size_t blanks = file.blocks < 10     ? 3
-                             : file.blocks < 100  ? 2
-                             : file.blocks < 1000 ? 1
-                                                  : 0;
+  const std::size_t blanks = file.blocks < 10 ? 3 : file.blocks < 100 ? 2 : 1;
   // The quotes and the 16 name bytes take 18 places, padded with blanks.
   std::string line = std::to_string(file.blocks) + " " + std::string(blanks, ' ') + file.shown_name;
   line += std::string(18 - file.shown_name.size(), ' ');

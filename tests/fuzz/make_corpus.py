@@ -103,6 +103,31 @@ PIPELINES = {
 }
 
 
+LOWER = 1
+
+
+def listing(flags, patches=()):
+    return bytes([flags, len(patches)]) + b"".join(patches)
+
+
+LISTINGS = {
+    "blank": listing(D64_35),
+    "full_sector_lower": listing(D64_35 | LOWER, FULL_SECTOR_1),
+    "quote_mode_codes": listing(D64_35, [file_entry(1, 0, PRG, b"\x12\x13\x93\x94\x1c\x05")]),
+    "after_quote": listing(D64_35, [file_entry(1, 0, PRG, b"AB\xa0\x92\x9e\xc1\x91\x9d")]),
+    "quote_in_name": listing(D64_35, [file_entry(1, 0, PRG, b'AB"CD\x13')]),
+    "odd_types": listing(D64_40, [file_entry(1, slot, 0x85 + slot) for slot in range(8)]),
+    "delete_and_insert": listing(D64_35, [file_entry(1, 0, PRG, b"\x8d\x14X"),
+                                          file_entry(1, 1, PRG, b"\x8dAB\x9d\x94\x94\x8d")]),
+    "syntax_error": listing(D64_35, [patch(0, 0xA2, [0xCC])]),
+    "zero_in_name": listing(D64_35_ERRORS, [file_entry(1, 0, PRG, b"AB\x00CD")]),
+    "files_then_link": listing(D64_35, FULL_SECTOR_1 + [link(1, 18, 4), file_entry(4, 0, PRG)]),
+    "loop": listing(D64_35, FULL_SECTOR_1 + [link(1, 18, 4), link(4, 18, 1)]),
+    "cursor_down": listing(D64_35, [file_entry(1, slot, PRG, b"\x8d\x11\x11\x11\x11\x11")
+                                    for slot in range(8)]),
+}
+
+
 def write(target, seeds):
     folder = HERE / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -112,3 +137,4 @@ def write(target, seeds):
 
 write("fuzz_number_list", NUMBER_LISTS)
 write("fuzz_pipeline", PIPELINES)
+write("fuzz_listing", LISTINGS)

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "disk_builder.h"
-#include "failure_matchers.h"
 
 namespace namequilt::list {
 namespace {
@@ -48,11 +47,13 @@ std::string text_of(const Bytes& bytes) {
 }
 
 TEST(EntryLine, BlanksAfterTheBlockCountLineTheNamesUp) {
+  // From 256 on only the high byte is tested: one blank, so that even 1000
+  // and more keep a blank between number and quote.
   const struct {
     unsigned blocks;
     std::size_t blanks;
-  } cases[] = {{0, 3},   {1, 3},   {9, 3},    {10, 2},   {99, 2},
-               {100, 1}, {999, 1}, {1000, 0}, {9999, 0}, {65535, 0}};
+  } cases[] = {{0, 3},   {1, 3},   {9, 3},   {10, 2},   {99, 2},   {100, 1},
+               {255, 1}, {256, 1}, {999, 1}, {1000, 1}, {9999, 1}, {65535, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocks);
     const Bytes text = entry_line_text(entry_of(kPrg, "FILE", c.blocks));
@@ -79,6 +80,15 @@ TEST(EntryLine, NameEndsAtItsFirstPaddingByteAndTheRestFollowsTheQuote) {
        "C",
        "   \"A\"B C             PRG  "},
       {"\xA0XYZ", "   \"\"XYZ              PRG  "},
+      // A quote in the name is the closing quote; none is added.
+      {"AB\"CD", "   \"AB\"CD             PRG  "},
+      {"\"", "   \"\"                 PRG  "},
+      // After the closing quote every byte loses bit 7.
+      {"AB\xA0\x92\x9E\xC1\xFF",
+       "   \"AB\"\x12\x1E"
+       "A\x7F           PRG  "},
+      // Inside the quotes the bytes stay as they are.
+      {"\x92\xC1\x14", "   \"\x92\xC1\x14\"              PRG  "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,9 +101,25 @@ TEST(EntryLine, TypeWithStarForUnclosedAndAngleForLocked) {
     std::uint8_t type;
     std::string tail;
   } cases[] = {
-      {kDel, " DEL "}, {kSeq, " SEQ "},       {kPrg, " PRG "},         {kUsr, " USR "},
-      {kRel, " REL "}, {kLockedPrg, " PRG<"}, {kUnclosedPrg, "*PRG "}, {0x41, "*SEQ<"},
-      {0x01, "*SEQ "}, {0x85, " ??? "},       {0x87, " ??? "},         {0xC4, " REL<"},
+      {kDel, " DEL "},
+      {kSeq, " SEQ "},
+      {kPrg, " PRG "},
+      {kUsr, " USR "},
+      {kRel, " REL "},
+      {kLockedPrg, " PRG<"},
+      {kUnclosedPrg, "*PRG "},
+      {0x41, "*SEQ<"},
+      {0xC4, " REL<"},
+      {0x92, " PRG "},
+      {0xF3, " USR<"},
+      // Types 5 to 15 read the bytes behind the three letter tables, with
+      // bit 7 cleared after the quote.
+      {0x85, std::string(" EL\x08 ")},
+      {0x86, std::string(" EQ\0 ", 5)},
+      {0x88, " SR? "},
+      {0x8A, std::string(" L\x08? ")},
+      {0x8B, std::string(" Q\0\x7F ", 5)},
+      {0x8F, std::string(" \x08?\x15 ")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.type});
@@ -102,10 +128,19 @@ TEST(EntryLine, TypeWithStarForUnclosedAndAngleForLocked) {
   }
 }
 
-TEST(HeaderLine, ReverseOnNameInQuotesAndTheIdWithItsPaddingAsABlank) {
-  const DiskImage image = format_blank_image(35, false, "NAMEQUILT", "NQ");
-  const Bytes expected = bytes_of("\x12\"NAMEQUILT\xA0\xA0\xA0\xA0\xA0\xA0\xA0\" NQ 2A");
-  EXPECT_EQ(header_line_text(image), expected);
+TEST(HeaderLine, ReverseOnNameInQuotesAndTheIdWithItsPaddingAsBlanks) {
+  DiskImage image = format_blank_image(35, false, "NAMEQUILT", "NQ");
+  EXPECT_EQ(text_of(header_line_text(image)), "\x12\"NAMEQUILT       \" NQ 2A");
+  // An $A0 becomes a blank everywhere but at the second DOS-type byte.
+  for (std::size_t offset = 0xA2; offset <= 0xA6; ++offset)
+    image.bytes[kTrack18Offset + offset] = 0xA0;
+  EXPECT_EQ(text_of(header_line_text(image)), "\x12\"NAMEQUILT       \"     1");
+  // Other bytes are sent as they are.
+  image.bytes[kTrack18Offset + 0x90] = 0x92;
+  image.bytes[kTrack18Offset + 0xA2] = 0xCC;
+  EXPECT_EQ(text_of(header_line_text(image)),
+            "\x12\"\x92"
+            "AMEQUILT       \" \xCC   1");
 }
 
 TEST(FreeBlocks, SumsTheBamCountsOfAllTracksButTrack18) {
@@ -137,13 +172,14 @@ TEST(DirectoryProgram, IsTheBasicProgramTheDriveSends) {
   expected.insert(expected.end(), blocks_free.begin(), blocks_free.end());
   expected.insert(expected.end(), {0x00, 0x00, 0x00});
 
-  EXPECT_EQ(directory_program(image), expected);
+  EXPECT_EQ(directory_program(image).bytes, expected);
+  EXPECT_FALSE(directory_program(image).bad_link);
 }
 
 // The line numbers of a directory program, in order, without the header.
 std::vector<unsigned> entry_numbers(const DiskImage& image) {
   std::vector<unsigned> numbers;
-  const auto lines = relink_program(directory_program(image));
+  const auto lines = relink_program(directory_program(image).bytes);
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) numbers.push_back(lines[i].number);
   return numbers;
 }
@@ -161,37 +197,18 @@ TEST(DirectoryProgram, ListsEveryUsedEntryAlongTheChainAndSkipsScratchedOnes) {
   EXPECT_EQ(entry_numbers(image), (std::vector<unsigned>{1, 3, 4, 5}));
 }
 
-TEST(DirectoryChain, FollowsLinksUntilTrackZero) {
+TEST(DirectoryProgram, ABadLinkEndsItAfterTheSectorThatHoldsItWithoutTheFreeCount) {
   DiskImage image = format_blank_image();
+  place_file(image, 1, 0, {.type = kPrg, .blocks = 1});
   set_link(image, 1, 18, 4);
-  set_link(image, 4, 18, 18);
-  set_link(image, 18, 0, 0xFF);
-  EXPECT_EQ(directory_chain(image), (std::vector<int>{1, 4, 18}));
-}
-
-TEST(DirectoryChain, RefusesLinksOffTheTrackToTheBamAndLoops) {
-  const struct {
-    std::vector<std::array<int, 3>> links;  // sector, link track, link sector
-    std::string message;
-  } cases[] = {
-      {{{1, 19, 0}}, "Directory contains invalid T/S link to 19/0\n"},
-      {{{1, 17, 3}}, "Directory contains invalid T/S link to 17/3\n"},
-      {{{1, 18, 19}}, "Directory contains invalid T/S link to 18/19\n"},
-      {{{1, 18, 255}}, "Directory contains invalid T/S link to 18/255\n"},
-      {{{1, 18, 0}}, "Directory contains invalid T/S link to 18/0\n"},
-      {{{1, 18, 1}}, "Directory contains invalid T/S link to 18/1\n"},
-      {{{1, 18, 4}, {4, 18, 7}, {7, 18, 4}}, "Directory contains invalid T/S link to 18/4\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    DiskImage image = format_blank_image();
-    for (const auto& link : c.links) {
-      set_link(image, link[0], static_cast<std::uint8_t>(link[1]),
-               static_cast<std::uint8_t>(link[2]));
-    }
-    EXPECT_STOPS_WITH(directory_chain(image), Stream::Out, c.message);
-    EXPECT_STOPS_WITH(directory_program(image), Stream::Out, c.message);
-  }
+  place_file(image, 4, 0, {.type = kSeq, .blocks = 2});
+  set_link(image, 4, 18, 1);
+  const DirectoryProgram program = directory_program(image);
+  EXPECT_EQ(program.bad_link, (BadChainLink{4, 18, 1}));
+  const auto lines = relink_program(program.bytes);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].number, 1);
+  EXPECT_EQ(lines[2].number, 2);
 }
 
 TEST(Relink, GivesBackTheLinesTheDriveSent) {
@@ -199,7 +216,7 @@ TEST(Relink, GivesBackTheLinesTheDriveSent) {
   place_file(image, 1, 0, {.type = kPrg, .name = "ONE", .blocks = 7});
   place_file(image, 1, 1, {.type = kSeq, .name = "TWO", .blocks = 300});
 
-  const auto lines = relink_program(directory_program(image));
+  const auto lines = relink_program(directory_program(image).bytes);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], (BasicLine{0, header_line_text(image)}));
   EXPECT_EQ(lines[1], (BasicLine{7, bytes_of("   \"ONE\"              PRG  ")}));
@@ -244,7 +261,7 @@ TEST(Relink, ZeroInANameGarblesTheListingAsOnTheMachine) {
   DiskImage image = format_blank_image();
   place_file(image, 1, 0, {.type = kPrg, .name = std::string_view("AB\0CD", 5), .blocks = 1});
 
-  const auto lines = relink_program(directory_program(image));
+  const auto lines = relink_program(directory_program(image).bytes);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], (BasicLine{1, bytes_of("   \"AB")}));
   // "CD" became the link; the closing quote and the blank after it the line

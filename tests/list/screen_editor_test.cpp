@@ -50,7 +50,7 @@ std::vector<std::string> all_rows(const Screen& screen) {
 }
 
 Screen listed(const std::vector<BasicLine>& lines, CharacterSet set = CharacterSet::UpperGraphics) {
-  return list_program(lines, set);
+  return whole_listing(lines, set);
 }
 
 Screen listed_text(const std::string& text) {
@@ -83,10 +83,12 @@ TEST(PetsciiGlyph, FollowsTheEditorsConversionRules) {
       {0xC1, 0x41, false},
       {0xFE, 0x7E, false},
       {0xFF, 0x5E, false},
-      // Control codes as quote mode shows them.
-      {0x00, 0x40, true},
-      {0x05, 0x45, true},
-      {0x1F, 0x5F, true},
+      // Control codes as quote mode shows them: the code with bit 7 set.
+      {0x00, 0x00, true},
+      {0x05, 0x05, true},
+      {0x12, 0x12, true},
+      {0x13, 0x13, true},
+      {0x1F, 0x1F, true},
       {0x80, 0x40, true},
       {0x93, 0x53, true},
       {0x9F, 0x5F, true},
@@ -113,9 +115,9 @@ TEST(KeywordText, ExpandsTokensAndWrapsPastTheLastKeyword) {
       {0xC7, "CHR$"},
       {0xCA, "MID$"},
       {0xCB, "GO"},
-      // Past GO the search runs through the table's zero end byte into the
-      // table again.
-      {0xCC, std::string("\0END", 4)},
+      // Past GO the search stops on the table's zero end byte, or runs
+      // through it into the table again.
+      {0xCC, std::string("\0", 1)},
       {0xCD, "FOR"},
       {0xFE, "="},
       // Not keywords.
@@ -153,10 +155,10 @@ TEST(ScreenEditor, ControlCodesActOutsideQuotesAndShowReversedInside) {
       "C");
   // LIST expands $92 outside quotes into WAIT before the editor could take
   // it as reverse off.
-  EXPECT_EQ(row_text(screen, 0), "10 \"~~~\"ABWAITC");
+  EXPECT_EQ(row_text(screen, 0), "10 \"~R~\"ABWAITC");
   EXPECT_EQ(reverse_marks(screen, 0), "....RRR..RRRRRR");
-  EXPECT_EQ(screen.rows[0][4].screen_code, 0x5C);
-  EXPECT_EQ(screen.rows[0][5].screen_code, 0x52);
+  EXPECT_EQ(screen.rows[0][4].screen_code, 0x1C);
+  EXPECT_EQ(screen.rows[0][5].screen_code, 0x12);
   EXPECT_EQ(screen.rows[0][6].screen_code, 0x53);
   EXPECT_EQ(screen.rows[0][8].colour, Colour::Red);
   EXPECT_EQ(screen.rows[0][4].colour, kTextColour);
@@ -202,12 +204,84 @@ TEST(ScreenEditor, DeleteRemovesTheCharacterBeforeItEvenInsideQuotes) {
             "10 C");
   // The rest of the line moves left with it.
   EXPECT_EQ(row_text(printed("ABCD\x9D\x9D\x14").screen, 0), "ACD");
-  // Nothing to delete at the start of a line.
+  // Nothing to delete on the first row's first column.
   EXPECT_EQ(row_text(printed("\x14\x14"
                              "A")
                          .screen,
                      0),
             "A");
+}
+
+TEST(ScreenEditor, DeleteAtColumnZeroBlanksTheLastCellOfTheLineAboveAndPrintsThere) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> rows;
+    std::vector<bool> links;
+  } cases[] = {
+      // The character after it extends the line above into a second row.
+      {"below a one-row line",
+       "AB\r\x14XY",
+       {"AB" + std::string(37, ' ') + "X", "Y"},
+       {false, true}},
+      // A row in use below is pushed down by that second row.
+      {"above a row in use",
+       "AB\rCD\r\x91\x14XY",
+       {"AB" + std::string(37, ' ') + "X", "Y", "CD"},
+       {false, true, false}},
+      // The last column of a two-row line is on its second row; past it the
+      // next row begins a line of its own.
+      {"below a two-row line",
+       std::string(41, 'A') + "\r\x14ZQ",
+       {std::string(40, 'A'), "A" + std::string(38, ' ') + "Z", "Q"},
+       {false, true, false}},
+      // It blanks the cell even when it holds a character.
+      {"after a full two-row line",
+       std::string(80, 'A') + "\x14",
+       {std::string(40, 'A'), std::string(39, 'A')},
+       {false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScreenEditor editor = printed(c.text);
+    EXPECT_EQ(all_rows(editor.screen), c.rows);
+    EXPECT_EQ(editor.line_links, c.links);
+  }
+}
+
+TEST(ScreenEditor, PendingInsertsComeBeforeDeleteAndQuoteModeBeforeInsert) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string row;
+    std::string marks;
+  } cases[] = {
+      // $E745 before $E74C: with an insert pending, DEL shows as a reverse T.
+      {"delete while an insert is pending", "AB\x9D\x94\x14", "ATB", ".R"},
+      // $E7EA before $E7EE: in quotes, $94 shows as a reverse T.
+      {"insert in quotes", "\"A\x94", "\"A~", "..R"},
+      // $E7EE before $E829: outside quotes a second $94 opens a second blank.
+      {"insert while an insert is pending", "AB\x9D\x94\x94X", "AX B", ""},
+      // Other shifted control codes show as glyphs while inserts are pending.
+      {"cursor up while an insert is pending", "AB\x9D\x94\x91", "A~B", ".R"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Screen screen = printed(c.text).screen;
+    EXPECT_EQ(row_text(screen, 0), c.row);
+    EXPECT_EQ(reverse_marks(screen, 0), c.marks);
+  }
+}
+
+TEST(ScreenEditor, InsertOnTheLastCellOfALineExtendsItFirst) {
+  // The last cell is blank but the cursor is on it: the line grows by a row.
+  ScreenEditor editor = printed(std::string(39, 'A') + "\x94");
+  EXPECT_EQ(editor.line_links, (std::vector<bool>{false, true}));
+  EXPECT_EQ(editor.insert_count, 1);
+  // A full two-row line takes no insert.
+  editor = printed(std::string(79, 'A') + "B\x9D\x94");
+  EXPECT_EQ(editor.insert_count, 0);
+  EXPECT_EQ(row_text(editor.screen, 1), std::string(39, 'A') + "B");
 }
 
 TEST(ScreenEditor, CursorCodesMoveWhereTheNextCharacterGoes) {
@@ -309,9 +383,11 @@ TEST(ScreenEditor, InsertOpensABlankAndShowsControlCodesUntilFilled) {
                          .screen,
                      0),
             "ABC");
-  // The opened place takes a control code as a reverse glyph.
+  // The opened place takes a control code as a reverse glyph: red is a
+  // reverse pound sign.
   const ScreenEditor editor = printed("AC\x9D\x94\x1C");
   EXPECT_EQ(row_text(editor.screen, 0), "A~C");
+  EXPECT_EQ(editor.screen.rows[0][1].screen_code, 0x1C);
   EXPECT_EQ(reverse_marks(editor.screen, 0), ".R");
   EXPECT_EQ(editor.colour, kTextColour);
 }
@@ -335,6 +411,36 @@ TEST(ScreenEditor, QuoteInANameLetsLaterControlCodesAct) {
   const Screen screen = listed({{0, bytes_of("HEADER")}, {1, bytes_of("\"A\"\x13Z")}});
   EXPECT_EQ(row_text(screen, 0), "Z HEADER");
   EXPECT_EQ(row_text(screen, 1), "1 \"A\"");
+}
+
+TEST(ListProgram, TokenCcEndsTheListingWithASyntaxError) {
+  ScreenEditor editor = whole_listing_editor(CharacterSet::UpperGraphics);
+  const std::vector<BasicLine> lines = {{10, bytes_of("A\xCC"
+                                                      "B")},
+                                        {20, bytes_of("C")}};
+  EXPECT_EQ(list_program(editor, lines, FirstReturn::LeftOut), ListEnd::SyntaxError);
+  // The end marker $00 prints nothing; nothing after the token is listed.
+  EXPECT_EQ(all_rows(editor.screen), (std::vector<std::string>{"10 A", "?SYNTAX  ERROR"}));
+  // Inside LIST's quotes $CC is a character.
+  EXPECT_EQ(all_rows(listed({{10, bytes_of("\"\xCC")}, {20, {}}})),
+            (std::vector<std::string>{"10 \"~", "20"}));
+}
+
+TEST(ListProgram, TheEndMarkerBeforeTheErrorShowsInTheEditorsQuoteMode) {
+  // LIST's quote flag is off at the $CC but the editor's is on: $8D inside
+  // LIST's quotes ended the editor's quote mode, so the next quote turned it
+  // on again. The $00 then shows as a reverse @.
+  const Screen screen = listed({{10, bytes_of("\"\x8D\"\xCC")}});
+  EXPECT_EQ(all_rows(screen), (std::vector<std::string>{"10 \"", "\"@", "?SYNTAX  ERROR"}));
+  EXPECT_EQ(reverse_marks(screen, 1), ".R");
+}
+
+TEST(ListProgram, PrintsAReturnBeforeEveryLineUnlessTheFirstIsLeftOut) {
+  ScreenEditor editor = whole_listing_editor(CharacterSet::UpperGraphics);
+  const std::vector<BasicLine> lines = {{1, bytes_of("A")}, {2, bytes_of("B")}};
+  EXPECT_EQ(list_program(editor, lines, FirstReturn::Printed), ListEnd::AfterLastLine);
+  EXPECT_EQ(all_rows(editor.screen), (std::vector<std::string>{"", "1 A", "2 B"}));
+  EXPECT_EQ(all_rows(listed(lines)), (std::vector<std::string>{"1 A", "2 B"}));
 }
 
 }  // namespace

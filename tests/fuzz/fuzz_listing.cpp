@@ -1,0 +1,139 @@
+// The whole listing of an image (directory program, relink, LIST and the
+// screen editor, both text renderings and the PNG in memory) on a formatted
+// disk that the input patches, mostly on track 18. No image may crash it or
+// stop it with anything but a bad chain link, and every cell must hold a
+// screen code and a colour the machine has.
+//
+// Input layout (see make_corpus.py):
+//   byte 0   bit 0: lower/upper case set; bits 2-3: image size (35 tracks,
+//            35 with error bytes, 40, 40 with error bytes)
+//   byte 1   number of patches
+//   patches  selector, then for a selector below $E0 an offset in track 18
+//            sector (selector mod 19), for $E0 and above two more bytes that
+//            with the selector's low five bits give an offset anywhere in the
+//            image; then a length and that many bytes to write there
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "d64/disk_image.h"
+#include "disk_builder.h"
+#include "list/basic_program.h"
+#include "list/list_command.h"
+#include "list/png_render.h"
+#include "list/terminal_render.h"
+#include "messages.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kTrack18 = 91392;
+constexpr int kTrack18Sectors = 19;
+constexpr std::size_t kSectorBytes = 256;
+constexpr std::uint8_t kFarPatch = 0xE0;
+constexpr int kScreenCodes = 128;
+constexpr int kColours = 16;
+// A full directory of two-row lines is under 300 rows. Taller screens, made by
+// cursor-down codes, draw the same cells on more rows; their pictures would
+// spend the fuzzer's time and memory on pixels, so they are not encoded.
+constexpr std::size_t kMostPictureRows = 1000;
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) void broken(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("listing: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+  std::abort();
+}
+
+struct Input {
+  bool lower_case = false;
+  Bytes image;
+};
+
+Input decode(const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 0;
+  const auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+  Input input;
+  const std::uint8_t flags = next();
+  input.lower_case = (flags & 1) != 0;
+  const int layout = (flags >> 2) & 3;
+  input.image =
+      namequilt::testing::format_blank_image(layout < 2 ? 35 : 40, (layout & 1) != 0).bytes;
+  const int patches = next();
+  for (int p = 0; p < patches && at < size; ++p) {
+    const std::uint8_t selector = next();
+    std::size_t offset = 0;
+    if (selector < kFarPatch) {
+      offset =
+          kTrack18 + static_cast<std::size_t>(selector % kTrack18Sectors) * kSectorBytes + next();
+    } else {
+      const std::size_t high = selector & 0x1F;
+      const std::size_t middle = next();
+      offset = ((high << 16) | (middle << 8) | next()) % input.image.size();
+    }
+    const std::size_t length = next();
+    for (std::size_t i = 0; i < length && at < size; ++i, ++offset) {
+      const std::uint8_t value = next();
+      if (offset < input.image.size()) input.image[offset] = value;
+    }
+  }
+  return input;
+}
+
+std::size_t count_lines(const std::string& text) {
+  std::size_t lines = 0;
+  for (const char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace namequilt;
+  using namespace namequilt::list;
+  Input input = decode(data, size);
+  DiskImage image;
+  try {
+    image = disk_image_from_bytes(input.image);
+  } catch (const Failure& failure) {
+    broken("image of %zu bytes refused: %s", input.image.size(), failure.text.c_str());
+  }
+
+  const auto set = input.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
+  DirectoryListing listing;
+  try {
+    listing = list_directory(image, set);
+  } catch (const Failure& failure) {
+    broken("listing stopped: %s", failure.text.c_str());
+  }
+  if (listing.screen.rows.empty()) broken("no rows: the header is always listed");
+  for (std::size_t r = 0; r < listing.screen.rows.size(); ++r) {
+    for (std::size_t c = 0; c < listing.screen.rows[r].size(); ++c) {
+      const ScreenCell& cell = listing.screen.rows[r][c];
+      if (cell.screen_code >= kScreenCodes)
+        broken("row %zu column %zu: screen code %d", r, c, cell.screen_code);
+      if (static_cast<int>(cell.colour) >= kColours)
+        broken("row %zu column %zu: colour %d", r, c, static_cast<int>(cell.colour));
+    }
+  }
+
+  const std::string plain = render_terminal(listing.screen, TerminalStyle::Plain);
+  const std::string styled = render_terminal(listing.screen, TerminalStyle::Sgr);
+  if (plain.find('\x1b') != std::string::npos) broken("escape sequence in the plain text");
+  if (count_lines(plain) != listing.screen.rows.size() ||
+      count_lines(styled) != listing.screen.rows.size())
+    broken("renderings do not have one line per row");
+
+  if (png_output_available() && listing.screen.rows.size() <= kMostPictureRows) {
+    const Bytes png = encode_screen_png(listing.screen);
+    if (png.size() < 8 || png[0] != 0x89 || png[1] != 'P') broken("not a PNG");
+  }
+  return 0;
+}
