@@ -141,7 +141,10 @@ struct Parser {
       std::int64_t value = 0;
       bool digits = !word.empty();
       for (char c : word) {
-        if (c < '0' || c > '9') digits = false;
+        if (c < '0' || c > '9') {
+          digits = false;
+          break;
+        }
         value = std::min(value * 10 + (c - '0'), kNumberCap + 1);
       }
       if (!digits || value < 1 || value > kNumberCap) {

@@ -185,6 +185,8 @@ const BrokenCase kBroken[] = {
     {"meta beyond any screen", "char frame0000[]={0,0,1,1};\n// META: 1 1000000001 C64\n",
      "art.c:2:4: META line needs a width and height from 1 to 1000000000, found "
      "\"1000000001\"\n"},
+    {"meta with a sign", "char frame0000[]={0,0,1,1};\n// META: 1 -5 C64 upper\n",
+     "art.c:2:4: META line needs a width and height from 1 to 1000000000, found \"-5\"\n"},
     {"meta of zero rows", "char frame0000[]={0,0,1,1};\n// META: 1 0 C64 upper\n",
      "art.c:2:4: META line needs a width and height from 1 to 1000000000, found \"0\"\n"},
 };
