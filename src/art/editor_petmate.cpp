@@ -35,6 +35,12 @@ Json parse_workspace(std::span<const std::uint8_t> bytes, std::string_view file_
     return Json::parse(bytes.begin(), bytes.end());
   } catch (const Json::parse_error& error) {
     fail_editor_file(file_name, "broken JSON at %s", broken_json_text(error).c_str());
+  } catch (const Json::exception& error) {
+    // A number beyond a double, say: the library's text after its tag.
+    const std::string what = error.what();
+    const std::size_t tag_end = what.find("] ");
+    fail_editor_file(file_name, "broken JSON: %s",
+                     what.substr(tag_end == std::string::npos ? 0 : tag_end + 2).c_str());
   }
 }
 

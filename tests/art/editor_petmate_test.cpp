@@ -151,6 +151,8 @@ const BrokenCase kBroken[] = {
     {"empty file", "",
      "art.petmate: broken JSON at line 1, column 1: syntax error while parsing value - "
      "unexpected end of input; expected '[', '{', or a literal\n"},
+    {"number beyond a double", "{\"version\":2,\"zoom\":1e999}",
+     "art.petmate: broken JSON: number overflow parsing '1e999'\n"},
     {"not an object", "[1,2]", "art.petmate: not a Petmate workspace: no object\n"},
     {"no version", "{\"framebufs\":[]}", "art.petmate: the workspace has no \"version\"\n"},
     {"version as text", "{\"version\":\"2\"}",
