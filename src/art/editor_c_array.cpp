@@ -283,13 +283,6 @@ struct Parser {
   }
 };
 
-const Meta& meta_of(const FrameValues& frame, const std::vector<Meta>& metas) {
-  for (const Meta& meta : metas) {
-    if (meta.offset > frame.offset) return meta;
-  }
-  return metas.back();
-}
-
 bool same_word(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -366,9 +359,15 @@ EditorFile read_c_array(std::span<const std::uint8_t> bytes, std::string_view fi
 
   EditorFile file;
   file.file_name = file_name;
+  // Frames and META lines are both in file order: one walk pairs each frame
+  // with the first META line after it, or the last one.
+  const std::vector<Meta>& metas = parser.metas;
+  std::size_t next_meta = 0;
   int number = 1;
   for (const FrameValues& frame : parser.frames) {
-    file.screens.push_back(screen_of(parser, frame, number, meta_of(frame, parser.metas)));
+    while (next_meta < metas.size() && metas[next_meta].offset < frame.offset) ++next_meta;
+    const Meta& meta = next_meta < metas.size() ? metas[next_meta] : metas.back();
+    file.screens.push_back(screen_of(parser, frame, number, meta));
     ++number;
   }
   return file;
