@@ -78,6 +78,8 @@ struct MachineSet {
 };
 
 // Petmate's names for other machines' character sets start with the machine.
+// Their screens are refused when selected; the C64's are "upper", "lower" and
+// the artist's own fonts.
 constexpr MachineSet kOtherMachineSets[] = {
     {"c128", "C128 80 columns"}, {"vic20", "VIC-20"},     {"pet", "PET"},
     {"c16", "C16/Plus 4"},       {"plus4", "C16/Plus 4"},
@@ -93,13 +95,11 @@ void set_charset(EditorScreen& screen, const Json& framebuf, std::string_view fi
   }
   if (!found->is_string()) fail_editor_file(file_name, "%s: charset is not a name", where.c_str());
   const std::string& name = found->get_ref<const std::string&>();
-  screen.charset_name = name;
+  screen.charset_name = name.substr(0, 40);  // shown in messages: never longer than a line
   if (name == "upper") {
     screen.charset = EditorCharset::Upper;
   } else if (name == "lower") {
     screen.charset = EditorCharset::Lower;
-  } else if (name.rfind("custom", 0) == 0) {
-    screen.charset = EditorCharset::Custom;
   } else {
     for (const MachineSet& set : kOtherMachineSets) {
       if (name.rfind(set.prefix, 0) == 0) {
@@ -108,8 +108,9 @@ void set_charset(EditorScreen& screen, const Json& framebuf, std::string_view fi
         return;
       }
     }
-    // Shown as the file has it, but never longer than a line.
-    fail_editor_file(file_name, "%s: unknown character set \"%.40s\"", where.c_str(), name.c_str());
+    // "custom_N" with its font in customFonts, or a set this reader does not
+    // know: the cells still hold screen codes, only the glyphs are the file's.
+    screen.charset = EditorCharset::Custom;
   }
 }
 

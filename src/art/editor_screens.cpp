@@ -130,8 +130,9 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
   art.notices = file.notices;
   if (screen.charset == EditorCharset::Custom) {
     art.notices.push_back(file.file_name + ": frame " + std::to_string(selection.frame) +
-                          " uses the custom font \"" + screen.charset_name +
-                          "\": its codes are kept, but a C64 shows them in its own glyphs\n");
+                          " uses the font \"" + screen.charset_name +
+                          "\", not one of the C64's own: its codes are kept, but a C64 shows "
+                          "them in its own glyphs\n");
   }
   if (art.colours_dropped) {
     art.notices.push_back(file.file_name +

@@ -25,7 +25,7 @@ struct EditorCell {
 enum class EditorCharset {
   Upper,         // the C64's upper case and graphics set
   Lower,         // the C64's lower and upper case set
-  Custom,        // a font of the artist's own: the codes are kept, not the glyphs
+  Custom,        // a font of the file's own (or one unknown here): codes kept, not glyphs
   OtherMachine,  // another machine's set: refused when the screen is selected
 };
 

@@ -120,6 +120,8 @@ TEST(ReadPetmate, KeepsTheSetNameOfCustomAndOtherMachinesSets) {
   };
   const Case cases[] = {
       {"custom_1", EditorCharset::Custom, ""},
+      // A set this reader does not know still holds screen codes.
+      {"dirart", EditorCharset::Custom, ""},
       {"c128Upper", EditorCharset::OtherMachine, "C128 80 columns"},
       {"vic20Lower", EditorCharset::OtherMachine, "VIC-20"},
       {"petGfx", EditorCharset::OtherMachine, "PET"},
@@ -218,11 +220,6 @@ const BrokenCase kBroken[] = {
     {"cell not an object",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[32]]}]}",
      "art.petmate: frame 1, x 0, y 0 is not a cell\n"},
-    {"unknown set",
-     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"charset\":\"zx81\","
-     "\"framebuf\":[[" +
-         kCell + "]]}]}",
-     "art.petmate: frame 1: unknown character set \"zx81\"\n"},
     {"set not a name",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"charset\":1,\"framebuf\":[[" +
          kCell + "]]}]}",

@@ -148,8 +148,8 @@ TEST(SelectEditorArt, FlagsMoreThanOneColourButNotTheColourOfBlanks) {
     std::vector<std::string> notices;
     if (c.charset == EditorCharset::Custom) {
       notices.push_back(
-          "art.petmate: frame 1 uses the custom font \"custom_1\": its codes are kept, but a C64 "
-          "shows them in its own glyphs\n");
+          "art.petmate: frame 1 uses the font \"custom_1\", not one of the C64's own: its codes "
+          "are kept, but a C64 shows them in its own glyphs\n");
     }
     if (c.dropped) {
       notices.push_back(
