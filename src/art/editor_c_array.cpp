@@ -308,8 +308,8 @@ EditorScreen screen_of(const Parser& parser, const FrameValues& frame, int numbe
   } else if (same_word(meta.charset, "lower")) {
     screen.charset = EditorCharset::Lower;
   } else {
-    parser.fail_at(meta.offset, "META line names the character set \"" + meta.charset +
-                                    "\"; upper and lower are known");
+    // A set of the file's own: the cells still hold screen codes.
+    screen.charset = EditorCharset::Custom;
   }
   // Both sizes are capped well below 2^31, so the product fits in 64 bits;
   // it is checked against the values read before a cell is stored.

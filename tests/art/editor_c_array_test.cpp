@@ -133,6 +133,14 @@ TEST(ReadCArray, KeepsTheLowFourBitsOfAColourAsColourMemoryDoes) {
   EXPECT_EQ(file.screens[0].charset, EditorCharset::Upper);
 }
 
+TEST(ReadCArray, ASetOtherThanUpperOrLowerKeepsItsCodesAsACustomFont) {
+  const EditorFile file = read("char frame0000[]={0,0,1,1};\n// META: 1 1 C64 mine\n");
+  ASSERT_EQ(file.screens.size(), 1u);
+  EXPECT_EQ(file.screens[0].charset, EditorCharset::Custom);
+  EXPECT_EQ(file.screens[0].charset_name, "mine");
+  EXPECT_EQ(file.screens[0].cells[0].code, 1);
+}
+
 struct BrokenCase {
   std::string what;
   std::string text;
@@ -178,8 +186,6 @@ const BrokenCase kBroken[] = {
      "art.c:1:29: comment is not closed\n"},
     {"other machine", "char frame0000[]={0,0,1,1};\n// META: 1 1 VIC20 upper\n",
      "art.c:2:4: META line names the machine VIC20, whose screens a C64 directory cannot show\n"},
-    {"other set", "char frame0000[]={0,0,1,1};\n// META: 1 1 C64 graphics\n",
-     "art.c:2:4: META line names the character set \"graphics\"; upper and lower are known\n"},
     {"meta without size", "char frame0000[]={0,0,1,1};\n// META: wide\n",
      "art.c:2:4: META line needs a width and height from 1 to 1000000000, found \"wide\"\n"},
     {"meta beyond any screen", "char frame0000[]={0,0,1,1};\n// META: 1 1000000001 C64\n",
