@@ -128,6 +128,57 @@ LISTINGS = {
 }
 
 
+PETMATE, C_ARRAY, BIN_DUMP, PRG_DUMP = 0, 1, 2, 3
+AREA, PLAIN = 4, 8
+
+
+def editor(flags, data, width=0, height=0, area=(0, 0, 16, 1), frame=1):
+    """An editor-reader input: the header described in fuzz_editor_readers.cpp."""
+    return bytes([flags | (frame - 1) << 4, width, height, *area]) + data
+
+
+def petmate_json(version, width, height, charset=b"upper", frames=1):
+    cells = b",".join(b'{"code":%d,"color":%d}' % ((x * 37) % 256, x % 16) for x in range(width))
+    rows = b",".join(b"[" + cells + b"]" for _ in range(height))
+    framebuf = (b'{"width":%d,"height":%d,"charset":"%s","framebuf":[' % (width, height, charset) +
+                rows + b"]}")
+    return (b'{"version":%d,"screens":[0],"framebufs":[' % version +
+            b",".join([framebuf] * frames) + b'],"customFonts":{}}')
+
+
+def c_array(width, height, machine=b"C64", charset=b"upper", frames=1):
+    out = b"// exported\nunsigned char charset0000[]={1,2,3};\n"
+    for frame in range(frames):
+        codes = b",".join(b"%d" % ((i * 7) % 256) for i in range(width * height))
+        colours = b",".join(b"%d" % (i % 16) for i in range(width * height))
+        out += (b"unsigned char frame%04d[]={// border,bg,chars,colors\n0,6,\n" % frame + codes +
+                b",\n" + colours + b"\n};\n")
+    return out + b"// META: %d %d %s %s\n" % (width, height, machine, charset)
+
+
+EDITOR_READERS = {
+    "petmate_v1_16x4": editor(PETMATE, petmate_json(1, 16, 4)),
+    "petmate_v4_lower_two_frames": editor(PETMATE | PLAIN, petmate_json(4, 8, 3, b"lower", 2),
+                                          frame=2),
+    "petmate_custom_area": editor(PETMATE | AREA | PLAIN, petmate_json(3, 20, 2, b"custom_1"),
+                                  area=(2, 0, 16, 2)),
+    "petmate_pet": editor(PETMATE, petmate_json(2, 4, 2, b"petGfx")),
+    "petmate_hostile_size": editor(PETMATE, b'{"version":2,"framebufs":[{"width":99999999,'
+                                            b'"height":99999999,"framebuf":[[]]}]}'),
+    "c_array_16x3": editor(C_ARRAY | PLAIN, c_array(16, 3)),
+    "c_array_40x2_area": editor(C_ARRAY | AREA | PLAIN, c_array(40, 2, frames=2),
+                                area=(20, 1, 16, 1), frame=2),
+    "c_array_vic20": editor(C_ARRAY, c_array(2, 2, b"VIC20")),
+    "c_array_hostile_meta": editor(C_ARRAY, b"char frame0000[]={0,0,1,1};\n"
+                                            b"// META: 1000000000 1000000000 C64 upper\n"),
+    "bin_16_wide": editor(BIN_DUMP | PLAIN, bytes(range(256)) * 2, width=16),
+    "bin_with_colours": editor(BIN_DUMP | AREA, bytes(range(32, 96)) * 5 + bytes(320),
+                               width=16, area=(0, 0, 16, 3)),
+    "prg_screen": editor(PRG_DUMP | AREA | PLAIN, b"\x00\x04" + bytes(range(256)) * 4,
+                         width=32, height=16, area=(8, 2, 16, 4)),
+}
+
+
 def write(target, seeds):
     folder = HERE / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -138,3 +189,4 @@ def write(target, seeds):
 write("fuzz_number_list", NUMBER_LISTS)
 write("fuzz_pipeline", PIPELINES)
 write("fuzz_listing", LISTINGS)
+write("fuzz_editor_readers", EDITOR_READERS)

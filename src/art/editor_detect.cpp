@@ -1,0 +1,80 @@
+#include "art/editor_detect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace namequilt {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kFramebufsKey = "\"framebufs\"";
+constexpr std::string_view kFramePrefix = "frame";
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool looks_like_petmate(std::string_view text) {
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+  const auto first = std::find_if_not(text.begin(), text.end(), is_blank);
+  return first != text.end() && *first == '{' && text.find(kFramebufsKey) != std::string_view::npos;
+}
+
+// "frame", digits, then "[...]", "=" and "{" with blanks between.
+bool declares_frame_at(std::string_view text, std::size_t at) {
+  if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
+    return false;
+  std::size_t i = at + kFramePrefix.size();
+  const std::size_t digits = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  if (i == digits) return false;
+  auto skip_blanks = [&] {
+    while (i < text.size() && is_blank(text[i])) ++i;
+  };
+  skip_blanks();
+  if (i >= text.size() || text[i] != '[') return false;
+  ++i;
+  while (i < text.size() &&
+         (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_' || is_blank(text[i])))
+    ++i;
+  if (i >= text.size() || text[i] != ']') return false;
+  ++i;
+  skip_blanks();
+  if (i >= text.size() || text[i] != '=') return false;
+  ++i;
+  skip_blanks();
+  return i < text.size() && text[i] == '{';
+}
+
+bool looks_like_c_array(std::string_view text) {
+  for (std::size_t at = text.find(kFramePrefix); at != std::string_view::npos;
+       at = text.find(kFramePrefix, at + 1)) {
+    if (declares_frame_at(text, at)) return true;
+  }
+  return false;
+}
+
+bool has_extension(std::string_view name, std::string_view extension) {
+  if (name.size() < extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  return std::equal(end.begin(), end.end(), extension.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
+
+}  // namespace
+
+EditorFormat detect_editor_format(std::span<const std::uint8_t> bytes, std::string_view file_name) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (looks_like_petmate(text)) return EditorFormat::Petmate;
+  if (looks_like_c_array(text)) return EditorFormat::CArray;
+  if (has_extension(file_name, ".petmate")) return EditorFormat::Petmate;
+  if (has_extension(file_name, ".c")) return EditorFormat::CArray;
+  for (std::string_view dump : {".bin", ".scr", ".prg"}) {
+    if (has_extension(file_name, dump)) return EditorFormat::ScreenDump;
+  }
+  return EditorFormat::Undecided;
+}
+
+}  // namespace namequilt

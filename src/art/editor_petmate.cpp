@@ -1,0 +1,187 @@
+#include "art/editor_petmate.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace namequilt {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int kFirstVersion = 1;
+constexpr int kLastVersion = 4;
+constexpr int kHighestColour = 15;
+constexpr int kHighestCode = 255;
+
+// "line L, column C: reason" out of the library's message, which is all it
+// says about where the text breaks; the byte offset where it does not.
+std::string broken_json_text(const Json::parse_error& error) {
+  const std::string what = error.what();
+  unsigned line = 0, column = 0;
+  const std::size_t at = what.find("at line ");
+  if (at != std::string::npos &&
+      std::sscanf(what.c_str() + at, "at line %u, column %u", &line, &column) == 2) {
+    const std::size_t reason = what.find(": ", at);
+    std::string text = "line " + std::to_string(line) + ", column " + std::to_string(column);
+    if (reason != std::string::npos) text += what.substr(reason);
+    return text;
+  }
+  return "byte " + std::to_string(error.byte);
+}
+
+Json parse_workspace(std::span<const std::uint8_t> bytes, std::string_view file_name) {
+  try {
+    return Json::parse(bytes.begin(), bytes.end());
+  } catch (const Json::parse_error& error) {
+    fail_editor_file(file_name, "broken JSON at %s", broken_json_text(error).c_str());
+  } catch (const Json::exception& error) {
+    // A number beyond a double, say: the library's text after its tag.
+    const std::string what = error.what();
+    const std::size_t tag_end = what.find("] ");
+    fail_editor_file(file_name, "broken JSON: %s",
+                     what.substr(tag_end == std::string::npos ? 0 : tag_end + 2).c_str());
+  }
+}
+
+// The value of `key` as an int in [low, high], or nothing when it is missing.
+std::optional<int> whole_number(const Json& object, const char* key, std::string_view file_name,
+                                const std::string& where, int low, int high) {
+  const auto found = object.find(key);
+  if (found == object.end()) return std::nullopt;
+  if (found->is_number_unsigned()) {
+    const std::uint64_t value = found->get<std::uint64_t>();
+    if (value <= static_cast<std::uint64_t>(high) && static_cast<std::int64_t>(value) >= low)
+      return static_cast<int>(value);
+    fail_editor_file(file_name, "%s: %s %llu is outside %d-%d", where.c_str(), key,
+                     static_cast<unsigned long long>(value), low, high);
+  }
+  if (found->is_number_integer()) {
+    const std::int64_t value = found->get<std::int64_t>();
+    if (value >= low && value <= high) return static_cast<int>(value);
+    fail_editor_file(file_name, "%s: %s %lld is outside %d-%d", where.c_str(), key,
+                     static_cast<long long>(value), low, high);
+  }
+  fail_editor_file(file_name, "%s: %s is not a whole number", where.c_str(), key);
+}
+
+int required_number(const Json& object, const char* key, std::string_view file_name,
+                    const std::string& where, int low, int high) {
+  const auto value = whole_number(object, key, file_name, where, low, high);
+  if (!value) fail_editor_file(file_name, "%s has no \"%s\"", where.c_str(), key);
+  return *value;
+}
+
+struct MachineSet {
+  const char* prefix;
+  const char* machine;
+};
+
+// Petmate's names for other machines' character sets start with the machine.
+// Their screens are refused when selected; the C64's are "upper", "lower" and
+// the artist's own fonts.
+constexpr MachineSet kOtherMachineSets[] = {
+    {"c128", "C128 80 columns"}, {"vic20", "VIC-20"},     {"pet", "PET"},
+    {"c16", "C16/Plus 4"},       {"plus4", "C16/Plus 4"},
+};
+
+void set_charset(EditorScreen& screen, const Json& framebuf, std::string_view file_name,
+                 const std::string& where) {
+  const auto found = framebuf.find("charset");
+  if (found == framebuf.end()) {  // the oldest workspaces knew only the upper set
+    screen.charset = EditorCharset::Upper;
+    screen.charset_name = "upper";
+    return;
+  }
+  if (!found->is_string()) fail_editor_file(file_name, "%s: charset is not a name", where.c_str());
+  const std::string& name = found->get_ref<const std::string&>();
+  screen.charset_name = name.substr(0, 40);  // shown in messages: never longer than a line
+  if (name == "upper") {
+    screen.charset = EditorCharset::Upper;
+  } else if (name == "lower") {
+    screen.charset = EditorCharset::Lower;
+  } else {
+    for (const MachineSet& set : kOtherMachineSets) {
+      if (name.rfind(set.prefix, 0) == 0) {
+        screen.charset = EditorCharset::OtherMachine;
+        screen.machine = set.machine;
+        return;
+      }
+    }
+    // "custom_N" with its font in customFonts, or a set this reader does not
+    // know: the cells still hold screen codes, only the glyphs are the file's.
+    screen.charset = EditorCharset::Custom;
+  }
+}
+
+EditorScreen read_framebuf(const Json& framebuf, int frame, std::string_view file_name) {
+  const std::string where = "frame " + std::to_string(frame);
+  if (!framebuf.is_object()) fail_editor_file(file_name, "%s is not an object", where.c_str());
+  EditorScreen screen;
+  screen.width = required_number(framebuf, "width", file_name, where, 1, INT32_MAX);
+  screen.height = required_number(framebuf, "height", file_name, where, 1, INT32_MAX);
+  set_charset(screen, framebuf, file_name, where);
+
+  const auto rows = framebuf.find("framebuf");
+  if (rows == framebuf.end()) fail_editor_file(file_name, "%s has no framebuf", where.c_str());
+  if (!rows->is_array())
+    fail_editor_file(file_name, "%s: framebuf is not a list of rows", where.c_str());
+  // The sizes are checked against the rows that are there before any cell is
+  // stored, so a hostile width or height costs nothing.
+  if (rows->size() != static_cast<std::size_t>(screen.height)) {
+    fail_editor_file(file_name, "%s is %dx%d, but its framebuf has %zu rows", where.c_str(),
+                     screen.width, screen.height, rows->size());
+  }
+  for (std::size_t y = 0; y < rows->size(); ++y) {
+    const Json& row = (*rows)[y];
+    if (!row.is_array() || row.size() != static_cast<std::size_t>(screen.width)) {
+      fail_editor_file(file_name, "%s is %dx%d, but row %zu of its framebuf has %zu cells",
+                       where.c_str(), screen.width, screen.height, y,
+                       row.is_array() ? row.size() : std::size_t{0});
+    }
+  }
+  screen.cells.reserve(static_cast<std::size_t>(screen.width) *
+                       static_cast<std::size_t>(screen.height));
+  for (std::size_t y = 0; y < rows->size(); ++y) {
+    const Json& row = (*rows)[y];
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const std::string cell_where =
+          editor_cell_text(frame, static_cast<int>(x), static_cast<int>(y));
+      const Json& cell = row[x];
+      if (!cell.is_object()) fail_editor_file(file_name, "%s is not a cell", cell_where.c_str());
+      const int code = required_number(cell, "code", file_name, cell_where, 0, kHighestCode);
+      const int colour = required_number(cell, "color", file_name, cell_where, 0, kHighestColour);
+      screen.cells.push_back(
+          EditorCell{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(colour)});
+    }
+  }
+  return screen;
+}
+
+}  // namespace
+
+EditorFile read_petmate(std::span<const std::uint8_t> bytes, std::string_view file_name) {
+  const Json workspace = parse_workspace(bytes, file_name);
+  if (!workspace.is_object()) fail_editor_file(file_name, "not a Petmate workspace: no object");
+  const auto version =
+      whole_number(workspace, "version", file_name, "the workspace", INT32_MIN, INT32_MAX);
+  if (!version) fail_editor_file(file_name, "the workspace has no \"version\"");
+  if (*version < kFirstVersion || *version > kLastVersion) {
+    fail_editor_file(file_name, "workspace version %d is not known (versions %d-%d are)", *version,
+                     kFirstVersion, kLastVersion);
+  }
+  const auto framebufs = workspace.find("framebufs");
+  if (framebufs == workspace.end()) fail_editor_file(file_name, "the workspace has no framebufs");
+  if (!framebufs->is_array() || framebufs->empty()) {
+    fail_editor_file(file_name, "framebufs holds no screens");
+  }
+
+  EditorFile file;
+  file.file_name = file_name;
+  int frame = 1;
+  for (const Json& framebuf : *framebufs)
+    file.screens.push_back(read_framebuf(framebuf, frame++, file_name));
+  return file;
+}
+
+}  // namespace namequilt

@@ -1,0 +1,110 @@
+// Screens read from an artist's editor file, and the part of one that becomes
+// directory names. Every editor form (Petmate workspace, C array, screen dump)
+// is read into the same plain `EditorFile`; `select_editor_art` then picks a
+// frame and an area and gives rows of 16 screen codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "art/art_buffer.h"
+
+namespace namequilt {
+
+// One character cell: a screen code (128-255 are the reverse forms of 0-127)
+// and its colour, 0-15 as the VIC-II's colour memory holds it.
+struct EditorCell {
+  std::uint8_t code = 0;
+  std::uint8_t colour = 0;
+};
+
+enum class EditorCharset {
+  Upper,         // the C64's upper case and graphics set
+  Lower,         // the C64's lower and upper case set
+  Custom,        // a font of the file's own (or one unknown here): codes kept, not glyphs
+  OtherMachine,  // another machine's set: refused when the screen is selected
+};
+
+struct EditorScreen {
+  int width = 0;
+  int height = 0;
+  std::vector<EditorCell> cells;  // row by row, width * height
+  EditorCharset charset = EditorCharset::Upper;
+  std::string charset_name;  // as the file names it, e.g. "upper", "custom_1", "petGfx"
+  std::string machine;       // for OtherMachine: "PET", "VIC-20", "C128 80 columns", ...
+};
+
+struct EditorFile {
+  std::string file_name;  // as messages show it
+  std::vector<EditorScreen> screens;
+  // What the reader had to assume and the user should hear once, e.g. the
+  // width of a screen dump; full lines with their line feed.
+  std::vector<std::string> notices;
+};
+
+// A rectangle of cells in the editor's own coordinates, counted from 0.
+struct EditorArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+enum class ReverseCells { Refuse, Plain };
+
+struct EditorSelection {
+  int frame = 1;                   // counted from 1
+  std::optional<EditorArea> area;  // none: the whole screen, at most 16 wide
+  ReverseCells reverse = ReverseCells::Refuse;
+};
+
+struct EditorArt {
+  // Screen codes, 16 a row, one row per selected screen row; cells right of
+  // the selection are blanks ($20).
+  ArtBuffer screen_codes;
+  int frame = 1;                                 // counted from 1
+  EditorArea area;                               // the cells taken, in the editor's coordinates
+  EditorCharset charset = EditorCharset::Upper;  // Upper, Lower or Custom
+  bool colours_dropped = false;                  // the selected cells use more than one colour
+  // The notices to print once on standard error: the reader's, then the
+  // custom font's and the dropped colours'. Full lines with their line feed.
+  std::vector<std::string> notices;
+};
+
+inline constexpr std::uint8_t kBlankScreencode = 0x20;
+
+// Picks the frame and area and checks them against the screen: a screen
+// without an area is taken whole when it is at most 16 wide; reverse cells are
+// refused with their position or taken as their plain character; another
+// machine's character set is refused. Failures name `file.file_name`.
+EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selection);
+
+// Where byte `index` of `art.screen_codes` came from, in the editor's
+// coordinates; nothing for the blank padding right of the selection.
+struct CellPosition {
+  int x = 0;
+  int y = 0;
+};
+std::optional<CellPosition> editor_cell_position(const EditorArt& art, std::size_t index);
+
+// "frame 1, x 5, y 0": a cell as messages name it.
+std::string editor_cell_text(int frame, int x, int y);
+
+// The selected art as PETSCII name bytes, through the code rules' one
+// screen-code conversion; a code without a PETSCII code a name can hold is
+// refused with its cell, and blank padding stays a blank.
+ArtBuffer editor_art_to_petscii(const EditorArt& art, std::string_view file_name);
+
+// "X,Y,W,H" as `--area` takes it: four numbers from 0, width and height at
+// least 1. Nothing when the text is not of that form.
+std::optional<EditorArea> parse_editor_area(std::string_view text);
+
+// Used by the readers: a failure "<file_name>: <what>\n".
+[[noreturn]] __attribute__((format(printf, 2, 3))) void fail_editor_file(std::string_view file_name,
+                                                                         const char* format, ...);
+
+}  // namespace namequilt

@@ -1,0 +1,251 @@
+#include "art/editor_petmate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor_test_support.h"
+#include "failure_matchers.h"
+
+namespace namequilt {
+namespace {
+
+using testing::bytes_of;
+
+EditorFile read(const std::string& json) {
+  return read_petmate(bytes_of(json), "art.petmate");
+}
+
+// One framebuf of `width` x `height` cells; cell (x, y) has code
+// `first_code + y * width + x` (mod 256) and colour `(x + y) % 16`.
+std::string framebuf_json(int width, int height, int first_code, const std::string& extra_keys,
+                          const std::string& cell_extra = "") {
+  std::string json = "{\"width\":" + std::to_string(width) +
+                     ",\"height\":" + std::to_string(height) + extra_keys + ",\"framebuf\":[";
+  for (int y = 0; y < height; ++y) {
+    json += y ? ",[" : "[";
+    for (int x = 0; x < width; ++x) {
+      if (x) json += ",";
+      json += "{\"code\":" + std::to_string((first_code + y * width + x) % 256) +
+              ",\"color\":" + std::to_string((x + y) % 16) + cell_extra + "}";
+    }
+    json += "]";
+  }
+  return json + "]}";
+}
+
+std::string workspace(int version, const std::vector<std::string>& framebufs,
+                      const std::string& extra_keys = "") {
+  std::string json = "{\"version\":" + std::to_string(version) + extra_keys + ",\"framebufs\":[";
+  for (std::size_t i = 0; i < framebufs.size(); ++i) json += (i ? "," : "") + framebufs[i];
+  return json + "]}";
+}
+
+void expect_cells(const EditorScreen& screen, int width, int height, int first_code) {
+  ASSERT_EQ(screen.width, width);
+  ASSERT_EQ(screen.height, height);
+  ASSERT_EQ(screen.cells.size(), static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const EditorCell& cell = screen.cells[static_cast<std::size_t>(y * width + x)];
+      EXPECT_EQ(cell.code, (first_code + y * width + x) % 256) << "x " << x << ", y " << y;
+      EXPECT_EQ(cell.colour, (x + y) % 16) << "x " << x << ", y " << y;
+    }
+  }
+}
+
+struct VersionCase {
+  int version;
+  std::string workspace_keys;
+  std::string framebuf_keys;  // besides width, height and framebuf
+  std::string cell_keys;
+  EditorCharset charset;
+  std::string charset_name;
+};
+
+// What each version added, and keys the reader has no use for.
+const VersionCase kVersions[] = {
+    {1, "", ",\"backgroundColor\":6,\"borderColor\":14", "", EditorCharset::Upper, "upper"},
+    {2, ",\"screens\":[0,1]",
+     ",\"backgroundColor\":6,\"borderColor\":14,\"charset\":\"lower\",\"name\":\"logo\"", "",
+     EditorCharset::Lower, "lower"},
+    {3, ",\"screens\":[0,1],\"customFonts\":{}",
+     ",\"charset\":\"upper\",\"borderOn\":true,\"zoom\":{\"zoomLevel\":2,\"alignment\":\"left\"}",
+     "", EditorCharset::Upper, "upper"},
+    {4, ",\"screens\":[0,1],\"customFonts\":{}", ",\"charset\":\"lower\",\"borderOn\":false",
+     ",\"attr\":0", EditorCharset::Lower, "lower"},
+};
+
+TEST(ReadPetmate, ReadsEveryScreenOfVersionsOneToFour) {
+  for (const VersionCase& c : kVersions) {
+    SCOPED_TRACE(c.version);
+    const EditorFile file =
+        read(workspace(c.version,
+                       {framebuf_json(16, 3, 0x41, c.framebuf_keys, c.cell_keys),
+                        framebuf_json(40, 25, 7, c.framebuf_keys, c.cell_keys)},
+                       c.workspace_keys));
+    EXPECT_EQ(file.file_name, "art.petmate");
+    ASSERT_EQ(file.screens.size(), 2u);
+    expect_cells(file.screens[0], 16, 3, 0x41);
+    expect_cells(file.screens[1], 40, 25, 7);
+    for (const EditorScreen& screen : file.screens) {
+      EXPECT_EQ(screen.charset, c.charset);
+      EXPECT_EQ(screen.charset_name, c.charset_name);
+    }
+    EXPECT_TRUE(file.notices.empty());
+  }
+}
+
+TEST(ReadPetmate, TakesADirectoryArtWorkspaceOfFortyEightRowsWhole) {
+  const EditorFile file =
+      read("\xEF\xBB\xBF" + workspace(2, {framebuf_json(16, 48, 0x20, ",\"charset\":\"upper\"")}));
+  ASSERT_EQ(file.screens.size(), 1u);
+  expect_cells(file.screens[0], 16, 48, 0x20);
+  EditorSelection plain;
+  plain.reverse = ReverseCells::Plain;  // the 768 codes run through the reverse ones
+  const EditorArt art = select_editor_art(file, plain);
+  ASSERT_EQ(art.screen_codes.size(), 48u * 16u);
+  for (std::size_t i = 0; i < art.screen_codes.size(); ++i) {
+    const std::uint8_t code = static_cast<std::uint8_t>((0x20 + i) % 256);
+    EXPECT_EQ(art.screen_codes[i], code & 0x80 ? code & 0x7F : code) << i;
+  }
+}
+
+TEST(ReadPetmate, KeepsTheSetNameOfCustomAndOtherMachinesSets) {
+  struct Case {
+    std::string name;
+    EditorCharset charset;
+    std::string machine;
+  };
+  const Case cases[] = {
+      {"custom_1", EditorCharset::Custom, ""},
+      // A set this reader does not know still holds screen codes.
+      {"dirart", EditorCharset::Custom, ""},
+      {"c128Upper", EditorCharset::OtherMachine, "C128 80 columns"},
+      {"vic20Lower", EditorCharset::OtherMachine, "VIC-20"},
+      {"petGfx", EditorCharset::OtherMachine, "PET"},
+      {"petBiz", EditorCharset::OtherMachine, "PET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EditorFile file =
+        read(workspace(4, {framebuf_json(2, 1, 1, ",\"charset\":\"" + c.name + "\"")}));
+    ASSERT_EQ(file.screens.size(), 1u);
+    EXPECT_EQ(file.screens[0].charset, c.charset);
+    EXPECT_EQ(file.screens[0].charset_name, c.name);
+    EXPECT_EQ(file.screens[0].machine, c.machine);
+  }
+}
+
+struct BrokenCase {
+  std::string what;
+  std::string json;
+  std::string message;
+};
+
+const std::string kCell = "{\"code\":1,\"color\":1}";
+
+const BrokenCase kBroken[] = {
+    {"broken JSON", "{\"version\":2,\n \"framebufs\":[}",
+     "art.petmate: broken JSON at line 2, column 15: syntax error while parsing value - "
+     "unexpected '}'; expected '[', '{', or a literal\n"},
+    {"empty file", "",
+     "art.petmate: broken JSON at line 1, column 1: syntax error while parsing value - "
+     "unexpected end of input; expected '[', '{', or a literal\n"},
+    {"number beyond a double", "{\"version\":2,\"zoom\":1e999}",
+     "art.petmate: broken JSON: number overflow parsing '1e999'\n"},
+    {"not an object", "[1,2]", "art.petmate: not a Petmate workspace: no object\n"},
+    {"no version", "{\"framebufs\":[]}", "art.petmate: the workspace has no \"version\"\n"},
+    {"version as text", "{\"version\":\"2\"}",
+     "art.petmate: the workspace: version is not a whole number\n"},
+    {"newer version", "{\"version\":5,\"framebufs\":[]}",
+     "art.petmate: workspace version 5 is not known (versions 1-4 are)\n"},
+    {"version zero", "{\"version\":0,\"framebufs\":[]}",
+     "art.petmate: workspace version 0 is not known (versions 1-4 are)\n"},
+    {"no framebufs", "{\"version\":2}", "art.petmate: the workspace has no framebufs\n"},
+    {"empty framebufs", "{\"version\":2,\"framebufs\":[]}",
+     "art.petmate: framebufs holds no screens\n"},
+    {"framebufs not a list", "{\"version\":2,\"framebufs\":{}}",
+     "art.petmate: framebufs holds no screens\n"},
+    {"framebuf not an object", "{\"version\":2,\"framebufs\":[3]}",
+     "art.petmate: frame 1 is not an object\n"},
+    {"missing framebuf",
+     "{\"version\":2,\"framebufs\":[" + framebuf_json(1, 1, 0, "") +
+         ",{\"width\":1,\"height\":1}]}",
+     "art.petmate: frame 2 has no framebuf\n"},
+    {"framebuf not a list",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":7}]}",
+     "art.petmate: frame 1: framebuf is not a list of rows\n"},
+    {"no width", "{\"version\":2,\"framebufs\":[{\"height\":1,\"framebuf\":[]}]}",
+     "art.petmate: frame 1 has no \"width\"\n"},
+    {"zero height", "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":0,\"framebuf\":[]}]}",
+     "art.petmate: frame 1: height 0 is outside 1-2147483647\n"},
+    {"width as a fraction",
+     "{\"version\":2,\"framebufs\":[{\"width\":1.5,\"height\":1,\"framebuf\":[]}]}",
+     "art.petmate: frame 1: width is not a whole number\n"},
+    {"too few rows",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":2,\"framebuf\":[[" + kCell + "]]}]}",
+     "art.petmate: frame 1 is 1x2, but its framebuf has 1 rows\n"},
+    {"short row",
+     "{\"version\":2,\"framebufs\":[{\"width\":2,\"height\":2,\"framebuf\":[[" + kCell + "," +
+         kCell + "],[" + kCell + "]]}]}",
+     "art.petmate: frame 1 is 2x2, but row 1 of its framebuf has 1 cells\n"},
+    {"row not a list",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[5]}]}",
+     "art.petmate: frame 1 is 1x1, but row 0 of its framebuf has 0 cells\n"},
+    {"code too large",
+     "{\"version\":2,\"framebufs\":[{\"width\":6,\"height\":1,\"framebuf\":[[" + kCell + "," +
+         kCell + "," + kCell + "," + kCell + "," + kCell + ",{\"code\":256,\"color\":1}]]}]}",
+     "art.petmate: frame 1, x 5, y 0: code 256 is outside 0-255\n"},
+    {"negative code",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"code\":-1,"
+     "\"color\":1}]]}]}",
+     "art.petmate: frame 1, x 0, y 0: code -1 is outside 0-255\n"},
+    {"huge code",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"code\":"
+     "18446744073709551615,\"color\":1}]]}]}",
+     "art.petmate: frame 1, x 0, y 0: code 18446744073709551615 is outside 0-255\n"},
+    {"code as text",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"code\":\"A\","
+     "\"color\":1}]]}]}",
+     "art.petmate: frame 1, x 0, y 0: code is not a whole number\n"},
+    {"no code",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"color\":1}]]}]}",
+     "art.petmate: frame 1, x 0, y 0 has no \"code\"\n"},
+    {"colour too large",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":2,\"framebuf\":[[" + kCell +
+         "],[{\"code\":1,\"color\":16}]]}]}",
+     "art.petmate: frame 1, x 0, y 1: color 16 is outside 0-15\n"},
+    {"cell not an object",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[32]]}]}",
+     "art.petmate: frame 1, x 0, y 0 is not a cell\n"},
+    {"set not a name",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"charset\":1,\"framebuf\":[[" +
+         kCell + "]]}]}",
+     "art.petmate: frame 1: charset is not a name\n"},
+    // Sizes far beyond the data are refused by counting the rows that are
+    // there, before any cell is stored.
+    {"hostile height",
+     "{\"version\":2,\"framebufs\":[{\"width\":2147483647,\"height\":2147483647,\"framebuf\":[[" +
+         kCell + "]]}]}",
+     "art.petmate: frame 1 is 2147483647x2147483647, but its framebuf has 1 rows\n"},
+    {"hostile width",
+     "{\"version\":2,\"framebufs\":[{\"width\":2147483647,\"height\":1,\"framebuf\":[[" + kCell +
+         "]]}]}",
+     "art.petmate: frame 1 is 2147483647x1, but row 0 of its framebuf has 1 cells\n"},
+    {"size beyond an int",
+     "{\"version\":2,\"framebufs\":[{\"width\":4294967297,\"height\":1,\"framebuf\":[[" + kCell +
+         "]]}]}",
+     "art.petmate: frame 1: width 4294967297 is outside 1-2147483647\n"},
+};
+
+TEST(ReadPetmate, RefusesMalformedWorkspacesNamingTheFileAndTheFault) {
+  for (const BrokenCase& c : kBroken) {
+    SCOPED_TRACE(c.what);
+    EXPECT_STOPS_WITH(read(c.json), Stream::Out, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace namequilt
