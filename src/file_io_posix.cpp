@@ -1,5 +1,3 @@
-#include "file_io.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <csignal>
 #include <string_view>
 
+#include "file_io.h"
 #include "messages.h"
 
 namespace namequilt {
@@ -19,6 +18,12 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kMaxSymlinkDepth = 40;
 constexpr std::size_t kMaxLinkLength = 4096;
 constexpr mode_t kPlainCreateMode = 0666;
+// Linux can populate a mapping at once; elsewhere pages fault in as read.
+#if defined(MAP_POPULATE)
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
 
 // Closes a descriptor when the scope ends, whichever way it ends.
 struct FileDescriptor {
@@ -173,7 +178,7 @@ FileContent map_whole_file(const std::string& path, const char* failure_text) {
     const auto size = static_cast<std::size_t>(info.st_size);
     // Populating the whole mapping at once costs far less than a fault
     // per page as the reader walks through it.
-    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.fd, 0);
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | kPopulate, in.fd, 0);
     if (mapping != MAP_FAILED) {
       content.mapping = mapping;
       content.mapping_size = size;

@@ -1,7 +1,5 @@
 #include "list/list_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -11,6 +9,7 @@
 #include "list/screen_editor.h"
 #include "list/terminal_render.h"
 #include "messages.h"
+#include "terminal.h"
 
 namespace namequilt::list {
 
@@ -23,9 +22,13 @@ std::string list_usage_text() {
       "\n"
       "Options:\n"
       "  --lower     Start in the lower/upper case character set\n"
-      "  --plain     Plain text, without colours and reverse video\n"
-      "  --png FILE  Also draw the listing as a PNG picture into FILE\n"
-      "  -?, --help  Print this text";
+      "  --plain     Plain text, without colours and reverse video\n";
+  // A build without libpng (the Windows build, for one) says so here rather
+  // than only when the option is tried.
+  text += png_output_available()
+              ? "  --png FILE  Also draw the listing as a PNG picture into FILE\n"
+              : "  --png FILE  Not available: this namequilt-list was built without libpng\n";
+  text += "  -?, --help  Print this text";
   return text;
 }
 
@@ -75,7 +78,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   // The picture is written first, so that a failure to write it is the only
   // thing a failed run prints.
   if (settings.png_path) write_screen_png(screen, *settings.png_path);
-  const bool styled = !settings.plain && ::isatty(STDOUT_FILENO) == 1;
+  const bool styled = !settings.plain && standard_output_takes_styles();
   const std::string text =
       render_terminal(screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {

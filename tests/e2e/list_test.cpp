@@ -30,8 +30,11 @@ const std::string kUsage =
     "\n"
     "Options:\n"
     "  --lower     Start in the lower/upper case character set\n"
-    "  --plain     Plain text, without colours and reverse video\n"
-    "  --png FILE  Also draw the listing as a PNG picture into FILE\n"
+    "  --plain     Plain text, without colours and reverse video\n" +
+    std::string(
+        NAMEQUILT_LIST_HAS_PNG
+            ? "  --png FILE  Also draw the listing as a PNG picture into FILE\n"
+            : "  --png FILE  Not available: this namequilt-list was built without libpng\n") +
     "  -?, --help  Print this text\n";
 
 // A 16-character disk name, so that no padding shows in the header.
