@@ -68,6 +68,8 @@ int errno_of(DWORD error) {
       return ENAMETOOLONG;
     case ERROR_DIRECTORY:
       return ENOTDIR;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
     case ERROR_BROKEN_PIPE:
       return EPIPE;
     default:
@@ -244,14 +246,20 @@ FileContent map_whole_file(const std::string& path, const char* failure_text) {
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
                              const char* failure_text) {
   const std::wstring wide = wide_path(path, failure_text);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    report_system_error(failure_text, EISDIR);
-  }
   if (is_device(wide)) {
     write_in_place(wide, bytes, failure_text);
     return;
+  }
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
+    // Only a name that leads nowhere is a new file; a link that loops or a
+    // path that cannot be resolved is refused, not replaced.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) report_system_error(failure_text, errno_of(error));
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    report_system_error(failure_text, EISDIR);
   }
   // Replacing would remove a file marked read-only; refuse it as opening it
   // for writing would.
