@@ -110,8 +110,11 @@ std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySi
 
 std::vector<std::uint8_t> header_line_text(const DiskImage& image) {
   const auto bam = sector_of(image, kBamSector);
-  std::vector<std::uint8_t> text{kReverseOn, kQuote};
   const auto name = bam.subspan<kDiskNameOffset, kDiskNameLength>();
+  std::vector<std::uint8_t> text{kReverseOn, kQuote};
+  // Room for the whole line first: g++ 12 at -O3 misreads an insert that
+  // grows a two-byte vector as a write out of bounds.
+  text.reserve(text.size() + name.size() + 2 + kDiskIdLength);
   text.insert(text.end(), name.begin(), name.end());
   text.push_back(kQuote);
   text.push_back(kBlank);
