@@ -3,6 +3,9 @@
 include(CheckLinkerFlag)
 
 if(WIN32)
+  # The Windows zip holds the executables and licences side by side.
+  set(CMAKE_INSTALL_BINDIR .)
+  set(CMAKE_INSTALL_DOCDIR .)
   set(NAMEQUILT_PLATFORM_SOURCES src/file_io_windows.cpp src/terminal_windows.cpp)
 else()
   set(NAMEQUILT_PLATFORM_SOURCES src/file_io_posix.cpp src/terminal_posix.cpp)
