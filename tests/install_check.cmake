@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks that both executables
-# and both manual pages arrive where `cmake --install` promises them.
+# both manual pages and both licences arrive where `cmake --install` promises them.
 # Expects BUILD_DIR and PREFIX.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -8,7 +8,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(path bin/namequilt bin/namequilt-list share/man/man1/namequilt.1
-             share/man/man1/namequilt-list.1)
+             share/man/man1/namequilt-list.1 share/doc/namequilt/LICENSE
+             share/doc/namequilt/sixtyfour-OFL.txt)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !NAMEQUILT_PORTABLE_NUMBER_READER
 #include <emmintrin.h>
 #endif
 
@@ -224,7 +224,7 @@ struct BlockMasks {
   std::uint64_t zeros = 0;
 };
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !NAMEQUILT_PORTABLE_NUMBER_READER
 std::uint64_t mask_of(__m128i a, __m128i b, __m128i c, __m128i d) {
   return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(a))) |
          static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(b))) << 16 |

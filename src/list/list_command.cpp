@@ -1,7 +1,5 @@
 #include "list/list_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "list/screen_editor.h"
 #include "list/terminal_render.h"
 #include "messages.h"
+#include "terminal.h"
 
 namespace namequilt::list {
 
@@ -48,7 +47,7 @@ int run(std::span<const std::string_view> args) {
         protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
   }
   const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
-                                    ::isatty(STDOUT_FILENO) == 1);
+                                    standard_output_takes_styles());
   const std::string text =
       render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
@@ -71,8 +70,13 @@ std::string list_usage_text() {
       "  --lower         Start in the lower/upper case character set\n"
       "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
       "                  default; never if NO_COLOR is set), always or never\n"
-      "  --plain         The same as --color=never\n"
-      "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
+      "  --plain         The same as --color=never\n";
+  // A build without libpng (the Windows build, for one) says so here rather
+  // than only when the option is tried.
+  text += png_output_available()
+              ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
+              : "  --png FILE      Not available: built without libpng\n";
+  text +=
       "  -?, --help      Print this text";
   return text;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -127,12 +128,12 @@ TEST(ConvertScreencodeArt, ConvertsEveryByteInPlace) {
                              0x7F, 0x80, 0x9F, 0xC0, 0xDF, 0x01, 0x8E, 0xCE};
   const Bytes petscii = {0x40, 0x5F, 0x20, 0x3F, 0xC0, 0xFF, 0xDF, 0xA1,
                          0xBF, 0x00, 0x1F, 0x80, 0x9F, 0x41, 0x0E, 0x8E};
-  Bytes art = screencodes;
-  art.insert(art.end(), 16, 0x20);  // a row of spaces stays as it is
+  Bytes art(32, 0x20);  // the second row, of spaces, stays as it is
+  std::copy(screencodes.begin(), screencodes.end(), art.begin());
   convert_screencode_art(art);
 
-  Bytes expected = petscii;
-  expected.insert(expected.end(), 16, 0x20);
+  Bytes expected(32, 0x20);
+  std::copy(petscii.begin(), petscii.end(), expected.begin());
   EXPECT_EQ(art, expected);
 }
 

@@ -154,6 +154,25 @@ TEST_F(FilesTest, OutputNamingTheInputUpdatesItInPlace) {
   EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
 }
 
+// Paths are UTF-8 on every platform; on Windows they reach the wide file
+// functions intact only if the arguments arrive as UTF-8.
+TEST_F(FilesTest, PathsInAnyScriptWork) {
+  std::filesystem::create_directory(dir / "\u00e4rt \u2713");
+  write_file(dir / "\u00e4rt \u2713/r\u00e4d.bin", kRow);
+  write_file(dir / "d\u00edsk \u30c7\u30a3\u30b9\u30af.d64", disk);
+
+  expect_success(run_tool_in(
+      dir.path, {"-b", "-p", "\u00e4rt \u2713/r\u00e4d.bin",
+                 "d\u00edsk \u30c7\u30a3\u30b9\u30af.d64", "\u00e4rt \u2713/\u00fcber.d64"}));
+  EXPECT_TRUE(same_bytes(read_file(dir / "\u00e4rt \u2713/\u00fcber.d64"), expected));
+  // The output names the input: replaced in place, under its own name.
+  expect_success(run_tool_in(dir.path, {"-b", "-p", "\u00e4rt \u2713/r\u00e4d.bin",
+                                        "d\u00edsk \u30c7\u30a3\u30b9\u30af.d64",
+                                        "d\u00edsk \u30c7\u30a3\u30b9\u30af.d64"}));
+  EXPECT_TRUE(same_bytes(read_file(dir / "d\u00edsk \u30c7\u30a3\u30b9\u30af.d64"), expected));
+  EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
+}
+
 TEST_F(FilesTest, OutputThatCannotBeCreatedIsReported) {
   std::filesystem::create_directory(dir / "folder");
   struct Case {

@@ -33,8 +33,10 @@ const std::string kUsage =
     "  --lower         Start in the lower/upper case character set\n"
     "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
     "                  default; never if NO_COLOR is set), always or never\n"
-    "  --plain         The same as --color=never\n"
-    "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
+    "  --plain         The same as --color=never\n" +
+    std::string(NAMEQUILT_LIST_HAS_PNG
+                    ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
+                    : "  --png FILE      Not available: built without libpng\n") +
     "  -?, --help      Print this text\n";
 
 // A 16-character disk name, so that no padding shows in the header.

@@ -1,5 +1,3 @@
-#include "file_io.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/random.h>
@@ -16,6 +14,7 @@
 #include <deque>
 #include <string_view>
 
+#include "file_io.h"
 #include "messages.h"
 
 namespace namequilt {
@@ -33,6 +32,12 @@ constexpr std::string_view kNameLetters =
 constexpr int kTemporaryNameLetters = 6;
 constexpr int kTemporaryNameAttempts = 100;
 constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Linux can populate a mapping at once; elsewhere pages fault in as read.
+#if defined(MAP_POPULATE)
+constexpr int kPopulate = MAP_POPULATE;
+#else
+constexpr int kPopulate = 0;
+#endif
 
 // Closes a descriptor when the scope ends, whichever way it ends.
 struct FileDescriptor {
@@ -501,7 +506,7 @@ FileContent map_whole_file(const std::string& path, const char* failure_text) {
     const auto size = static_cast<std::size_t>(info.st_size);
     // Populating the whole mapping at once costs far less than a fault
     // per page as the reader walks through it.
-    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in.fd, 0);
+    void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | kPopulate, in.fd, 0);
     if (mapping != MAP_FAILED) {
       content.mapping = mapping;
       content.mapping_size = size;

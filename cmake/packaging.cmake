@@ -1,0 +1,22 @@
+# `cpack` in a build directory: a Debian package on Linux (its dependencies
+# found by dpkg-shlibdeps), a zip of the executables and licences for Windows.
+set(CPACK_PACKAGE_NAME namequilt)
+set(CPACK_PACKAGE_VENDOR "The namequilt developers")
+set(CPACK_PACKAGE_CONTACT "namequilt@example.org")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Directory art for Commodore 64 disk images")
+set(CPACK_PACKAGE_DESCRIPTION
+    "namequilt writes directory art into D64 disk images; namequilt-list shows a\n disk's directory as a C64 lists it.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/namequilt")
+endif()
+include(CPack)

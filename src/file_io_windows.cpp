@@ -1,0 +1,297 @@
+// Whole-file reading and atomic replacement with the Win32 API. Paths arrive
+// in UTF-8 and are converted to UTF-16 for the wide functions, so a name in
+// any script works whatever the system's code page is. Files are read as bytes:
+// nothing translates line ends.
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "file_io.h"
+#include "messages.h"
+
+namespace namequilt {
+namespace {
+
+constexpr DWORD kReadChunk = 64 * 1024;
+constexpr int kTemporaryNameAttempts = 100;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Closes a handle when the scope ends, whichever way it ends.
+struct Handle {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  explicit Handle(HANDLE value) : handle(value) {}
+  Handle(Handle&& other) noexcept : handle(std::exchange(other.handle, INVALID_HANDLE_VALUE)) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle);
+  }
+  bool valid() const { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+  // Closes now and reports whether the close succeeded.
+  bool close_checked() {
+    const HANDLE value = handle;
+    handle = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(value) != 0;
+  }
+};
+
+// The messages give the C library's reason, as they do on POSIX systems, so
+// the Win32 error is turned into the errno value that means the same.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
+    case ERROR_BROKEN_PIPE:
+      return EPIPE;
+    default:
+      return EIO;
+  }
+}
+
+[[noreturn]] void fail_with_last_error(const char* failure_text) {
+  report_system_error(failure_text, errno_of(::GetLastError()));
+}
+
+std::wstring wide_path(const std::string& path, const char* failure_text) {
+  if (path.empty()) report_system_error(failure_text, ENOENT);
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                           static_cast<int>(path.size()), nullptr, 0);
+  if (length <= 0) report_system_error(failure_text, EINVAL);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
+                        wide.data(), length);
+  return wide;
+}
+
+// The directory part of `path` with its trailing separator (or drive colon),
+// so that a name can be appended as it is; empty for a bare name.
+std::wstring directory_prefix_of(const std::wstring& path) {
+  const auto end = path.find_last_of(L"/\\:");
+  if (end == std::wstring::npos) return L"";
+  return path.substr(0, end + 1);
+}
+
+bool write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+Handle open_for_reading(const std::string& path, const char* failure_text) {
+  const std::wstring wide = wide_path(path, failure_text);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    report_system_error(failure_text, EISDIR);
+  }
+  Handle in(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!in.valid()) fail_with_last_error(failure_text);
+  return in;
+}
+
+std::vector<std::uint8_t> read_to_end(HANDLE file, const char* failure_text,
+                                      std::size_t max_bytes) {
+  std::vector<std::uint8_t> content;
+  LARGE_INTEGER size{};
+  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    // Only a hint: the file may still grow or shrink while it is read.
+    content.reserve(std::min<std::size_t>(static_cast<std::size_t>(size.QuadPart), max_bytes) + 1);
+  }
+  const std::size_t limit = max_bytes + 1;
+  while (content.size() < limit) {
+    if (content.capacity() == content.size()) {
+      content.reserve(std::max<std::size_t>(content.size() * 2, kReadChunk));
+    }
+    const std::size_t old_size = content.size();
+    const DWORD room = static_cast<DWORD>(
+        std::min<std::size_t>(std::min(content.capacity(), limit) - old_size, 1u << 30));
+    content.resize(old_size + room);
+    DWORD got = 0;
+    if (!::ReadFile(file, content.data() + old_size, room, &got, nullptr)) {
+      const DWORD error = ::GetLastError();
+      content.resize(old_size);
+      // The writer of a pipe closing its end is the pipe's end of file.
+      if (error == ERROR_BROKEN_PIPE) break;
+      report_system_error(failure_text, errno_of(error));
+    }
+    content.resize(old_size + got);
+    if (got == 0) break;
+  }
+  return content;
+}
+
+// A device (CON, NUL, a serial port) or a pipe cannot be replaced by a file;
+// it is written in place, as on POSIX systems.
+bool is_device(const std::wstring& path) {
+  Handle probe(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  return probe.valid() && ::GetFileType(probe.handle) != FILE_TYPE_DISK;
+}
+
+void write_in_place(const std::wstring& path, std::span<const std::uint8_t> bytes,
+                    const char* failure_text) {
+  Handle out(
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!out.valid()) fail_with_last_error(failure_text);
+  if (!write_all(out.handle, bytes) || !out.close_checked()) fail_with_last_error(failure_text);
+}
+
+// The file a symbolic link or junction finally names, so that the link itself
+// stays a link and the temporary file is made beside the file replaced.
+std::wstring final_path_of(const std::wstring& path, const char* failure_text) {
+  Handle file(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.valid()) fail_with_last_error(failure_text);
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        file.handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) fail_with_last_error(failure_text);
+    if (length < final.size()) {
+      final.resize(length);
+      return final;
+    }
+    final.resize(length + 1);
+  }
+}
+
+// A temporary name beside the target that no file has yet, created empty.
+// Names start with ".namequilt-", as on POSIX systems.
+Handle create_temporary(const std::wstring& directory_prefix, std::wstring& name,
+                        const char* failure_text) {
+  static unsigned counter = 0;
+  const unsigned long long seed =
+      ::GetTickCount64() ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32);
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    wchar_t suffix[32];
+    std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L".namequilt-%08llx%04x",
+                  seed * 0x9E3779B97F4A7C15ull >> 32, ++counter & 0xFFFF);
+    name = directory_prefix + suffix;
+    Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) return file;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      report_system_error(failure_text, errno_of(error));
+    }
+  }
+  report_system_error(failure_text, EEXIST);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* failure_text,
+                                          std::size_t max_bytes) {
+  const Handle in = open_for_reading(path, failure_text);
+  return read_to_end(in.handle, failure_text, max_bytes);
+}
+
+FileContent::FileContent(FileContent&& other) noexcept
+    : bytes(other.bytes),
+      read_bytes(std::move(other.read_bytes)),
+      mapping(other.mapping),
+      mapping_size(other.mapping_size) {
+  if (mapping == nullptr) bytes = read_bytes;
+  other.mapping = nullptr;
+  other.bytes = {};
+}
+
+// Nothing is mapped on Windows: a mapped file could not be replaced while
+// the run holds it, and the inputs are small next to what a copy costs.
+FileContent::~FileContent() = default;
+
+FileContent map_whole_file(const std::string& path, const char* failure_text) {
+  FileContent content;
+  content.read_bytes = read_whole_file(path, failure_text);
+  content.bytes = content.read_bytes;
+  return content;
+}
+
+void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                             const char* failure_text) {
+  const std::wstring wide = wide_path(path, failure_text);
+  if (is_device(wide)) {
+    write_in_place(wide, bytes, failure_text);
+    return;
+  }
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
+    // Only a name that leads nowhere is a new file; a link that loops or a
+    // path that cannot be resolved is refused, not replaced.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) report_system_error(failure_text, errno_of(error));
+  }
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    report_system_error(failure_text, EISDIR);
+  }
+  // Replacing would remove a file marked read-only; refuse it as opening it
+  // for writing would.
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    report_system_error(failure_text, EACCES);
+  }
+  const std::wstring target = exists && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                                  ? final_path_of(wide, failure_text)
+                                  : wide;
+
+  std::wstring temporary;
+  Handle out = create_temporary(directory_prefix_of(target), temporary, failure_text);
+  const auto fail = [&](DWORD error) {
+    if (out.valid()) out.close_checked();
+    ::DeleteFileW(temporary.c_str());
+    report_system_error(failure_text, errno_of(error));
+  };
+  if (!write_all(out.handle, bytes)) fail(::GetLastError());
+  if (!::FlushFileBuffers(out.handle)) fail(::GetLastError());
+  if (!out.close_checked()) fail(::GetLastError());
+
+  // ReplaceFileW keeps the replaced file's attributes and access control
+  // list, as a POSIX rename here keeps the permission bits. A new file, or a
+  // volume where ReplaceFileW cannot work, gets the one-step move.
+  if (exists && ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    return;
+  }
+  if (!::MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fail(::GetLastError());
+  }
+}
+
+}  // namespace namequilt
