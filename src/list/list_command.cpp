@@ -76,8 +76,7 @@ std::string list_usage_text() {
   text += png_output_available()
               ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
               : "  --png FILE      Not available: built without libpng\n";
-  text +=
-      "  -?, --help      Print this text";
+  text += "  -?, --help      Print this text";
   return text;
 }
 
