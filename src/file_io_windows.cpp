@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -81,15 +82,23 @@ int errno_of(DWORD error) {
   report_system_error(failure_text, errno_of(::GetLastError()));
 }
 
-std::wstring wide_path(const std::string& path, const char* failure_text) {
-  if (path.empty()) report_system_error(failure_text, ENOENT);
+// The UTF-16 form of a UTF-8 path; none when it is empty or not UTF-8.
+std::optional<std::wstring> wide_path_or_none(const std::string& path) {
+  if (path.empty()) return std::nullopt;
   const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
                                            static_cast<int>(path.size()), nullptr, 0);
-  if (length <= 0) report_system_error(failure_text, EINVAL);
+  if (length <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
                         wide.data(), length);
   return wide;
+}
+
+std::wstring wide_path(const std::string& path, const char* failure_text) {
+  if (path.empty()) report_system_error(failure_text, ENOENT);
+  std::optional<std::wstring> wide = wide_path_or_none(path);
+  if (!wide) report_system_error(failure_text, EINVAL);
+  return std::move(*wide);
 }
 
 // The directory part of `path` with its trailing separator (or drive colon),
@@ -214,6 +223,98 @@ Handle create_temporary(const std::wstring& directory_prefix, std::wstring& name
   report_system_error(failure_text, EEXIST);
 }
 
+// Which file an open handle is: the volume's serial number and the file's
+// index on it, the same for every name (hard link, symbolic link, junction)
+// that leads to it. ReFS has 128-bit file IDs, of which this index holds the
+// low 64 bits only.
+std::optional<FileIdentity> identity_of_handle(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Opens the file a path leads to, following links, for asking about it only.
+// Only a name the directory lists is opened: opening a device or a pipe, even
+// just to ask, can take data from it (a FIFO under Wine loses what its writer
+// sent), and neither is a file that a save could destroy.
+Handle open_for_identity(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA listed{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &listed)) {
+    return Handle(INVALID_HANDLE_VALUE);
+  }
+  return Handle(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+[[noreturn]] void refuse(const ProtectedFile& protected_file) {
+  throw Failure{Stream::Err, protected_file.refusal + "\n"};
+}
+
+// Console events that end a run (Ctrl+C, Ctrl+Break, the console window
+// closed, logoff, shutdown) are held back while the temporary file exists, as
+// SIGINT, SIGTERM and SIGHUP are on POSIX systems. The handler runs on a
+// thread of its own: during a save it only marks the event and waits; the
+// save looks for the mark before the replace, removes its temporary file if
+// one came, and then ends the process as the system's own handler would. An
+// event during the replace ends it once the replace is done. Outside a save
+// the handler passes the event on, so the system's handler ends the run.
+
+struct ConsoleEvents {
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE save_over = CONDITION_VARIABLE_INIT;
+  bool saving = false;
+  bool arrived = false;
+};
+ConsoleEvents g_console_events;
+
+BOOL WINAPI on_console_event(DWORD) {
+  ::AcquireSRWLockExclusive(&g_console_events.lock);
+  if (g_console_events.saving) {
+    g_console_events.arrived = true;
+    // The save ends the process itself; for a closed console the system
+    // waits for this handler a few seconds, far longer than a save takes.
+    while (g_console_events.saving) {
+      ::SleepConditionVariableSRW(&g_console_events.save_over, &g_console_events.lock, INFINITE, 0);
+    }
+  }
+  ::ReleaseSRWLockExclusive(&g_console_events.lock);
+  return FALSE;
+}
+
+struct HoldConsoleEvents {
+  HoldConsoleEvents() {
+    ::AcquireSRWLockExclusive(&g_console_events.lock);
+    g_console_events.saving = true;
+    g_console_events.arrived = false;
+    ::ReleaseSRWLockExclusive(&g_console_events.lock);
+    ::SetConsoleCtrlHandler(on_console_event, TRUE);
+  }
+  ~HoldConsoleEvents() { release(); }
+  HoldConsoleEvents(const HoldConsoleEvents&) = delete;
+  HoldConsoleEvents& operator=(const HoldConsoleEvents&) = delete;
+
+  bool one_arrived() {
+    ::AcquireSRWLockShared(&g_console_events.lock);
+    const bool arrived = g_console_events.arrived;
+    ::ReleaseSRWLockShared(&g_console_events.lock);
+    return arrived;
+  }
+  // Ends the hold; an event that came meanwhile ends the process now.
+  void release() {
+    if (released) return;
+    released = true;
+    ::AcquireSRWLockExclusive(&g_console_events.lock);
+    g_console_events.saving = false;
+    const bool arrived = g_console_events.arrived;
+    ::ReleaseSRWLockExclusive(&g_console_events.lock);
+    if (arrived) ::ExitProcess(STATUS_CONTROL_C_EXIT);
+    ::WakeAllConditionVariable(&g_console_events.save_over);
+    ::SetConsoleCtrlHandler(on_console_event, FALSE);
+  }
+  bool released = false;
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* failure_text,
@@ -236,15 +337,63 @@ FileContent::FileContent(FileContent&& other) noexcept
 // the run holds it, and the inputs are small next to what a copy costs.
 FileContent::~FileContent() = default;
 
+FileIoSeams& file_io_seams() {
+  static FileIoSeams seams;
+  return seams;
+}
+
 FileContent map_whole_file(const std::string& path, const char* failure_text) {
   FileContent content;
-  content.read_bytes = read_whole_file(path, failure_text);
+  {
+    const Handle in = open_for_reading(path, failure_text);
+    if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
+    content.read_bytes =
+        read_to_end(in.handle, failure_text, std::numeric_limits<std::size_t>::max() - 1);
+  }
   content.bytes = content.read_bytes;
   return content;
 }
 
+// The content was read, not mapped: a file that shrinks while it is read
+// gives what was there when each part was read, and nothing can be lost
+// afterwards.
+bool content_cut_short(const FileContent&) {
+  return false;
+}
+
+// Never needed here (nothing is cut short); the bytes read stay as they are.
+void read_content_again(FileContent& content, const char*) {
+  content.bytes = content.read_bytes;
+}
+
+std::optional<FileIdentity> identity_of_file(const std::string& path) {
+  const std::optional<std::wstring> wide = wide_path_or_none(path);
+  if (!wide) return std::nullopt;
+  const Handle file = open_for_identity(*wide);
+  if (!file.valid()) return std::nullopt;
+  return identity_of_handle(file.handle);
+}
+
+std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal) {
+  // Only a file on a disk holds data that a save could destroy; a device or a
+  // pipe may well be both input and output (NUL).
+  const std::optional<std::wstring> wide = wide_path_or_none(path);
+  if (!wide) return std::nullopt;
+  const Handle file = open_for_identity(*wide);
+  if (!file.valid() || ::GetFileType(file.handle) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  const std::optional<FileIdentity> identity = identity_of_handle(file.handle);
+  if (!identity) return std::nullopt;
+  return ProtectedFile{*identity, std::move(refusal)};
+}
+
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                             const char* failure_text) {
+                             const char* failure_text,
+                             const std::optional<ProtectedFile>& protected_file) {
   const std::wstring wide = wide_path(path, failure_text);
   if (is_device(wide)) {
     write_in_place(wide, bytes, failure_text);
@@ -261,6 +410,14 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     report_system_error(failure_text, EISDIR);
   }
+  // The file this name leads to, through any link, compared by identity; the
+  // name is resolved again by the replace below, as Windows has no way to
+  // replace a file relative to an open directory.
+  if (exists && protected_file) {
+    const Handle file = open_for_identity(wide);
+    if (!file.valid()) fail_with_last_error(failure_text);
+    if (identity_of_handle(file.handle) == protected_file->identity) refuse(*protected_file);
+  }
   // Replacing would remove a file marked read-only; refuse it as opening it
   // for writing would.
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -270,6 +427,7 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
                                   ? final_path_of(wide, failure_text)
                                   : wide;
 
+  HoldConsoleEvents hold_events;
   std::wstring temporary;
   Handle out = create_temporary(directory_prefix_of(target), temporary, failure_text);
   const auto fail = [&](DWORD error) {
@@ -277,9 +435,21 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
     ::DeleteFileW(temporary.c_str());
     report_system_error(failure_text, errno_of(error));
   };
+  try {
+    if (file_io_seams().after_temporary_created != nullptr)
+      file_io_seams().after_temporary_created();
+  } catch (...) {
+    if (out.valid()) out.close_checked();
+    ::DeleteFileW(temporary.c_str());
+    throw;
+  }
   if (!write_all(out.handle, bytes)) fail(::GetLastError());
   if (!::FlushFileBuffers(out.handle)) fail(::GetLastError());
   if (!out.close_checked()) fail(::GetLastError());
+  if (hold_events.one_arrived()) {
+    ::DeleteFileW(temporary.c_str());
+    hold_events.release();  // ends the process
+  }
 
   // ReplaceFileW keeps the replaced file's attributes and access control
   // list, as a POSIX rename here keeps the permission bits. A new file, or a

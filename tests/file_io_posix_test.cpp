@@ -1,7 +1,5 @@
 // The moments of a save or a read that another process or a signal can hit,
 // reached through the library's seams instead of timing.
-#include "file_io.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "process.h"
 #include "run.h"
 
