@@ -23,7 +23,11 @@ function(namequilt_platform_executable target)
   endif()
 endfunction()
 
-check_linker_flag(CXX "-static-libstdc++;-static-libgcc" NAMEQUILT_HAVE_STATIC_RUNTIME)
+# macOS links its C++ runtime from the system only; GNU toolchains elsewhere
+# say through the check whether they can link it in.
+if(NOT APPLE)
+  check_linker_flag(CXX "-static-libstdc++;-static-libgcc" NAMEQUILT_HAVE_STATIC_RUNTIME)
+endif()
 function(namequilt_static_runtime target)
   if(NAMEQUILT_HAVE_STATIC_RUNTIME)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)

@@ -1,9 +1,16 @@
+// The save and the read on POSIX systems. Linux is where this is built and
+// tested; what only Linux has is marked where it is used, with what other
+// systems (macOS, the BSDs) get instead.
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/vfs.h>  // fstatfs, to know /proc
+#endif
+#if defined(__APPLE__)
+#include <sys/random.h>  // getentropy; elsewhere it is in <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +32,6 @@ constexpr int kMaxSymlinkDepth = 40;
 constexpr std::size_t kMaxLinkLength = 4096;
 constexpr mode_t kPlainCreateMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
-constexpr long kProcFilesystemMagic = 0x9fa0;
 constexpr std::string_view kTemporaryPrefix = ".namequilt-";
 constexpr std::string_view kNameLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -37,6 +43,17 @@ constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kPopulate = MAP_POPULATE;
 #else
 constexpr int kPopulate = 0;
+#endif
+// The walk holds directories open only to name things relative to them.
+// Linux (and FreeBSD 14) open them for that alone with O_PATH, which needs no
+// read permission; O_SEARCH needs search permission only; elsewhere a
+// directory the user may not read cannot be walked through.
+#if defined(O_PATH)
+constexpr int kDirectoryHandle = O_PATH;
+#elif defined(O_SEARCH)
+constexpr int kDirectoryHandle = O_SEARCH;
+#else
+constexpr int kDirectoryHandle = O_RDONLY;
 #endif
 
 // Closes a descriptor when the scope ends, whichever way it ends.
@@ -172,7 +189,7 @@ bool may_follow_link(const struct stat& directory, const struct stat& link) {
 
 // The place a save writes to, found by walking the path.
 struct SaveTarget {
-  FileDescriptor directory{-1};  // holds `name`; opened with O_PATH
+  FileDescriptor directory{-1};  // holds `name`; opened with kDirectoryHandle
   std::string name;
   bool exists = false;
   struct stat info {};
@@ -191,13 +208,18 @@ std::deque<std::string> components_of(std::string_view path) {
 }
 
 int open_directory_path(int at, const char* name) {
-  return ::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return ::openat(at, name, kDirectoryHandle | O_DIRECTORY | O_CLOEXEC);
 }
 
 // The descriptor number that `name` in `directory` stands for, when the
 // directory is this process's own descriptor directory in /proc (which
 // /dev/stdout, /dev/fd and /proc/self/fd all lead to); otherwise -1.
+// Only Linux has it. On macOS and the BSDs, /dev/fd/N is a device whose
+// opening duplicates descriptor N, so such a name is written in place as a
+// device, without this offset-keeping path.
 int own_descriptor_named(int directory, const std::string& name) {
+#if defined(__linux__)
+  constexpr long kProcFilesystemMagic = 0x9fa0;
   struct statfs filesystem {};
   if (::fstatfs(directory, &filesystem) != 0 || filesystem.f_type != kProcFilesystemMagic) {
     return -1;
@@ -212,6 +234,11 @@ int own_descriptor_named(int directory, const std::string& name) {
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
   if (error != std::errc() || end != name.data() + name.size() || number < 0) return -1;
   return ::fcntl(number, F_GETFD) >= 0 ? number : -1;
+#else
+  (void)directory;
+  (void)name;
+  return -1;
+#endif
 }
 
 // Walks `path` from the working or the root directory, following links by
@@ -278,8 +305,8 @@ SaveTarget find_save_target(const std::string& path, const char* failure_text) {
       target.info = info;
       return target;
     }
-    const int next =
-        ::openat(target.directory.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int next = ::openat(target.directory.fd, name.c_str(),
+                              kDirectoryHandle | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (next < 0) report_system_error(failure_text, errno);
     target.directory.reset(next);
   }
@@ -290,7 +317,8 @@ SaveTarget find_save_target(const std::string& path, const char* failure_text) {
 int create_temporary_file(int directory, std::string& name) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::uint8_t random[kTemporaryNameLetters];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    // getentropy: Linux (glibc 2.25, musl), macOS, the BSDs; never short.
+    if (::getentropy(random, sizeof random) != 0) return -1;
     name = kTemporaryPrefix;
     for (const std::uint8_t value : random) name += kNameLetters[value % kNameLetters.size()];
     const int fd =

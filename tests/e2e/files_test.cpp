@@ -352,12 +352,12 @@ class FifoFeeder {
 class PipeFeeder {
  public:
   explicit PipeFeeder(Bytes bytes) : bytes_(std::move(bytes)) {
-    int fds[2];
     // Close-on-exec: the tool must hold only the read end it opens itself,
     // or the write end would keep it from ever seeing the end of the data.
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    read_end_ = fds[0];
-    writer_ = std::thread([this, write_end = fds[1]] { feed_and_close(write_end, bytes_); });
+    const testing::Pipe pipe = testing::close_on_exec_pipe();
+    read_end_ = pipe.read_end;
+    writer_ =
+        std::thread([this, write_end = pipe.write_end] { feed_and_close(write_end, bytes_); });
   }
   ~PipeFeeder() { finish(); }
   PipeFeeder(const PipeFeeder&) = delete;
@@ -365,7 +365,7 @@ class PipeFeeder {
 
   // A path that the child opens between fork and exec, while it still holds
   // the test's descriptors.
-  std::string path() const { return "/proc/self/fd/" + std::to_string(read_end_); }
+  std::string path() const { return "/dev/fd/" + std::to_string(read_end_); }
 
   // Closing the last read end makes a writer that is still waiting fail.
   void finish() {

@@ -78,6 +78,19 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   return result;
 }
 
+Pipe close_on_exec_pipe() {
+  int fds[2];
+#if defined(__APPLE__)
+  // macOS has no pipe2; no other thread of the tests starts a process while
+  // a pipe is being made, so setting the flags just after is as safe there.
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  for (const int fd : fds) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+#else
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+#endif
+  return Pipe{fds[0], fds[1]};
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "namequilt-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -36,6 +36,14 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
+// A pipe whose ends both close on exec: {read end, write end}. Throws when
+// the system has none to give.
+struct Pipe {
+  int read_end;
+  int write_end;
+};
+Pipe close_on_exec_pipe();
+
 std::vector<unsigned char> read_file(const std::string& path);
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes);
 void write_file(const std::string& path, const std::string& text);
