@@ -6,7 +6,7 @@
 #include <new>
 
 #include "file_io.h"
-#include "list/charset.h"
+#include "art/charset.h"
 #include "messages.h"
 
 #if NAMEQUILT_HAVE_PNG

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "failure_matchers.h"
-#include "list/charset.h"
+#include "art/charset.h"
 
 #if NAMEQUILT_HAVE_PNG
 #include <png.h>
