@@ -37,6 +37,9 @@ struct Failure : std::runtime_error {
 // is the C library's description of `error_number`.
 [[noreturn]] void report_system_error(std::string_view text, int error_number);
 
+// The same failure with "context: " before its text, e.g. the file it is about.
+Failure in_context(const Failure& failure, std::string_view context);
+
 // Writes a failure to its stream; used by `main`.
 void print_failure(const Failure& failure);
 
