@@ -53,7 +53,7 @@ std::string shown_token(std::string_view token) {
   std::string shown;
   for (const char c : token.substr(0, kShownTokenLength)) {
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
+    if (byte >= 0x20 && byte != 0x7F) {  // UTF-8 shows as it is
       shown += c;
     } else {
       char escape[8];
