@@ -34,19 +34,10 @@ auto in_file(std::string_view context, Step&& step) {
   }
 }
 
-bool colours_wanted(const ComposeSettings& settings) {
-  if (settings.color == ColorWhen::Always) return true;
-  if (settings.color == ColorWhen::Never) return false;
-  if (!settings.color_given) {
-    const char* no_color = std::getenv("NO_COLOR");
-    if (no_color != nullptr && *no_color != '\0') return false;
-  }
-  const char* term = std::getenv("TERM");
-  return ::isatty(STDOUT_FILENO) == 1 && term != nullptr && std::strcmp(term, "dumb") != 0;
-}
-
 void show_listing(const DiskImage& image, const ComposeSettings& settings) {
-  const std::string text = listing_text(image, settings.lower, colours_wanted(settings));
+  const bool colours = colours_wanted(settings, ::isatty(STDOUT_FILENO) == 1, std::getenv("TERM"),
+                                      std::getenv("NO_COLOR"));
+  const std::string text = listing_text(image, settings.lower, colours);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     report_system_error("Couldn't write listing", errno);
   }
@@ -58,6 +49,14 @@ void warn(const std::string& text) {
 }
 
 }  // namespace
+
+bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const char* term,
+                    const char* no_color) {
+  if (settings.color == ColorWhen::Always) return true;
+  if (settings.color == ColorWhen::Never) return false;
+  if (!settings.color_given && no_color != nullptr && *no_color != '\0') return false;
+  return on_terminal && term != nullptr && std::strcmp(term, "dumb") != 0;
+}
 
 std::vector<std::size_t> art_programs_before_first_program(DiskImage& image) {
   std::vector<std::size_t> entries;
@@ -128,6 +127,8 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
       settings.blank_tracks != 0
           ? format_blank_disk(settings.blank_tracks, false, "", kBlankDiskId)
           : in_file(settings.disk_path, [&] { return load_disk_image(settings.disk_path); });
+  // A blank disk has no file name: failures of the directory then name the
+  // art, whose size is what a blank disk can refuse.
   const std::string& disk_name = settings.blank_tracks != 0 ? art_path : settings.disk_path;
 
   in_file(disk_name, [&] {
