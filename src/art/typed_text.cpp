@@ -5,7 +5,8 @@
 #include <cctype>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "art/charset.h"
 #include "art/code_rules.h"
@@ -32,20 +33,52 @@ constexpr std::array<NamedCode, 26> kNamedCodes{{
 }};
 
 // The character table read backwards: code point -> screen code, per set.
-using ReverseTable = std::unordered_map<char32_t, std::uint8_t>;
+// Plain ASCII, most of what is typed, is looked up directly; the rest in a
+// sorted list.
+constexpr std::int16_t kNoScreenCode = -1;
+struct ReverseTable {
+  std::array<std::int16_t, 0x80> ascii;
+  std::vector<std::pair<char32_t, std::uint8_t>> others;
+};
+
+ReverseTable make_reverse_table(list::CharacterSet set) {
+  ReverseTable table;
+  table.ascii.fill(kNoScreenCode);
+  // Should two screen codes share a code point, the lower one is read.
+  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+    const auto screen_code = static_cast<std::uint8_t>(code);
+    const char32_t c = list::screen_code_to_unicode(screen_code, set);
+    if (c < table.ascii.size()) {
+      if (table.ascii[c] == kNoScreenCode) table.ascii[c] = screen_code;
+    } else {
+      table.others.emplace_back(c, screen_code);
+    }
+  }
+  std::stable_sort(table.others.begin(), table.others.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return table;
+}
 
 const ReverseTable& screen_codes_of(list::CharacterSet set) {
-  static const auto make = [](list::CharacterSet s) {
-    ReverseTable table;
-    for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
-      table.emplace(list::screen_code_to_unicode(static_cast<std::uint8_t>(code), s),
-                    static_cast<std::uint8_t>(code));
-    }
-    return table;
-  };
-  static const ReverseTable upper = make(list::CharacterSet::UpperGraphics);
-  static const ReverseTable lower = make(list::CharacterSet::LowerUpper);
-  return set == list::CharacterSet::UpperGraphics ? upper : lower;
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const ReverseTable upper = make_reverse_table(set);
+    return upper;
+  }
+  static const ReverseTable lower = make_reverse_table(set);
+  return lower;
+}
+
+std::optional<std::uint8_t> screen_code_of(char32_t c, list::CharacterSet set) {
+  const ReverseTable& table = screen_codes_of(set);
+  if (c < table.ascii.size()) {
+    if (table.ascii[c] == kNoScreenCode) return std::nullopt;
+    return static_cast<std::uint8_t>(table.ascii[c]);
+  }
+  const auto found =
+      std::lower_bound(table.others.begin(), table.others.end(), c,
+                       [](const auto& entry, char32_t wanted) { return entry.first < wanted; });
+  if (found == table.others.end() || found->first != c) return std::nullopt;
+  return found->second;
 }
 
 // One UTF-8 sequence at the start of `text`: its code point and length, or
@@ -153,19 +186,18 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
       }
       length = decoded->length;
       const std::string_view bytes = line.substr(i, length);
-      const ReverseTable& table = screen_codes_of(set);
-      const auto found = table.find(decoded->code_point);
-      if (found == table.end()) {
+      const auto screen_code = screen_code_of(decoded->code_point, set);
+      if (!screen_code) {
         stop_at(where, column,
                 "unknown character " + describe_character(decoded->code_point, bytes));
       }
-      const auto petscii = screencode_to_petscii(found->second);
+      const auto petscii = screencode_to_petscii(*screen_code);
       if (!petscii) {
         char what[120];
         std::snprintf(what, sizeof what,
                       "character %s is screen code $%02x, which has no code a name may hold "
                       "(an escape such as {$a0} writes a byte as it is)",
-                      describe_character(decoded->code_point, bytes).c_str(), found->second);
+                      describe_character(decoded->code_point, bytes).c_str(), *screen_code);
         stop_at(where, column, what);
       }
       code = *petscii;
