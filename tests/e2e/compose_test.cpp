@@ -185,6 +185,32 @@ TEST_F(ComposePeerTest, PrgArtBeforeTheFirstProgramIsWarnedAbout) {
             "program; LOAD\"*\",8 would load it\n");
 }
 
+TEST_F(ComposePeerTest, LockedTypesOnBlankDisksOfBothSizesAsCc1541ReadsThem) {
+  write("art.txt", "ROW{$a0}1\nROW 2\n");
+  for (const std::string blank : {"--blank", "--blank=40"}) {
+    const ProcessResult run =
+        compose({blank, "--type", "seq", "--locked", "--blocks=65535", "art.txt", "out.d64"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(listing("out.d64"),
+              (std::vector<ListedEntry>{ListedEntry{{'R', 'O', 'W', 0xA0, '1'}, 0xC1, 65535},
+                                        entry("ROW 2", 0xC1, 65535)}))
+        << blank;
+  }
+}
+
+TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {
+  // examples/logo-typed.txt is namequilt-list's plain listing of the logo's
+  // names: the listing reads back as the art it shows.
+  ASSERT_EQ(run_process(kTool, {kExamplesDir + "/logo.txt", kExamplesDir + "/blank.d64",
+                                dir / "numbers.d64"})
+                .status,
+            0);
+  const ProcessResult run = compose({"--format=typed", kExamplesDir + "/logo-typed.txt",
+                                     kExamplesDir + "/blank.d64", "typed.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(same_bytes(image("typed.d64"), image("numbers.d64")));
+}
+
 TEST_F(ComposeTest, BlankDisksOfBothSizes) {
   write("art.txt", "HELLO\n");
   ASSERT_EQ(compose({"--blank", "art.txt", "35.d64"}).status, 0);
