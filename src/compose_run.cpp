@@ -110,8 +110,9 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
       in_file(art_path, [&] { return map_whole_file(art_path, "Couldn't open art file"); });
   const ArtRows art = read_art(content.bytes, art_path, settings.reading);
   if (settings.verbose) {
-    std::fprintf(stderr, "namequilt-compose: %s: read as %s, %zu rows\n", art_path.c_str(),
-                 art_format_name(art.format), art.rows.size() / kRowLength);
+    const std::size_t rows = art.rows.size() / kRowLength;
+    std::fprintf(stderr, "namequilt-compose: %s: read as %s, %zu row%s\n", art_path.c_str(),
+                 art_format_name(art.format), rows, rows == 1 ? "" : "s");
   }
   std::optional<std::vector<std::uint8_t>> header;
   std::optional<std::vector<std::uint8_t>> id;
@@ -156,9 +157,6 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
 
   const bool written = !settings.dry_run;
   if (written) {
-    if (settings.output_path.empty()) {
-      throw Failure{Stream::Err, "no output file given\n", kCommandLineStatus};
-    }
     in_file(settings.output_path, [&] {
       save_disk_image(image, settings.output_path);
       return 0;

@@ -273,13 +273,13 @@ TEST_F(ComposeTest, AutoPicksTheFormAndVerboseSaysWhich) {
   write("numbers.txt", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
   const ProcessResult run = compose({"--verbose", "--blank", "numbers.txt", "out.d64"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "namequilt-compose: numbers.txt: read as numbers, 1 rows\n");
+  EXPECT_EQ(run.err, "namequilt-compose: numbers.txt: read as numbers, 1 row\n");
   const Bytes out = image("out.d64");
   EXPECT_EQ(Bytes(out.begin() + sector18(1) + 5, out.begin() + sector18(1) + 21),
             bytes_of("ABCDEFGHIJKLMNOP"));
   write("typed.txt", "NO. 1\n");
   EXPECT_EQ(compose({"--verbose", "--blank", "typed.txt", "out.d64"}).err,
-            "namequilt-compose: typed.txt: read as typed, 1 rows\n");
+            "namequilt-compose: typed.txt: read as typed, 1 row\n");
 }
 
 TEST_F(ComposeTest, DryRunShowsTheListingAndWritesNothing) {
