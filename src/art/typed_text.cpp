@@ -146,22 +146,54 @@ std::optional<std::uint8_t> escape_code(std::string_view body) {
   return std::nullopt;
 }
 
-[[noreturn]] void stop_at(std::string_view where, std::size_t column, const std::string& what) {
-  quit_with_format("%.*s%zu: %s\n", static_cast<int>(where.size()), where.data(), column,
-                   what.c_str());
+// The PETSCII code of each ASCII character that stands for itself, -1 for
+// the others (escapes, unknown and refused characters), which take the full
+// path with its messages.
+using AsciiCodes = std::array<std::int16_t, 0x80>;
+
+AsciiCodes make_ascii_codes(list::CharacterSet set) {
+  AsciiCodes codes;
+  codes.fill(kNoScreenCode);
+  for (char32_t c = 0; c < codes.size(); ++c) {
+    const auto screen_code = screen_code_of(c, set);
+    const auto petscii = screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
+    if (petscii && c != '{') codes[c] = *petscii;
+  }
+  return codes;
 }
 
-}  // namespace
+const AsciiCodes& ascii_codes_of(list::CharacterSet set) {
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const AsciiCodes upper = make_ascii_codes(set);
+    return upper;
+  }
+  static const AsciiCodes lower = make_ascii_codes(set);
+  return lower;
+}
 
-std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
-                                          std::size_t max_codes, std::string_view where) {
-  std::vector<std::uint8_t> codes;
+// Where a failure is: the text before the column ("art.txt:3:"), made only
+// when a failure needs it.
+template <typename Where>
+[[noreturn]] void stop_at(Where&& where, std::size_t column, const std::string& what) {
+  const std::string prefix = where();
+  quit_with_format("%s%zu: %s\n", prefix.c_str(), column, what.c_str());
+}
+
+// Appends the codes of one typed line to `codes`; at most `max_codes`.
+template <typename Where>
+std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std::size_t max_codes,
+                              std::vector<std::uint8_t>& codes, Where&& where) {
+  const AsciiCodes& ascii = ascii_codes_of(set);
+  std::size_t count = 0;
   std::size_t column = 1;
   for (std::size_t i = 0; i < line.size();) {
     std::uint8_t code = 0;
-    std::size_t length = 0;
+    std::size_t length = 1;
     std::size_t columns = 1;
-    if (line[i] == '{') {
+    const auto lead = static_cast<std::uint8_t>(line[i]);
+    if (lead < ascii.size() && ascii[lead] != kNoScreenCode) {
+      code = static_cast<std::uint8_t>(ascii[lead]);
+    } else if (lead == '{') {
       const std::size_t close = line.find('}', i + 1);
       const std::size_t open = line.find('{', i + 1);
       if (close == std::string_view::npos || open < close) {
@@ -180,8 +212,7 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
       const auto decoded = decode_utf8(line.substr(i));
       if (!decoded) {
         char what[40];
-        std::snprintf(what, sizeof what, "byte $%02x is not valid UTF-8",
-                      static_cast<std::uint8_t>(line[i]));
+        std::snprintf(what, sizeof what, "byte $%02x is not valid UTF-8", lead);
         stop_at(where, column, what);
       }
       length = decoded->length;
@@ -202,15 +233,25 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
       }
       code = *petscii;
     }
-    if (codes.size() == max_codes) {
+    if (count == max_codes) {
       char what[64];
       std::snprintf(what, sizeof what, "more than %zu characters", max_codes);
       stop_at(where, column, what);
     }
     codes.push_back(code);
+    ++count;
     i += length;
     column += columns;
   }
+  return count;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
+                                          std::size_t max_codes, std::string_view where) {
+  std::vector<std::uint8_t> codes;
+  append_typed_line(line, set, max_codes, codes, [where] { return std::string(where); });
   return codes;
 }
 
@@ -219,16 +260,17 @@ ArtBuffer read_typed_art(std::span<const std::uint8_t> bytes, std::string_view f
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   ArtBuffer art;
+  art.reserve(text.size() + kRowLength);
   std::size_t line_number = 1;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::string where = std::string(file_name) + ":" + std::to_string(line_number) + ":";
-    const auto codes = read_typed_line(line, set, kRowLength, where);
-    art.insert(art.end(), codes.begin(), codes.end());
-    art.insert(art.end(), kRowLength - codes.size(), kNamePadding);
+    const std::size_t codes = append_typed_line(line, set, kRowLength, art, [&] {
+      return std::string(file_name) + ":" + std::to_string(line_number) + ":";
+    });
+    art.insert(art.end(), kRowLength - codes, kNamePadding);
     ++line_number;
   }
   return art;
