@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
-#include "file_io.h"
 #include "art/charset.h"
+#include "file_io.h"
 #include "messages.h"
 
 #if NAMEQUILT_HAVE_PNG
