@@ -339,8 +339,13 @@ TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
   EXPECT_EQ(run.err,
             "namequilt-compose: warning: the DOS type is not 2A; a 1541 will refuse to write to "
             "this disk\n");
+  std::filesystem::remove(dir / "out.d64");
   EXPECT_EQ(compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "art.txt", "out.d64"}).err,
             "namequilt-compose: --id, column 14: more than 5 characters\n");
+  const ProcessResult header = compose({"--blank", "--header", "MYdISK", "art.txt", "out.d64"});
+  EXPECT_EQ(header.status, 1);
+  EXPECT_EQ(header.err, "namequilt-compose: --header, column 3: unknown character 'd'\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
 TEST_F(ComposeTest, CommandLineErrorsHelpAndVersion) {
