@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "cli.h"
@@ -32,6 +33,21 @@ constexpr std::uint8_t kLockedBit = 0x40;
                 kCommandLineStatus};
 }
 
+// Help lines name a flag with an optional value as "--blank[=40]", not with
+// CLI11's "--blank{35}" notation for the value it takes without one.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (std::size_t open = name.find('{'); open != std::string::npos; open = name.find('{')) {
+      name.erase(open, name.find('}', open) - open + 1);
+    }
+    return name;
+  }
+  // The usage lines are in the description, in the form the man page has.
+  std::string make_usage(const CLI::App*, std::string) const override { return ""; }
+};
+
 struct Parser {
   CLI::App app{
       "Composes a D64 disk's whole directory from art in one run.\n"
@@ -51,6 +67,7 @@ struct Parser {
 
   explicit Parser(ComposeSettings& s) {
     app.name("namequilt-compose");
+    app.formatter(std::make_shared<HelpFormatter>());
     app.set_help_flag("-h,--help", "Print this text and exit");
     app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
     app.add_option("paths", paths, "art disk outfile (art outfile with --blank)");
@@ -75,11 +92,13 @@ struct Parser {
     app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
     app.add_flag("--blank{35}", s.blank_tracks,
                  "Start from a blank disk instead of a disk file; --blank=40 for 40 tracks")
-        ->check(CLI::IsMember({35, 40}));
+        ->check(CLI::IsMember({35, 40}).description(""))
+        ->type_name("[=40]");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
     app.add_flag("--color{always}", color, "Colours for --show: auto, always or never")
-        ->check(CLI::IsMember({"auto", "always", "never"}));
+        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+        ->type_name("[=WHEN]");
   }
 };
 
