@@ -29,7 +29,9 @@ std::optional<ColorWhen> color_when(std::string_view value) {
   return std::nullopt;
 }
 
-int run(std::span<const std::string_view> args) {
+}  // namespace
+
+int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
   if (settings.help_requested) {
     // Asked-for help is a successful run.
@@ -56,8 +58,6 @@ int run(std::span<const std::string_view> args) {
   if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
   return 0;
 }
-
-}  // namespace
 
 std::string list_usage_text() {
   std::string text = "namequilt-list by <";
@@ -156,17 +156,6 @@ bool styled_output(std::optional<ColorWhen> color, const char* no_color, const c
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set) {
   const DirectoryProgram program = directory_program(image);
   return {whole_listing(relink_program(program.bytes), set), program.bad_link};
-}
-
-int run_namequilt_list(std::span<const std::string_view> args) {
-  try {
-    return run(args);
-  } catch (Failure& failure) {
-    // The listing alone goes to standard output, so that it can be
-    // redirected into a file that no message ever ends up in.
-    failure.stream = Stream::Err;
-    throw;
-  }
 }
 
 }  // namespace namequilt::list
