@@ -142,6 +142,29 @@ TEST(GoldenScreen, CursorUpInANameReachesTheLoadRows) {
   expect_screen(disk_with({name}), rows_of(rows, {}));
 }
 
+// A shifted return ends quote mode; then clear empties all 25 rows and the
+// rest of the listing starts on the top row.
+TEST(GoldenScreen, ClearInANameEmptiesTheMachinesRows) {
+  expect_screen(disk_with({"\x8D\x93X"}),
+                rows_of({{"X\"" + std::string(14, ' ') + "PRG"}, {kBlocksFree}, {"READY."}}, {}));
+}
+
+// Home, cursor-down to the banner's row and five cursor-rights: DEL takes
+// the banner's first star out and pulls the rest of the row left. The
+// closing quote and the type follow there, BLOCKS FREE. fills the blank row
+// below and READY. covers the start of the free-bytes row.
+TEST(GoldenScreen, DeleteInANamePullsTheBannerLeft) {
+  const std::string name = "\x8D\x13\x11" + std::string(5, '\x1D') + "\x14";
+  std::vector<Row> rows = {{""},
+                           {"    \"" + std::string(8, ' ') + "PRG  64 BASIC V2 ****"},
+                           {kBlocksFree},
+                           {"READY.AM SYSTEM  38911 BASIC BYTES FREE"}};
+  rows.insert(rows.end(), kRowsBeforeTheListing.begin() + 4, kRowsBeforeTheListing.end());
+  rows.push_back({kHeader, kHeaderMarks});
+  rows.push_back({"1    \""});
+  expect_screen(disk_with({name}), rows_of(rows, {}));
+}
+
 // File 1 is a two-row logical line: after a shifted return, DEL at column 0
 // steps back to the last column of its first row, and the X printed there
 // wraps it into a second row. When the scrolling takes its first row off the
