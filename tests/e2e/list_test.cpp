@@ -217,7 +217,7 @@ TEST_F(ListTest, ZeroInANameGarblesTheListing) {
 
 TEST_F(ListTest, WritesThePictureAndStillPrintsTheListing) {
   const ProcessResult result = run({"--png", "out.png", "disk.d64"});
-  if (result.out.starts_with("PNG output is not available")) {
+  if (result.err.starts_with("PNG output is not available")) {
     GTEST_SKIP() << "namequilt-list was built without libpng";
   }
   EXPECT_EQ(result.status, 0);
