@@ -34,6 +34,13 @@ void report_system_error(std::string_view text, int error_number) {
   throw Failure{Stream::Err, std::move(line)};
 }
 
+Failure in_context(const Failure& failure, std::string_view context) {
+  std::string text(context);
+  text += ": ";
+  text += failure.text;
+  return Failure{failure.stream, std::move(text), failure.status};
+}
+
 void print_failure(const Failure& failure) {
   std::FILE* stream = failure.stream == Stream::Out ? stdout : stderr;
   std::fwrite(failure.text.data(), 1, failure.text.size(), stream);

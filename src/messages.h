@@ -3,6 +3,7 @@
 // while tests can inspect the exact text.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -10,14 +11,21 @@ namespace namequilt {
 
 enum class Stream { Out, Err };
 
-// What the user sees when a run fails: the full text (with its line feed) and
-// the stream it goes to. The exit status of a failed run is always 1.
-struct Failure {
+inline constexpr int kFailureStatus = 1;
+
+// What the user sees when a run fails: the full text (with its line feed), the
+// stream it goes to and the exit status. A std::runtime_error, so that code
+// which knows nothing of the tools still sees a failure with its text.
+struct Failure : std::runtime_error {
   Stream stream;
   std::string text;
+  int status;
+  Failure(Stream failure_stream, std::string failure_text, int exit_status = kFailureStatus)
+      : std::runtime_error(failure_text),
+        stream(failure_stream),
+        text(std::move(failure_text)),
+        status(exit_status) {}
 };
-
-inline constexpr int kFailureStatus = 1;
 
 // Message line: the text and a line feed on standard output.
 [[noreturn]] void quit_with_message(std::string_view text);
@@ -28,6 +36,9 @@ inline constexpr int kFailureStatus = 1;
 // System-error message on standard error: "text: reason\n", where the reason
 // is the C library's description of `error_number`.
 [[noreturn]] void report_system_error(std::string_view text, int error_number);
+
+// The same failure with "context: " before its text, e.g. the file it is about.
+Failure in_context(const Failure& failure, std::string_view context);
 
 // Writes a failure to its stream; used by `main`.
 void print_failure(const Failure& failure);

@@ -4,7 +4,7 @@
 The bitmaps are drawn from the Sixtyfour font ("C-64-Regular.ttf", Copyright
 2019 The Homecomputer Fonts Project Authors and Jens Kutilek, SIL Open Font
 License 1.1; see src/list/sixtyfour-OFL.txt), not from any character ROM. The
-code point of every screen code is read from the tables in src/list/charset.cpp,
+code point of every screen code is read from the tables in src/art/charset.cpp,
 so the pictures and the terminal output show the same characters.
 
 The font is drawn on a grid of 8x8 pixels per em (7 above the baseline, 1
@@ -35,7 +35,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 REPOSITORY = pathlib.Path(__file__).resolve().parent.parent
-CHARSET_SOURCE = REPOSITORY / "src" / "list" / "charset.cpp"
+CHARSET_SOURCE = REPOSITORY / "src" / "art" / "charset.cpp"
 GLYPH_SOURCE = REPOSITORY / "src" / "list" / "glyphs.cpp"
 FONT_PATH = pathlib.Path("/usr/share/fonts/truetype/sixtyfour/C-64-Regular.ttf")
 
@@ -106,7 +106,7 @@ TABLES = (("kUpperGraphics", "kUpperGraphicsGlyphs"), ("kLowerUpper", "kLowerUpp
 
 
 def read_code_point_tables():
-    """Returns {table name: [128 code points]} from src/list/charset.cpp."""
+    """Returns {table name: [128 code points]} from src/art/charset.cpp."""
     text = CHARSET_SOURCE.read_text(encoding="utf-8")
     tables = {}
     for name, _ in TABLES:
@@ -241,7 +241,7 @@ def glyph_source_text(tables, renderer):
         "#include <array>",
         "#include <cstddef>",
         "",
-        '#include "list/charset.h"',
+        '#include "art/charset.h"',
         "",
         "namespace namequilt::list {",
         "",

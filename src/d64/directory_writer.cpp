@@ -1,88 +1,126 @@
 #include "d64/directory_writer.h"
 
 #include <algorithm>
-#include <array>
+#include <string>
 
 #include "art/art_buffer.h"
+#include "d64/directory_chain.h"
 #include "messages.h"
 
 namespace namequilt {
 namespace {
 
-constexpr int kDirectoryInterleave = 3;
 constexpr std::size_t kLinkLength = 2;
+constexpr std::uint8_t kNamePadding = 0xA0;
 // A row fills exactly the name field of an entry.
 static_assert(kEntryNameLength == kRowLength);
 
-// Sectors of track 18 already in this run's walk of the directory chain.
-using VisitedSectors = std::array<bool, kTrack18Sectors>;
+using Entry = std::span<std::uint8_t, kEntrySize>;
 
-// The next sector of a full directory sector's chain, refusing links off the
-// track, to the BAM sector, or back into the chain walked so far (a loop).
-int follow_link(Sector sector, const VisitedSectors& visited) {
-  const int track = sector[kLinkTrackOffset];
-  const int next = sector[kLinkSectorOffset];
-  if (track != kDirectoryTrack || next >= kTrack18Sectors || next == kBamSector || visited[next]) {
-    quit_with_format("Directory contains invalid T/S link to %i/%i\n", track, next);
-  }
-  return next;
+bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
+  return (entry[kEntryTypeOffset] & kFileClosedBit) != 0;
 }
 
-// Links a fresh, cleared sector behind `current` and takes it from the BAM.
-// The search tries current+3, current+6, ... modulo 19, every other sector
-// once; it passes over the BAM sector and sectors of the chain even when a
-// damaged BAM calls them free, so that no sector holding directory entries or
-// the BAM itself is ever wiped, and over sectors whose error byte marks them
-// unreadable, where the machine could not read the new entries.
-int grow_chain(DiskImage& image, int current, const VisitedSectors& visited) {
-  for (int step = 1; step < kTrack18Sectors; ++step) {
-    const int candidate = (current + step * kDirectoryInterleave) % kTrack18Sectors;
-    if (candidate == kBamSector || visited[candidate] ||
-        !bam_sector_is_free(image, kDirectoryTrack, candidate) ||
-        sector_is_unreadable(image, kDirectoryTrack, candidate)) {
-      continue;
+// A name for a message: letters, digits and punctuation as they are, other
+// codes as {$xx}, the padding left out.
+std::string shown_name(std::span<const std::uint8_t, kEntrySize> entry) {
+  const auto name = entry.subspan(kEntryNameOffset, kEntryNameLength);
+  std::size_t length = name.size();
+  while (length > 0 && name[length - 1] == kNamePadding) --length;
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t code = name[i];
+    if (code >= 0x20 && code <= 0x5A && code != '"') {
+      text += static_cast<char>(code);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "{$%02x}", code);
+      text += escape;
     }
-    const Sector sector = track18_sector(image, current);
-    sector[kLinkTrackOffset] = kDirectoryTrack;
-    sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate);
-    const Sector fresh = track18_sector(image, candidate);
-    std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-    bam_allocate_sector(image, kDirectoryTrack, candidate);
-    return candidate;
   }
-  quit_with_message("Not enough free sectors on track 18");
+  return text;
+}
+
+// Moves the walk on until it stands in the sector that holds entry `index`,
+// following the chain where it continues and growing it where it ends. With
+// `may_grow` false, returns false where the chain ends first.
+bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index, std::size_t index,
+                   bool may_grow) {
+  while (sector_index < index / kEntriesPerSector) {
+    if (chain_continues(image, walk)) {
+      follow_chain_link(image, walk);
+    } else if (may_grow) {
+      grow_chain(image, walk);
+    } else {
+      return false;
+    }
+    ++sector_index;
+  }
+  return true;
+}
+
+void make_new_entry(Entry entry, std::size_t slot, const EntrySettings& settings) {
+  // Slot 0 begins with the sector's link, which must survive.
+  const std::size_t first = slot == 0 ? kLinkLength : 0;
+  std::fill(entry.begin() + static_cast<std::ptrdiff_t>(first), entry.end(), std::uint8_t{0});
+  entry[kEntryTypeOffset] = settings.type;
+  entry[kEntryBlocksOffset] = static_cast<std::uint8_t>(settings.blocks & 0xFF);
+  entry[kEntryBlocksOffset + 1] = static_cast<std::uint8_t>(settings.blocks >> 8);
+}
+
+void clear_earlier_art(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
+                       std::size_t from) {
+  for (std::size_t index = from;; ++index) {
+    if (!walk_to_entry(image, walk, sector_index, index, false)) return;
+    const Entry entry = directory_entry(image, walk.current, index % kEntriesPerSector);
+    if (is_art_row(entry)) entry[kEntryTypeOffset] = kScratchedType;
+  }
 }
 
 }  // namespace
 
+bool entry_holds_data(std::span<const std::uint8_t, kEntrySize> entry) {
+  return entry[kEntryTypeOffset] != kScratchedType && entry[kEntryFirstTrackOffset] != 0;
+}
+
+bool is_art_row(std::span<const std::uint8_t, kEntrySize> entry) {
+  return is_closed(entry) && !entry_holds_data(entry);
+}
+
 void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
+  write_directory_art(image, art, Placement{}, EntrySettings{});
+}
+
+void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                         const Placement& placement, const EntrySettings& settings) {
   const std::size_t rows = art.size() / kRowLength;
-  int current = kFirstDirectorySector;
-  VisitedSectors visited{};
-  visited[current] = true;
+  ChainWalk walk;
+  std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
 
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t slot = r % kEntriesPerSector;
-    const auto entry = track18_sector(image, current).subspan(slot * kEntrySize, kEntrySize);
+    const std::size_t index = placement.first_entry + r;
+    walk_to_entry(image, walk, sector_index, index, true);
+    const std::size_t slot = index % kEntriesPerSector;
+    const Entry entry = directory_entry(image, walk.current, slot);
 
-    if (appending || (entry[kEntryTypeOffset] & kFileClosedBit) == 0) {
-      // Slot 0 begins with the sector's link, which must survive.
-      const std::size_t first = slot == 0 ? kLinkLength : 0;
-      std::fill(entry.begin() + static_cast<std::ptrdiff_t>(first), entry.end(), std::uint8_t{0});
-      entry[kEntryTypeOffset] = kClosedDelType;
+    const bool free = !is_closed(entry) || (placement.reuse_art_rows && is_art_row(entry));
+    if (appending || free) {
+      if (placement.keep_files && is_closed(entry) && entry_holds_data(entry)) {
+        quit_with_format(
+            "Entry %zu holds the file \"%s\", which row %zu would turn into a new entry; "
+            "start the art elsewhere with --start or --after-files\n",
+            index + 1, shown_name(entry).c_str(), r + 1);
+      }
+      make_new_entry(entry, slot, settings);
       appending = true;
     }
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
+  }
 
-    const bool sector_full = slot == kEntriesPerSector - 1;
-    if (sector_full && r + 1 < rows) {
-      const Sector sector = track18_sector(image, current);
-      current = sector[kLinkTrackOffset] == 0 ? grow_chain(image, current, visited)
-                                              : follow_link(sector, visited);
-      visited[current] = true;
-    }
+  if (placement.clear_rest) {
+    clear_earlier_art(image, walk, sector_index, placement.first_entry + rows);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "list/charset.h"
+#include "art/charset.h"
 
 namespace namequilt::list {
 

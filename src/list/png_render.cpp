@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <new>
 
+#include "art/charset.h"
 #include "file_io.h"
-#include "list/charset.h"
 #include "messages.h"
 
 #if NAMEQUILT_HAVE_PNG

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "list/charset.h"
+#include "art/charset.h"
 
 namespace namequilt::list {
 namespace {

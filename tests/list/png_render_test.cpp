@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "art/charset.h"
 #include "failure_matchers.h"
-#include "list/charset.h"
 
 #if NAMEQUILT_HAVE_PNG
 #include <png.h>

@@ -4,63 +4,23 @@
 #include <cstdio>
 #include <string>
 
+#include "d64/blank_disk.h"
+
 namespace namequilt::testing {
 namespace {
 
 constexpr std::uint8_t kPadding = 0xA0;
-constexpr std::uint8_t kNoError = 0x01;
-constexpr std::uint8_t kDosVersion = 0x41;  // 'A'
-constexpr std::size_t kDiskNameOffset = 0x90;
-constexpr std::size_t kDiskIdOffset = 0xA2;
-constexpr std::size_t kDosTypeOffset = 0xA5;
 
 std::size_t track18(int sector) {
   return kTrack18Offset + static_cast<std::size_t>(sector) * kSectorSize;
 }
 
-void write_padded(std::vector<std::uint8_t>& bytes, std::size_t offset, std::string_view text,
-                  std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    bytes[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : kPadding;
-  }
-}
-
 }  // namespace
 
+// The formatter is the library's; tests name it here as they always have.
 DiskImage format_blank_image(int tracks, bool error_bytes, std::string_view disk_name,
                              std::string_view disk_id) {
-  const ImageLayout layout{tracks, error_bytes};
-  std::vector<std::uint8_t> bytes(layout.file_size(), 0);
-  if (error_bytes) {
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(layout.sector_count() * kSectorSize),
-              bytes.end(), kNoError);
-  }
-
-  const std::size_t bam = track18(kBamSector);
-  bytes[bam + 0] = kDirectoryTrack;
-  bytes[bam + 1] = kFirstDirectorySector;
-  bytes[bam + 2] = kDosVersion;
-  for (int track = kBamFirstTrack; track <= kBamLastTrack; ++track) {
-    const int sectors = sectors_in_track(track);
-    std::uint32_t free_bits = (1u << sectors) - 1;
-    if (track == kDirectoryTrack) free_bits &= ~0x3u;  // BAM and first directory sector
-    const std::size_t entry = bam + kBamEntrySize * static_cast<std::size_t>(track);
-    bytes[entry] = static_cast<std::uint8_t>(__builtin_popcount(free_bits));
-    bytes[entry + 1] = static_cast<std::uint8_t>(free_bits);
-    bytes[entry + 2] = static_cast<std::uint8_t>(free_bits >> 8);
-    bytes[entry + 3] = static_cast<std::uint8_t>(free_bits >> 16);
-  }
-  write_padded(bytes, bam + kDiskNameOffset, disk_name, 16);
-  write_padded(bytes, bam + kDiskNameOffset + 16, "", 2);
-  write_padded(bytes, bam + kDiskIdOffset, disk_id, 2);
-  write_padded(bytes, bam + kDiskIdOffset + 2, "", 1);
-  write_padded(bytes, bam + kDosTypeOffset, "2A", 2);
-  write_padded(bytes, bam + kDosTypeOffset + 2, "", 4);
-
-  const std::size_t directory = track18(kFirstDirectorySector);
-  bytes[directory + kLinkTrackOffset] = 0x00;
-  bytes[directory + kLinkSectorOffset] = 0xFF;
-  return DiskImage{std::move(bytes)};
+  return namequilt::format_blank_disk(tracks, error_bytes, disk_name, disk_id);
 }
 
 std::array<std::uint8_t, 16> padded_name(std::string_view text) {

@@ -1,4 +1,4 @@
-#include "list/charset.h"
+#include "art/charset.h"
 
 #include <array>
 #include <cstddef>

@@ -1,0 +1,279 @@
+#include "art/typed_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "art/charset.h"
+#include "art/code_rules.h"
+#include "messages.h"
+
+namespace namequilt {
+namespace {
+
+constexpr std::uint8_t kNamePadding = 0xA0;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Control codes by the names listing converters write them with.
+struct NamedCode {
+  std::string_view name;
+  std::uint8_t code;
+};
+constexpr std::array<NamedCode, 26> kNamedCodes{{
+    {"clr", 0x93},  {"home", 0x13}, {"rvs on", 0x12}, {"rvs off", 0x92}, {"blk", 0x90},
+    {"wht", 0x05},  {"red", 0x1C},  {"cyn", 0x9F},    {"pur", 0x9C},     {"grn", 0x1E},
+    {"blu", 0x1F},  {"yel", 0x9E},  {"orng", 0x81},   {"brn", 0x95},     {"lred", 0x96},
+    {"gry1", 0x97}, {"gry2", 0x98}, {"lgrn", 0x99},   {"lblu", 0x9A},    {"gry3", 0x9B},
+    {"down", 0x11}, {"up", 0x91},   {"left", 0x9D},   {"rght", 0x1D},    {"del", 0x14},
+    {"inst", 0x94},
+}};
+
+// The character table read backwards: code point -> screen code, per set.
+// Plain ASCII, most of what is typed, is looked up directly; the rest in a
+// sorted list.
+constexpr std::int16_t kNoScreenCode = -1;
+struct ReverseTable {
+  std::array<std::int16_t, 0x80> ascii;
+  std::vector<std::pair<char32_t, std::uint8_t>> others;
+};
+
+ReverseTable make_reverse_table(list::CharacterSet set) {
+  ReverseTable table;
+  table.ascii.fill(kNoScreenCode);
+  // Should two screen codes share a code point, the lower one is read.
+  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+    const auto screen_code = static_cast<std::uint8_t>(code);
+    const char32_t c = list::screen_code_to_unicode(screen_code, set);
+    if (c < table.ascii.size()) {
+      if (table.ascii[c] == kNoScreenCode) table.ascii[c] = screen_code;
+    } else {
+      table.others.emplace_back(c, screen_code);
+    }
+  }
+  std::stable_sort(table.others.begin(), table.others.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return table;
+}
+
+const ReverseTable& screen_codes_of(list::CharacterSet set) {
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const ReverseTable upper = make_reverse_table(set);
+    return upper;
+  }
+  static const ReverseTable lower = make_reverse_table(set);
+  return lower;
+}
+
+std::optional<std::uint8_t> screen_code_of(char32_t c, list::CharacterSet set) {
+  const ReverseTable& table = screen_codes_of(set);
+  if (c < table.ascii.size()) {
+    if (table.ascii[c] == kNoScreenCode) return std::nullopt;
+    return static_cast<std::uint8_t>(table.ascii[c]);
+  }
+  const auto found =
+      std::lower_bound(table.others.begin(), table.others.end(), c,
+                       [](const auto& entry, char32_t wanted) { return entry.first < wanted; });
+  if (found == table.others.end() || found->first != c) return std::nullopt;
+  return found->second;
+}
+
+// One UTF-8 sequence at the start of `text`: its code point and length, or
+// nothing when the bytes are no valid UTF-8.
+struct Decoded {
+  char32_t code_point;
+  std::size_t length;
+};
+std::optional<Decoded> decode_utf8(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) return Decoded{lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t smallest = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, smallest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, smallest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return Decoded{value, length};
+}
+
+std::string describe_character(char32_t code_point, std::string_view bytes) {
+  char text[48];
+  if (code_point >= 0x21 && code_point < 0x7F) {
+    std::snprintf(text, sizeof text, "'%c'", static_cast<char>(code_point));
+  } else if (code_point > 0xA0) {
+    std::snprintf(text, sizeof text, "'%.*s' (U+%04X)", static_cast<int>(bytes.size()),
+                  bytes.data(), static_cast<unsigned>(code_point));
+  } else {
+    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
+  }
+  return text;
+}
+
+std::optional<std::uint8_t> escape_code(std::string_view body) {
+  std::string name(body);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == '$') {
+    unsigned value = 0;
+    for (std::size_t i = 1; i < name.size(); ++i) {
+      const char c = name[i];
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return static_cast<std::uint8_t>(value);
+  }
+  for (const NamedCode& named : kNamedCodes) {
+    if (named.name == name) return named.code;
+  }
+  return std::nullopt;
+}
+
+// The PETSCII code of each ASCII character that stands for itself, -1 for
+// the others (escapes, unknown and refused characters), which take the full
+// path with its messages.
+using AsciiCodes = std::array<std::int16_t, 0x80>;
+
+AsciiCodes make_ascii_codes(list::CharacterSet set) {
+  AsciiCodes codes;
+  codes.fill(kNoScreenCode);
+  for (char32_t c = 0; c < codes.size(); ++c) {
+    const auto screen_code = screen_code_of(c, set);
+    const auto petscii = screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
+    if (petscii && c != '{') codes[c] = *petscii;
+  }
+  return codes;
+}
+
+const AsciiCodes& ascii_codes_of(list::CharacterSet set) {
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const AsciiCodes upper = make_ascii_codes(set);
+    return upper;
+  }
+  static const AsciiCodes lower = make_ascii_codes(set);
+  return lower;
+}
+
+// Where a failure is: the text before the column ("art.txt:3:"), made only
+// when a failure needs it.
+template <typename Where>
+[[noreturn]] void stop_at(Where&& where, std::size_t column, const std::string& what) {
+  const std::string prefix = where();
+  quit_with_format("%s%zu: %s\n", prefix.c_str(), column, what.c_str());
+}
+
+// Appends the codes of one typed line to `codes`; at most `max_codes`.
+template <typename Where>
+std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std::size_t max_codes,
+                              std::vector<std::uint8_t>& codes, Where&& where) {
+  const AsciiCodes& ascii = ascii_codes_of(set);
+  std::size_t count = 0;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < line.size();) {
+    std::uint8_t code = 0;
+    std::size_t length = 1;
+    std::size_t columns = 1;
+    const auto lead = static_cast<std::uint8_t>(line[i]);
+    if (lead < ascii.size() && ascii[lead] != kNoScreenCode) {
+      code = static_cast<std::uint8_t>(ascii[lead]);
+    } else if (lead == '{') {
+      const std::size_t close = line.find('}', i + 1);
+      const std::size_t open = line.find('{', i + 1);
+      if (close == std::string_view::npos || open < close) {
+        stop_at(where, column, "escape '{' is not closed by '}'");
+      }
+      const std::string_view body = line.substr(i + 1, close - i - 1);
+      const auto escaped = escape_code(body);
+      if (!escaped) stop_at(where, column, "unknown escape {" + std::string(body) + "}");
+      code = *escaped;
+      length = close - i + 1;
+      columns = 0;
+      for (std::size_t k = i; k < i + length; ++k) {
+        columns += (static_cast<std::uint8_t>(line[k]) & 0xC0) != 0x80;
+      }
+    } else {
+      const auto decoded = decode_utf8(line.substr(i));
+      if (!decoded) {
+        char what[40];
+        std::snprintf(what, sizeof what, "byte $%02x is not valid UTF-8", lead);
+        stop_at(where, column, what);
+      }
+      length = decoded->length;
+      const std::string_view bytes = line.substr(i, length);
+      const auto screen_code = screen_code_of(decoded->code_point, set);
+      if (!screen_code) {
+        stop_at(where, column,
+                "unknown character " + describe_character(decoded->code_point, bytes));
+      }
+      const auto petscii = screencode_to_petscii(*screen_code);
+      if (!petscii) {
+        char what[120];
+        std::snprintf(what, sizeof what,
+                      "character %s is screen code $%02x, which has no code a name may hold "
+                      "(an escape such as {$a0} writes a byte as it is)",
+                      describe_character(decoded->code_point, bytes).c_str(), *screen_code);
+        stop_at(where, column, what);
+      }
+      code = *petscii;
+    }
+    if (count == max_codes) {
+      char what[64];
+      std::snprintf(what, sizeof what, "more than %zu characters", max_codes);
+      stop_at(where, column, what);
+    }
+    codes.push_back(code);
+    ++count;
+    i += length;
+    column += columns;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
+                                          std::size_t max_codes, std::string_view where) {
+  std::vector<std::uint8_t> codes;
+  append_typed_line(line, set, max_codes, codes, [where] { return std::string(where); });
+  return codes;
+}
+
+ArtBuffer read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,
+                         list::CharacterSet set) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  ArtBuffer art;
+  art.reserve(text.size() + kRowLength);
+  std::size_t line_number = 1;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t codes = append_typed_line(line, set, kRowLength, art, [&] {
+      return std::string(file_name) + ":" + std::to_string(line_number) + ":";
+    });
+    art.insert(art.end(), kRowLength - codes, kNamePadding);
+    ++line_number;
+  }
+  return art;
+}
+
+}  // namespace namequilt

@@ -1,0 +1,29 @@
+// Art typed as text: each character is the C64 character that namequilt-list
+// prints for it, and {...} escapes give control codes by name and any byte
+// by number. One line is one name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "art/art_buffer.h"
+#include "list/screen.h"
+
+namespace namequilt {
+
+// The PETSCII codes of one typed line (UTF-8, no line end), at most
+// `max_codes` of them. A failure names `where` and the column, e.g. where =
+// "art.txt:3:" gives "art.txt:3:5: ...".
+std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
+                                          std::size_t max_codes, std::string_view where);
+
+// The whole text, one row per line, each row padded with $A0 as the drive pads
+// names. CRLF line ends are accepted, a byte order mark is skipped and the
+// final line end is optional. Failures name `file_name`, line and column.
+ArtBuffer read_typed_art(std::span<const std::uint8_t> text, std::string_view file_name,
+                         list::CharacterSet set);
+
+}  // namespace namequilt

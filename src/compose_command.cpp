@@ -1,0 +1,175 @@
+#include "compose_command.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "cli.h"
+#include "messages.h"
+
+#ifndef NAMEQUILT_VERSION
+#define NAMEQUILT_VERSION "unknown"
+#endif
+
+namespace namequilt {
+namespace {
+
+// The largest directory a disk can hold: 18 sectors of 8 entries.
+constexpr std::size_t kMostEntries = 144;
+
+struct FileType {
+  const char* name;
+  std::uint8_t code;
+};
+constexpr FileType kFileTypes[] = {
+    {"DEL", 0}, {"SEQ", 1}, {"PRG", 2}, {"USR", 3}, {"REL", 4},
+};
+constexpr std::uint8_t kClosedBit = 0x80;
+constexpr std::uint8_t kLockedBit = 0x40;
+
+[[noreturn]] void command_line_error(const std::string& text) {
+  throw Failure{Stream::Err, text + "\nTry 'namequilt-compose --help' for more information.\n",
+                kCommandLineStatus};
+}
+
+// Help lines name a flag with an optional value as "--blank[=40]", not with
+// CLI11's "--blank{35}" notation for the value it takes without one.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (std::size_t open = name.find('{'); open != std::string::npos; open = name.find('{')) {
+      name.erase(open, name.find('}', open) - open + 1);
+    }
+    return name;
+  }
+  // The usage lines are in the description, in the form the man page has.
+  std::string make_usage(const CLI::App*, std::string) const override { return ""; }
+};
+
+struct Parser {
+  CLI::App app{
+      "Composes a D64 disk's whole directory from art in one run.\n"
+      "usage: namequilt-compose [options] art disk outfile\n"
+      "       namequilt-compose [options] --blank[=40] art outfile\n"
+      "       namequilt-compose [options] --dry-run art disk"};
+  std::vector<std::string> paths;
+  std::string format = "auto";
+  std::string type = "DEL";
+  std::string color;
+  std::size_t start = 0;
+  int blocks = 0;
+  std::string header;
+  std::string id;
+  bool petscii = false;
+  bool locked = false;
+
+  explicit Parser(ComposeSettings& s) {
+    app.name("namequilt-compose");
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_help_flag("-h,--help", "Print this text and exit");
+    app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
+    app.add_option("paths", paths, "art disk outfile (art outfile with --blank)");
+    app.add_option("--format", format, "Form of the art: auto, typed, numbers or binary")
+        ->check(CLI::IsMember({"auto", "typed", "numbers", "binary"}));
+    app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
+    app.add_flag("--lower", s.lower,
+                 "Typed text and --show use the lower/upper case character set");
+    app.add_flag("--verbose", s.verbose, "Say which form the art was read as");
+    auto* start_option = app.add_option("--start", start, "First entry that takes a row, from 1")
+                             ->check(CLI::Range(std::size_t{1}, kMostEntries));
+    auto* after_option =
+        app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
+    start_option->excludes(after_option);
+    app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
+        ->transform(CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case));
+    app.add_flag("--locked", locked, "New entries are locked");
+    app.add_option("--blocks", blocks, "Block count new entries show (no sectors are taken)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--header", header, "Disk name, typed, at most 16 characters");
+    app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
+    app.add_flag("--blank{35}", s.blank_tracks,
+                 "Start from a blank disk instead of a disk file; --blank=40 for 40 tracks")
+        ->check(CLI::IsMember({35, 40}).description(""))
+        ->type_name("[=40]");
+    app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
+    app.add_flag("--show", s.show, "Show the listing after writing");
+    app.add_flag("--color{always}", color, "Colours for --show: auto, always or never")
+        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+        ->type_name("[=WHEN]");
+  }
+};
+
+}  // namespace
+
+std::string compose_usage_text() {
+  ComposeSettings settings;
+  Parser parser(settings);
+  std::string text = parser.app.help();
+  text += "Reports to <";
+  text += kContactAddress;
+  text += ">\n";
+  return text;
+}
+
+ComposeSettings scan_compose_command_line(std::span<const std::string_view> args) {
+  ComposeSettings settings;
+  Parser parser(settings);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    parser.app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    settings.finished = true;
+    settings.message = compose_usage_text();
+    return settings;
+  } catch (const CLI::CallForVersion& version) {
+    settings.finished = true;
+    settings.message = std::string(version.what()) + "\n";
+    return settings;
+  } catch (const CLI::ParseError& error) {
+    command_line_error(error.what());
+  }
+
+  const CLI::App& app = parser.app;
+  settings.reading.format = *art_format_named(parser.format);
+  settings.reading.code_mode = parser.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
+  settings.reading.set =
+      settings.lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+  if (app.count("--start") > 0) settings.start = parser.start;
+  for (const FileType& file_type : kFileTypes) {
+    if (parser.type == file_type.name) settings.type = kClosedBit | file_type.code;
+  }
+  if (parser.locked) settings.type |= kLockedBit;
+  settings.blocks = static_cast<std::uint16_t>(parser.blocks);
+  if (app.count("--header") > 0) settings.header = parser.header;
+  if (app.count("--id") > 0) settings.id = parser.id;
+  if (app.count("--color") > 0) {
+    settings.color_given = true;
+    settings.color = parser.color == "always"  ? ColorWhen::Always
+                     : parser.color == "never" ? ColorWhen::Never
+                                               : ColorWhen::Auto;
+  }
+
+  // The paths: art, then the disk unless it is blank, then the output
+  // unless nothing is written.
+  const std::size_t needed = settings.blank_tracks != 0 ? 2 : 3;
+  const std::size_t least = settings.dry_run ? needed - 1 : needed;
+  auto& paths = parser.paths;
+  if (paths.size() < least || paths.size() > needed) {
+    command_line_error(settings.blank_tracks != 0
+                           ? (settings.dry_run ? "expected: --blank --dry-run art [outfile]"
+                                               : "expected: --blank art outfile")
+                           : (settings.dry_run ? "expected: --dry-run art disk [outfile]"
+                                               : "expected: art disk outfile"));
+  }
+  settings.art_path = paths[0];
+  std::size_t next = 1;
+  if (settings.blank_tracks == 0) settings.disk_path = paths[next++];
+  if (next < paths.size()) settings.output_path = paths[next];
+  return settings;
+}
+
+}  // namespace namequilt

@@ -1,0 +1,114 @@
+#include "compose_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure_matchers.h"
+
+namespace namequilt {
+namespace {
+
+ComposeSettings scan(std::vector<std::string_view> args) {
+  return scan_compose_command_line(args);
+}
+
+TEST(ComposeCommandLine, ThreePathsAndTheDefaults) {
+  const ComposeSettings s = scan({"art.txt", "game.d64", "out.d64"});
+  EXPECT_EQ(s.art_path, "art.txt");
+  EXPECT_EQ(s.disk_path, "game.d64");
+  EXPECT_EQ(s.output_path, "out.d64");
+  EXPECT_EQ(s.reading.format, ArtFormat::Auto);
+  EXPECT_EQ(s.reading.code_mode, CodeMode::Screencodes);
+  EXPECT_EQ(s.type, 0x80);
+  EXPECT_EQ(s.blocks, 0);
+  EXPECT_EQ(s.blank_tracks, 0);
+  EXPECT_FALSE(s.start.has_value());
+  EXPECT_FALSE(s.finished);
+}
+
+TEST(ComposeCommandLine, OptionsInBothLongForms) {
+  const ComposeSettings s = scan({"--format", "typed", "--start=3", "--type", "prg", "--locked",
+                                  "--blocks=65535", "--header", "MY DISK", "--id=AB", "--lower",
+                                  "--petscii", "--clear-rest", "art", "disk", "out"});
+  EXPECT_EQ(s.reading.format, ArtFormat::Typed);
+  EXPECT_EQ(s.start, 3u);
+  EXPECT_EQ(s.type, 0xC2);
+  EXPECT_EQ(s.blocks, 65535);
+  EXPECT_EQ(s.header, "MY DISK");
+  EXPECT_EQ(s.id, "AB");
+  EXPECT_EQ(s.reading.set, list::CharacterSet::LowerUpper);
+  EXPECT_EQ(s.reading.code_mode, CodeMode::Petscii);
+  EXPECT_TRUE(s.clear_rest);
+}
+
+TEST(ComposeCommandLine, BlankTakesItsTrackCountOnlyAfterAnEqualsSign) {
+  const ComposeSettings blank = scan({"--blank", "art", "out"});
+  EXPECT_EQ(blank.blank_tracks, 35);
+  EXPECT_EQ(blank.art_path, "art");
+  EXPECT_EQ(blank.output_path, "out");
+  EXPECT_TRUE(blank.disk_path.empty());
+  EXPECT_EQ(scan({"--blank=40", "art", "out"}).blank_tracks, 40);
+}
+
+TEST(ComposeCommandLine, DryRunNeedsNoOutput) {
+  EXPECT_TRUE(scan({"--dry-run", "art", "disk"}).output_path.empty());
+  EXPECT_EQ(scan({"--dry-run", "--blank", "art"}).art_path, "art");
+}
+
+TEST(ComposeCommandLine, ColourWhenAskedOrByDefaultAuto) {
+  EXPECT_FALSE(scan({"a", "b", "c"}).color_given);
+  EXPECT_EQ(scan({"--color", "a", "b", "c"}).color, ColorWhen::Always);
+  EXPECT_EQ(scan({"--color=never", "a", "b", "c"}).color, ColorWhen::Never);
+  EXPECT_TRUE(scan({"--color=auto", "a", "b", "c"}).color_given);
+}
+
+TEST(ComposeCommandLine, HelpAndVersionEndTheRunWithTheirText) {
+  const ComposeSettings help = scan({"--help"});
+  EXPECT_TRUE(help.finished);
+  EXPECT_NE(help.message.find("usage: namequilt-compose [options] art disk outfile"),
+            std::string::npos);
+  EXPECT_NE(help.message.find("--after-files"), std::string::npos);
+  EXPECT_TRUE(scan({"-h", "--bogus-is-not-read"}).finished);
+  const ComposeSettings version = scan({"--version"});
+  EXPECT_TRUE(version.finished);
+  EXPECT_EQ(version.message.rfind("namequilt-compose ", 0), 0u);
+}
+
+struct BadCase {
+  std::vector<std::string_view> args;
+  std::string says;
+};
+
+class BadComposeCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadComposeCommandLine, IsACommandLineErrorWithStatusTwo) {
+  const BadCase& bad = GetParam();
+  const Failure failure = testing::failure_of([&] { scan(bad.args); });
+  EXPECT_EQ(failure.status, kCommandLineStatus);
+  EXPECT_EQ(failure.stream, Stream::Err);
+  EXPECT_NE(failure.text.find(bad.says), std::string::npos) << failure.text;
+  EXPECT_TRUE(failure.text.ends_with("Try 'namequilt-compose --help' for more information.\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BadComposeCommandLine,
+    ::testing::Values(BadCase{{}, "expected: art disk outfile"},
+                      BadCase{{"art", "disk"}, "expected: art disk outfile"},
+                      BadCase{{"a", "b", "c", "d"}, "expected: art disk outfile"},
+                      BadCase{{"--blank", "art", "disk", "out"}, "expected: --blank art outfile"},
+                      BadCase{{"--blank=36", "a", "b"}, "--blank"},
+                      BadCase{{"--bogus", "a", "b", "c"}, "--bogus"},
+                      BadCase{{"--start=0", "a", "b", "c"}, "--start"},
+                      BadCase{{"--start=145", "a", "b", "c"}, "--start"},
+                      BadCase{{"--start", "2", "--after-files", "a", "b", "c"}, "excludes"},
+                      BadCase{{"--blocks=65536", "a", "b", "c"}, "--blocks"},
+                      BadCase{{"--type", "EXE", "a", "b", "c"}, "--type"},
+                      BadCase{{"--format=petmate", "a", "b", "c"}, "--format"},
+                      BadCase{{"--color=sometimes", "a", "b", "c"}, "--color"},
+                      BadCase{{"a", "b", "c", "--start"}, "--start"}));
+
+}  // namespace
+}  // namespace namequilt
