@@ -84,3 +84,12 @@ endif()
     endif()
   endforeach()
 endif()
+
+# A GNU-style linker flag, added only where the linker accepts it (not on
+# macOS's, for instance); `name` keys the cached check.
+function(namequilt_linker_flag_if_supported target flag name)
+  check_linker_flag(CXX "${flag}" NAMEQUILT_LINKER_HAS_${name})
+  if(NAMEQUILT_LINKER_HAS_${name})
+    target_link_options(${target} PRIVATE ${flag})
+  endif()
+endfunction()

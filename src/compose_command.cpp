@@ -67,6 +67,9 @@ struct Parser {
 
   explicit Parser(ComposeSettings& s) {
     app.name("namequilt-compose");
+    // CLI11 would take `/name` for an option on Windows; there it is a path
+    // from the drive's root, and the command line is the same everywhere.
+    app.allow_windows_style_options(false);
     app.formatter(std::make_shared<HelpFormatter>());
     app.set_help_flag("-h,--help", "Print this text and exit");
     app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);

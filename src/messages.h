@@ -3,9 +3,22 @@
 // while tests can inspect the exact text.
 #pragma once
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+// Checks a printf-style format against the printf the run really uses. MinGW's
+// C++ runtime formats with its own C99 printf (%zu and all), which GCC knows
+// as gnu_printf, while plain `printf` there would mean Microsoft's; elsewhere
+// `printf` is the C library's own.
+#if defined(__MINGW_PRINTF_FORMAT)
+#define NAMEQUILT_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
+#else
+#define NAMEQUILT_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(printf, format_index, first_argument)))
+#endif
 
 namespace namequilt {
 
@@ -31,7 +44,7 @@ struct Failure : std::runtime_error {
 [[noreturn]] void quit_with_message(std::string_view text);
 
 // Formatted message on standard output; the format carries its own line feed.
-[[noreturn]] __attribute__((format(printf, 1, 2))) void quit_with_format(const char* format, ...);
+[[noreturn]] NAMEQUILT_PRINTF_FORMAT(1, 2) void quit_with_format(const char* format, ...);
 
 // System-error message on standard error: "text: reason\n", where the reason
 // is the C library's description of `error_number`.

@@ -29,6 +29,14 @@ TEST(ComposeCommandLine, ThreePathsAndTheDefaults) {
   EXPECT_FALSE(s.finished);
 }
 
+TEST(ComposeCommandLine, PathsFromTheRootAreNeverOptionsOnAnyPlatform) {
+  const ComposeSettings s = scan({"--format=typed", "/art/logo.txt", "/disks/game.d64", "/o"});
+  EXPECT_EQ(s.art_path, "/art/logo.txt");
+  EXPECT_EQ(s.disk_path, "/disks/game.d64");
+  EXPECT_EQ(s.output_path, "/o");
+  EXPECT_EQ(s.reading.format, ArtFormat::Typed);
+}
+
 TEST(ComposeCommandLine, OptionsInBothLongForms) {
   const ComposeSettings s = scan({"--format", "typed", "--start=3", "--type", "prg", "--locked",
                                   "--blocks=65535", "--header", "MY DISK", "--id=AB", "--lower",

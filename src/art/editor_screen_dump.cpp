@@ -31,8 +31,8 @@ EditorFile read_screen_dump(std::span<const std::uint8_t> bytes, std::string_vie
   std::span<const std::uint8_t> data = bytes;
   if (has_load_address(file_name)) {
     if (bytes.size() < kLoadAddressLength) {
-      fail_editor_file(file_name, "holds %llu byte%s, too few for a .prg's load address",
-                       static_cast<unsigned long long>(bytes.size()), bytes.size() == 1 ? "" : "s");
+      fail_editor_file(file_name, "holds %zu byte%s, too few for a .prg's load address",
+                       bytes.size(), bytes.size() == 1 ? "" : "s");
     }
     data = bytes.subspan(kLoadAddressLength);
   }

@@ -29,8 +29,8 @@ std::string area_text(const EditorArea& area) {
 const EditorScreen& chosen_screen(const EditorFile& file, int frame) {
   const std::size_t count = file.screens.size();
   if (frame < 1 || static_cast<std::size_t>(frame) > count) {
-    fail_editor_file(file.file_name, "there is no frame %d: the file holds %llu frame%s", frame,
-                     static_cast<unsigned long long>(count), count == 1 ? "" : "s");
+    fail_editor_file(file.file_name, "there is no frame %d: the file holds %zu frame%s", frame,
+                     count, count == 1 ? "" : "s");
   }
   return file.screens[static_cast<std::size_t>(frame) - 1];
 }

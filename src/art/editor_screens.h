@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "art/art_buffer.h"
+#include "messages.h"
 
 namespace namequilt {
 
@@ -104,7 +105,7 @@ ArtBuffer editor_art_to_petscii(const EditorArt& art, std::string_view file_name
 std::optional<EditorArea> parse_editor_area(std::string_view text);
 
 // Used by the readers: a failure "<file_name>: <what>\n".
-[[noreturn]] __attribute__((format(printf, 2, 3))) void fail_editor_file(std::string_view file_name,
-                                                                         const char* format, ...);
+[[noreturn]] NAMEQUILT_PRINTF_FORMAT(2, 3) void fail_editor_file(std::string_view file_name,
+                                                                 const char* format, ...);
 
 }  // namespace namequilt

@@ -79,7 +79,7 @@ TEST(GoldenListing, EntryLinesShowWhatTheMachineShows) {
        0x82,
        1,
        {{1, "1    \"" + std::string(33, ' ') + "X", ""},
-        {2, std::string(1, '"') + std::string(14, ' ') + "PRG", ""},
+        {2, "\"" + std::string(14, ' ') + "PRG", ""},
         {3, kBlocksFree, ""}},
        4},
       {"$94 outside quotes inserts again while an insert is pending",
