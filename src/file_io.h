@@ -30,6 +30,9 @@ std::vector<std::uint8_t> read_whole_file(
 // zeros instead and the content is marked cut short (content_cut_short);
 // whoever read it then reads the file again (read_content_again), as it now
 // is, and starts over. Only one mapping is protected at a time.
+//
+// On Windows nothing is mapped: the content is always read, so it is never
+// cut short.
 struct FileContent {
   std::span<const std::uint8_t> bytes;
   std::vector<std::uint8_t> read_bytes;  // the content, when it was read
@@ -99,7 +102,9 @@ std::optional<ProtectedFile> protect_file(const std::string& path, std::string r
 //   offset or appended as it is open; a device or FIFO is opened and written
 //   in place. Neither can be atomic.
 // - SIGINT, SIGTERM and SIGHUP arriving while the temporary file exists are
-//   held back until it is renamed or removed, then take effect as usual.
+//   held back until it is renamed or removed, then take effect as usual; on
+//   Windows the console's events (Ctrl+C, Ctrl+Break, close, logoff,
+//   shutdown) are, and the path is resolved by name, with no walk.
 // - When the output is `protected_file`, the run stops with its refusal.
 // On failure: report_system_error(failure_text, ...), with no temporary file
 // left.

@@ -72,6 +72,7 @@ int errno_of(DWORD error) {
     case ERROR_CANT_RESOLVE_FILENAME:
       return ELOOP;
     case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:  // writing into a pipe whose reader is gone
       return EPIPE;
     default:
       return EIO;
