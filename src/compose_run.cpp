@@ -1,7 +1,5 @@
 #include "compose_run.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
