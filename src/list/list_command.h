@@ -15,12 +15,17 @@ namespace namequilt::list {
 // --color=WHEN; --plain is another name for never.
 enum class ColorWhen { Auto, Always, Never };
 
+// --art: the typed form (namequilt-compose --format typed), or PETSCII
+// numbers (namequilt-compose --format numbers --petscii).
+enum class ArtForm { Typed, Numbers };
+
 struct ListSettings {
   std::string disk_path;
   std::optional<std::string> png_path;
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   bool help_requested = false;
+  std::optional<ArtForm> art;  // print the names as art instead of the listing
 };
 
 // The usage text, without the final line feed.
