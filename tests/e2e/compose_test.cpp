@@ -2,6 +2,7 @@
 // files, read back by cc1541 and cbmconvert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -549,6 +550,153 @@ INSTANTIATE_TEST_SUITE_P(
                           {},
                           ": cannot tell which form of art this is; say it with --format (typed, "
                           "numbers, binary, petmate, c-array or screen)"}));
+
+// The round trip through namequilt-list --art.
+const std::string kList = NAMEQUILT_LIST_EXE;
+
+// Every entry of the image along its directory chain, 32 bytes each.
+std::vector<Bytes> chain_entries(const Bytes& image) {
+  std::vector<Bytes> entries;
+  int track = 18, sector = 1;
+  for (int sectors = 0; track == 18 && sectors < 18; ++sectors) {
+    const std::size_t at = sector18(sector);
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+      entries.emplace_back(image.begin() + at + 32 * slot, image.begin() + at + 32 * slot + 32);
+    }
+    track = image[at];
+    sector = image[at + 1];
+  }
+  return entries;
+}
+
+// The names of the entries a C64 lists: type byte not $00.
+std::vector<Bytes> listed_names(const Bytes& image) {
+  std::vector<Bytes> names;
+  for (const Bytes& entry : chain_entries(image)) {
+    if (entry[2] != 0x00) names.emplace_back(entry.begin() + 5, entry.begin() + 21);
+  }
+  return names;
+}
+
+class ArtRoundTrip : public ComposePeerTest {
+ protected:
+  // cc1541's disk with its two files, then names holding every byte value
+  // written straight into its directory: 16 art rows of 16 values each, a
+  // scratched entry among them, a short name; over sectors 1, 4 and 7.
+  void make_art_disk() {
+    Bytes disk = image("game.d64");
+    disk[sector18(1)] = 18, disk[sector18(1) + 1] = 4;
+    disk[sector18(4)] = 18, disk[sector18(4) + 1] = 7;
+    disk[sector18(7)] = 0, disk[sector18(7) + 1] = 0xFF;
+    disk[kTrack18FreeCount] -= 2;
+    disk[kTrack18Bitmap] &= static_cast<std::uint8_t>(~((1 << 4) | (1 << 7)));
+    std::vector<Bytes> names;
+    for (int row = 0; row < 16; ++row) {
+      Bytes name;
+      // Row 10 holds $A0-$AF, and ends in $A5: no value is left out as padding.
+      for (int i = 0; i < 16; ++i) name.push_back(static_cast<std::uint8_t>(16 * row + (i ^ 5)));
+      names.push_back(name);
+    }
+    const std::vector<std::pair<std::size_t, std::size_t>> slots{
+        {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {4, 0}, {4, 2},
+        {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}, {7, 0}, {7, 1}, {7, 2}};
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      const std::size_t at = sector18(static_cast<int>(slots[n].first)) + 32 * slots[n].second;
+      disk[at + 2] = 0x80;
+      std::copy(names[n].begin(), names[n].end(), disk.begin() + at + 5);
+    }
+    const std::size_t scratched = sector18(4) + 32;  // not listed, so not art
+    disk[scratched + 2] = 0x00;
+    std::copy_n(name("HIDDEN").begin(), 6, disk.begin() + scratched + 5);
+    std::fill_n(disk.begin() + scratched + 11, 10, 0xA0);
+    const std::size_t short_name = sector18(7) + 32 * 3;
+    disk[short_name + 2] = 0x81;
+    std::copy_n(name("SHORT ").begin(), 6, disk.begin() + short_name + 5);
+    std::fill_n(disk.begin() + short_name + 11, 10, 0xA0);
+    write_file(dir / "a.d64", disk);
+  }
+
+  ProcessResult list(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.working_directory = dir.path;
+    return run_process(kList, args, options);
+  }
+};
+
+TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
+  make_art_disk();
+  const std::vector<Bytes> wanted = listed_names(image("a.d64"));
+  ASSERT_EQ(wanted.size(), 19u) << "two files, 16 rows, the short name";
+  std::vector<bool> seen(256, false);
+  for (const Bytes& name : wanted) {
+    for (const auto byte : name) seen[byte] = true;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
+
+  for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
+    SCOPED_TRACE(set.empty() ? "upper" : "lower");
+    std::vector<std::string> args = set;
+    args.insert(args.end(), {"--art", "a.d64"});
+    const ProcessResult listed = list(args);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 19);
+    EXPECT_EQ(listed.out.find("HIDDEN"), std::string::npos);
+    EXPECT_EQ(listed.out.rfind(set.empty() ? "LOADER\nGAME\n" : "loader\ngame\n", 0), 0u);
+    write("rows.txt", listed.out);
+
+    // b.d64: the same files; the art goes over their entries and after them.
+    std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> compose_args = set;
+    compose_args.insert(compose_args.end(), {"--format", "typed", "rows.txt", "b.d64", "out.d64"});
+    const ProcessResult composed = compose(compose_args);
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    const std::vector<Bytes> names = listed_names(image("out.d64"));
+    ASSERT_EQ(names.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(names[i], wanted[i]) << i;
+    expect_files_kept(extracted("out.d64"), "loader.prg", "game.prg");
+  }
+}
+
+TEST_F(ArtRoundTrip, NumbersComeBackForArtTheNumbersFormCarries) {
+  write("art.txt", "{$55}{$43}{$43}{$49}ABCDEFGHIJKL\n{$42} NUMBERS 123 {$42}{$42}\n");
+  ASSERT_EQ(compose({"--blank", "art.txt", "a.d64"}).status, 0);
+  const ProcessResult listed = list({"--art=numbers", "a.d64"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "$55 $43 $43 $49 $41 $42 $43 $44 $45 $46 $47 $48 $49 $4a $4b $4c\n"
+            "$42 $20 $4e $55 $4d $42 $45 $52 $53 $20 $31 $32 $33 $20 $42 $42\n");
+  EXPECT_EQ(listed.err, "");
+  write("rows.txt", listed.out);
+  ASSERT_EQ(compose({"--format", "numbers", "--petscii", "--blank", "rows.txt", "out.d64"}).status,
+            0);
+  EXPECT_EQ(listed_names(image("out.d64")), listed_names(image("a.d64")));
+
+  // Padding has no number: it comes out as blanks, and that is said.
+  write("short.txt", "SHORT\n");
+  ASSERT_EQ(compose({"--blank", "short.txt", "short.d64"}).status, 0);
+  const ProcessResult padded = list({"--art=numbers", "short.d64"});
+  EXPECT_EQ(padded.status, 0);
+  EXPECT_EQ(padded.out, "$53 $48 $4f $52 $54 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n");
+  EXPECT_EQ(padded.err,
+            "namequilt-list: the names' $A0 padding is written as blanks ($20): namequilt's rows "
+            "have no padding; --art keeps it\n");
+}
+
+TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
+  make_art_disk();
+  Bytes disk = image("a.d64");
+  disk[sector18(4) + 1] = 30;  // sector 4 links to sector 30 of track 18
+  write_file(dir / "bad.d64", disk);
+  const ProcessResult listed = list({"--art", "bad.d64"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
+  EXPECT_EQ(listed.err, "Directory contains invalid T/S link to 18/30\n");
+  EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
+            "Options --art and --png cannot be used together\n");
+  EXPECT_FALSE(exists(dir / "x.png"));
+}
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {
   // examples/logo-typed.txt is namequilt-list's plain listing of the logo's
