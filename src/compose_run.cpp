@@ -115,12 +115,16 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   const FileContent content =
       in_file(art_path, [&] { return map_whole_file(art_path, "Couldn't open art file"); });
   const ArtRows art = read_art(content.bytes, art_path, settings.reading);
-  if (!is_editor_format(art.format) && !settings.editor_options.empty()) {
+  // Options for a form the art is not in would be silently ignored: they are
+  // refused as the command-line errors they are.
+  for (const std::string& option : settings.editor_options) {
+    const bool dump_only = option == "--width";
+    if (dump_only ? art.format == ArtFormat::Screen : is_editor_format(art.format)) continue;
     throw Failure{Stream::Err,
-                  art_path + ": read as " + art_format_name(art.format) + ", which " +
-                      settings.editor_options.front() +
-                      " does not apply to: it is for editor files (petmate, c-array, screen)\n" +
-                      "Try 'namequilt-compose --help' for more information.\n",
+                  art_path + ": read as " + art_format_name(art.format) + ", which " + option +
+                      " does not apply to: it is for " +
+                      (dump_only ? "screen dumps" : "editor files (petmate, c-array, screen)") +
+                      "\nTry 'namequilt-compose --help' for more information.\n",
                   kCommandLineStatus};
   }
   for (const std::string& notice : art.notices) {

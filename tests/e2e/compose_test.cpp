@@ -439,6 +439,13 @@ TEST_F(ComposeTest, EditorOptionsForOtherFormsAreACommandLineError) {
             "Try 'namequilt-compose --help' for more information.\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
   EXPECT_EQ(compose({"--area=1,2,3", "--blank", "art.txt", "out.d64"}).status, 2);
+  write("one.petmate", petmate_workspace(1, {{cells_of("A", 1)}}, "upper"));
+  const ProcessResult width = compose({"--width=16", "--blank", "one.petmate", "out.d64"});
+  EXPECT_EQ(width.status, 2);
+  EXPECT_EQ(width.err,
+            "namequilt-compose: one.petmate: read as petmate, which --width does not apply to: it "
+            "is for screen dumps\nTry 'namequilt-compose --help' for more information.\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
 struct BadEditorFileCase {
