@@ -62,8 +62,12 @@ ArtListing art_listing(const DiskImage& image, ArtForm form, CharacterSet set) {
 }
 
 int run_art_listing(const ListSettings& settings) {
+  // The art is the names alone: no picture, no screen.
   if (settings.png_path) {
     throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
+  }
+  if (settings.view == ListingView::MachineScreen) {
+    throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
   }
   const DiskImage image = load_disk_image(settings.disk_path);
   const ArtListing listing =

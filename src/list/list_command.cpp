@@ -51,7 +51,8 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   if (settings.art) return run_art_listing(settings);
   const DiskImage image = load_disk_image(settings.disk_path);
   const DirectoryListing listing = list_directory(
-      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
+      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
+      settings.view);
   // The picture is written first, so that a failure to write it is the only
   // thing a failed run prints. A damaged chain gives no picture.
   if (settings.png_path && !listing.bad_link) {
@@ -78,6 +79,8 @@ std::string list_usage_text() {
       "usage: namequilt-list [options] disk\n"
       "\n"
       "Options:\n"
+      "  --screen        Show the machine's 25 rows as LIST leaves them, with the\n"
+      "                  start-up and LOAD lines above and the scrolling\n"
       "  --lower         Start in the lower/upper case character set\n"
       "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
       "                  default; never if NO_COLOR is set), always or never\n"
@@ -117,7 +120,9 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   constexpr std::string_view kColorEquals = "--color=";
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--lower") {
+    if (arg == "--screen") {
+      settings.view = ListingView::MachineScreen;
+    } else if (arg == "--lower") {
       settings.lower_case = true;
     } else if (arg == "--plain") {
       settings.color = ColorWhen::Never;
@@ -170,9 +175,16 @@ bool styled_output(std::optional<ColorWhen> color, const char* no_color, const c
   return output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
 }
 
-DirectoryListing list_directory(const DiskImage& image, CharacterSet set) {
+DirectoryListing list_directory(const DiskImage& image, CharacterSet set, ListingView view) {
   const DirectoryProgram program = directory_program(image);
-  return {whole_listing(relink_program(program.bytes), set), program.bad_link};
+  const std::vector<BasicLine> lines = relink_program(program.bytes);
+  switch (view) {
+    case ListingView::WholeListing:
+      return {whole_listing(lines, set), program.bad_link};
+    case ListingView::MachineScreen:
+      return {machine_screen(lines, set), program.bad_link};
+  }
+  return {};
 }
 
 }  // namespace namequilt::list

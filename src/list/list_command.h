@@ -15,12 +15,17 @@ namespace namequilt::list {
 // --color=WHEN; --plain is another name for never.
 enum class ColorWhen { Auto, Always, Never };
 
+// Which screen the listing is shown on: the whole listing on a tall screen
+// that never scrolls, or the machine's 25 rows as LIST leaves them (--screen).
+enum class ListingView { WholeListing, MachineScreen };
+
 // --art: the typed form (namequilt-compose --format typed), or PETSCII
 // numbers (namequilt-compose --format numbers --petscii).
 enum class ArtForm { Typed, Numbers };
 
 struct ListSettings {
   std::string disk_path;
+  ListingView view = ListingView::WholeListing;
   std::optional<std::string> png_path;
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
@@ -47,13 +52,14 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args);
 bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
                    bool output_is_terminal);
 
-// The whole-listing view of the image's directory after LOAD"$",8 and LIST,
-// and the chain link that ended it early, if one did.
+// The image's directory after LOAD"$",8 and LIST in the chosen view, and the
+// chain link that ended it early, if one did.
 struct DirectoryListing {
   Screen screen;
   std::optional<BadChainLink> bad_link;
 };
-DirectoryListing list_directory(const DiskImage& image, CharacterSet set);
+DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
+                                ListingView view = ListingView::WholeListing);
 
 // The whole run for the arguments after the program name; returns the exit
 // status of a successful run. Failures are thrown as `Failure`, all of them

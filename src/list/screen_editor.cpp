@@ -106,32 +106,68 @@ ScreenCell& cell_at(ScreenEditor& editor, int row, int column) {
   return editor.screen.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
+constexpr int kMachineLastRow = kMachineRows - 1;
+
+bool on_last_machine_row(const ScreenEditor& editor, int row) {
+  return editor.bottom == ScreenBottom::Scrolls && row == kMachineLastRow;
+}
+
+// SCROL ($E8EA..$E964): every row and its line-link bit move up one, and a
+// cleared row comes in at the bottom. While the first row is then the second
+// half of a two-row logical line it scrolls once more ($E92F), so that no
+// logical line stays half on the screen. The cursor moves up with the rows.
+void scroll_up(ScreenEditor& editor) {
+  do {
+    editor.screen.rows.erase(editor.screen.rows.begin());
+    editor.line_links.erase(editor.line_links.begin());
+    editor.screen.rows.emplace_back();
+    editor.line_links.push_back(false);
+    --editor.row;
+  } while (editor.line_links.front());
+}
+
 // Every step of the cursor to the row below comes through here, so that the
 // screen's bottom has one rule: the tall screen has a row below every row,
-// added once something is written to it.
+// added once something is written to it; the machine's screen scrolls when
+// the cursor leaves its last row (NXLN, $E87C).
 void move_down(ScreenEditor& editor) {
   switch (editor.bottom) {
     case ScreenBottom::Grows:
+      break;
+    case ScreenBottom::Scrolls:
+      if (editor.row == kMachineLastRow) scroll_up(editor);
       break;
   }
   ++editor.row;
 }
 
-// Makes the row below `row` the second row of `row`'s logical line. A row in
-// use there is pushed down by a fresh one, as the editor opens a screen line
-// ($E965) to extend a logical line.
-void extend_logical_line(ScreenEditor& editor, int row) {
+// Makes the row below `row` the second row of `row`'s logical line, and
+// returns the line's first row. A row in use there is pushed down by a fresh
+// one, as the editor opens a screen line ($E965) to extend a logical line;
+// on the machine's screen the last row is pushed off. A line on the machine's
+// last row scrolls first and then joins the new row ($E6CF..$E6DA).
+int extend_logical_line(ScreenEditor& editor, int row) {
+  if (on_last_machine_row(editor, row)) {
+    const int before = editor.row;
+    scroll_up(editor);
+    row -= before - editor.row;
+  }
   const int next = row + 1;
   if (static_cast<std::size_t>(next) < editor.screen.rows.size()) {
-    if (continues(editor, next)) return;
+    if (continues(editor, next)) return row;
     ScreenRow fresh;
     fresh.fill(blank_cell(editor));
     editor.screen.rows.insert(editor.screen.rows.begin() + next, fresh);
     editor.line_links.insert(editor.line_links.begin() + next, true);
-    return;
+    if (editor.bottom == ScreenBottom::Scrolls) {
+      editor.screen.rows.pop_back();
+      editor.line_links.pop_back();
+    }
+    return row;
   }
   ensure_row(editor, next);
   editor.line_links[static_cast<std::size_t>(next)] = true;
+  return row;
 }
 
 // The rows of the logical line on `row`: its first row and how many.
@@ -217,7 +253,17 @@ void insert_blank(ScreenEditor& editor) {
   const bool last_is_blank = last.screen_code == kBlankScreenCode && !last.reverse;
   if (!last_is_blank || position == line.length() - 1) {
     if (line.rows == kLogicalLineRows) return;
-    extend_logical_line(editor, line.first_row);
+    if (on_last_machine_row(editor, line.first_row)) {
+      // On the last row the screen scrolls, and then the last row is joined
+      // to the row above it ($E96F..$E97E), counted before the scroll: after
+      // an extra scroll that pair is two blank rows below the line, and the
+      // insert and the following characters go there.
+      scroll_up(editor);
+      editor.row = kMachineLastRow - 1;
+      editor.line_links[kMachineLastRow] = true;
+    } else {
+      extend_logical_line(editor, line.first_row);
+    }
     line = logical_line_at(editor, editor.row);
   }
   for (int i = line.length() - 1; i > position; --i) {
@@ -242,9 +288,15 @@ void move_cursor_left(ScreenEditor& editor) {
   }
 }
 
+// CLSR ($E544): the tall screen starts again with no rows; the machine's
+// keeps its rows, all cleared and each a logical line of its own.
 void clear_screen(ScreenEditor& editor) {
   editor.screen.rows.clear();
   editor.line_links.clear();
+  if (editor.bottom == ScreenBottom::Scrolls) {
+    editor.screen.rows.resize(kMachineRows);
+    editor.line_links.resize(kMachineRows, false);
+  }
   editor.row = 0;
   editor.column = 0;
 }
@@ -323,6 +375,9 @@ void print_shifted_control(ScreenEditor& editor, std::uint8_t code) {
   }
 }
 
+// BASIC's prompt ($A376), carriage returns before and after.
+constexpr const char* kReadyText = "\rREADY.\r";
+
 void print_text(ScreenEditor& editor, const char* text) {
   for (; *text != '\0'; ++text) print_petscii(editor, static_cast<std::uint8_t>(*text));
 }
@@ -332,6 +387,26 @@ void print_text(ScreenEditor& editor, const char* text) {
 ScreenEditor whole_listing_editor(CharacterSet set) {
   ScreenEditor editor;
   editor.screen.character_set = set;
+  return editor;
+}
+
+ScreenEditor machine_screen_editor(CharacterSet set) {
+  ScreenEditor editor;
+  editor.screen.character_set = set;
+  editor.bottom = ScreenBottom::Scrolls;
+  clear_screen(editor);
+  // The start-up message ($E473) after the power-on clear; the free count is
+  // $A000-$0801 as $BDCD prints it.
+  print_text(editor, "\r    **** COMMODORE 64 BASIC V2 ****\r\r");
+  print_text(editor, " 64K RAM SYSTEM  38911 BASIC BYTES FREE\r");
+  print_text(editor, kReadyText);
+  // Typed at the prompt, each line ended by BASIC's carriage return; the
+  // drive's messages ($F5AF, $F5D2) start with one of their own.
+  print_text(editor, "LOAD\"$\",8\r");
+  print_text(editor, "\rSEARCHING FOR $");
+  print_text(editor, "\rLOADING");
+  print_text(editor, kReadyText);
+  print_text(editor, "LIST\r");
   return editor;
 }
 
@@ -385,6 +460,9 @@ void print_petscii(ScreenEditor& editor, std::uint8_t code) {
     if (code == kQuote) editor.quote_mode = !editor.quote_mode;
     put_glyph(editor, petscii_glyph(code));
   }
+  // LOOP2 ($E6A8): while inserts are pending, every code ends quote mode, so
+  // a quote that does not fill the last opened blank does not start it.
+  if (editor.insert_count > 0) editor.quote_mode = false;
 }
 
 ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first) {
@@ -421,6 +499,13 @@ ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, Fir
 Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set) {
   ScreenEditor editor = whole_listing_editor(set);
   list_program(editor, lines, FirstReturn::LeftOut);
+  return editor.screen;
+}
+
+Screen machine_screen(std::span<const BasicLine> lines, CharacterSet set) {
+  ScreenEditor editor = machine_screen_editor(set);
+  list_program(editor, lines, FirstReturn::Printed);
+  print_text(editor, kReadyText);
   return editor.screen;
 }
 

@@ -11,9 +11,13 @@
 
 namespace namequilt::list {
 
+// The machine's screen: 25 rows of 40 columns.
+inline constexpr int kMachineRows = 25;
+
 // What happens below the screen's last row. The whole-listing view is a tall
-// screen: a row below its last is added, so it never scrolls.
-enum class ScreenBottom { Grows };
+// screen: a row below its last is added, so it never scrolls. The machine's
+// screen has kMachineRows rows and scrolls as the KERNAL scrolls it.
+enum class ScreenBottom { Grows, Scrolls };
 
 // The screen editor's state while it prints: the screen and its line-link
 // table, the cursor and the print modes, each named after the KERNAL's own.
@@ -34,6 +38,11 @@ struct ScreenEditor {
 // The whole-listing view's starting state: a tall screen, cleared, the cursor
 // on its first row, light blue text.
 ScreenEditor whole_listing_editor(CharacterSet set);
+
+// The machine's screen as it stands when LIST starts: after power-on the
+// banner and READY., then LOAD"$",8 typed and RETURN, the drive's replies,
+// READY., and LIST typed and RETURN. The cursor is on the row below LIST.
+ScreenEditor machine_screen_editor(CharacterSet set);
 
 // Screen code (0..127) and reverse flag of a byte the editor stores as a
 // character. Control codes give the glyph they show in quote mode or while
@@ -76,5 +85,10 @@ ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, Fir
 // The whole-listing view of `lines`: LIST on the tall screen, without the
 // LIST row, the blank row of its first return and the final READY.
 Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set);
+
+// The machine's 25 rows when LIST of `lines` is done: the rows before the
+// listing, LIST with its carriage return before every line, and READY., all
+// scrolled as the KERNAL scrolls them.
+Screen machine_screen(std::span<const BasicLine> lines, CharacterSet set);
 
 }  // namespace namequilt::list

@@ -703,6 +703,8 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
             "Options --art and --png cannot be used together\n");
   EXPECT_FALSE(exists(dir / "x.png"));
+  EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
+            "Options --art and --screen cannot be used together\n");
 }
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {

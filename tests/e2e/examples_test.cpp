@@ -57,6 +57,32 @@ TEST(Examples, LogoGoesOntoTheBlankImage) {
       same_bytes(read_file(dir / "out.d64"), with_new_entries(format_blank_image().bytes, rows)));
 }
 
+// The README shows both views of the quick start's disk as pictures; they
+// must be what namequilt-list draws for it now.
+TEST(Examples, ShippedPicturesShowTheQuickStartsDiskInBothViews) {
+  const TempDir dir;
+  ASSERT_EQ(run_process(kTool,
+                        {kExamplesDir + "/logo.txt", kExamplesDir + "/blank.d64", dir / "logo.d64"})
+                .status,
+            0);
+  const struct {
+    std::vector<std::string> view;
+    std::string shipped;
+  } cases[] = {{{}, "logo.png"}, {{"--screen"}, "logo-screen.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shipped);
+    std::vector<std::string> args = c.view;
+    args.insert(args.end(), {"--png", dir / "drawn.png", dir / "logo.d64"});
+    const ProcessResult drawn = run_process(NAMEQUILT_LIST_EXE, args);
+    if (drawn.err.starts_with("PNG output is not available")) {
+      GTEST_SKIP() << "namequilt-list was built without libpng";
+    }
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(same_bytes(read_file(dir / "drawn.png"), read_file(kExamplesDir + "/" + c.shipped)))
+        << "regenerate examples/" << c.shipped << " with namequilt-list";
+  }
+}
+
 // An image made by cc1541 with two files, a PRG and a SEQ, and namequilt's
 // art written onto it: ten rows, so that the directory grows a sector.
 class PeerToolTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 // refuses, and listings of images made here and by the independent cc1541.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,8 @@ const std::string kUsage =
     "usage: namequilt-list [options] disk\n"
     "\n"
     "Options:\n"
+    "  --screen        Show the machine's 25 rows as LIST leaves them, with the\n"
+    "                  start-up and LOAD lines above and the scrolling\n"
     "  --lower         Start in the lower/upper case character set\n"
     "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
     "                  default; never if NO_COLOR is set), always or never\n"
@@ -219,7 +222,7 @@ TEST_F(ListTest, ZeroInANameGarblesTheListing) {
 
 TEST_F(ListTest, WritesThePictureAndStillPrintsTheListing) {
   const ProcessResult result = run({"--png", "out.png", "disk.d64"});
-  if (result.out.starts_with("PNG output is not available")) {
+  if (result.err.starts_with("PNG output is not available")) {
     GTEST_SKIP() << "namequilt-list was built without libpng";
   }
   EXPECT_EQ(result.status, 0);
@@ -361,6 +364,93 @@ TEST_F(ListTest, ListsTheNamesCc1541Wrote) {
   for (const char c : expected)
     lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   EXPECT_EQ(run({"--lower", "--plain", "peer.d64"}).out, lower);
+}
+
+// --- The machine's screen --------------------------------------------------
+
+// The rows that stand above a listing on the machine, as plain text.
+const std::string kRowsBeforeTheListing =
+    "\n"
+    "    **** COMMODORE 64 BASIC V2 ****\n"
+    "\n"
+    " 64K RAM SYSTEM  38911 BASIC BYTES FREE\n"
+    "\n"
+    "READY.\n"
+    "LOAD\"$\",8\n"
+    "\n"
+    "SEARCHING FOR $\n"
+    "LOADING\n"
+    "READY.\n"
+    "LIST\n"
+    "\n";
+
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(ListTest, ScreenShowsExactlyTheMachinesTwentyFiveRows) {
+  const std::string expected =
+      kRowsBeforeTheListing + kBlankListing + "READY.\n" + std::string(25 - 16, '\n');
+  const ProcessResult plain = run({"--screen", "--plain", "disk.d64"});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, expected);
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(line_count(plain.out), 25u);
+
+  // Styled: 25 full rows, each in the C64's colours.
+  const ProcessResult styled = run({"--color=always", "disk.d64", "--screen"});
+  EXPECT_EQ(styled.status, 0);
+  EXPECT_EQ(line_count(styled.out), 25u);
+  EXPECT_NE(styled.out.find("READY."), std::string::npos);
+  // Without --screen the same disk is its two listing rows.
+  EXPECT_EQ(run({"--plain", "disk.d64"}).out, kBlankListing);
+}
+
+// The height a picture of `rows` text rows has: the border above and below,
+// eight pixels a row, doubled.
+std::uint32_t png_height(const Bytes& png) {
+  if (png.size() < 24) return 0;
+  return (std::uint32_t{png[20]} << 24) | (std::uint32_t{png[21]} << 16) |
+         (std::uint32_t{png[22]} << 8) | std::uint32_t{png[23]};
+}
+
+// Thirty files written by cc1541: on the machine the banner, the LOAD lines,
+// the header and the first eight files have scrolled off the top.
+TEST_F(ListTest, ScreenOfALongDiskCc1541MadeShowsItsLastRows) {
+  const auto cc1541 = find_installed_program("cc1541");
+  if (!cc1541) GTEST_SKIP() << "cc1541 is not installed";
+  std::vector<std::string> args = {"-q", "-n", "namequilt lists!", "-i", "pd 2a"};
+  for (int n = 1; n <= 30; ++n) {
+    const std::string data = dir / ("file" + std::to_string(n));
+    write_file(data, std::string(100, 'x'));
+    args.insert(args.end(), {"-f", "file " + std::to_string(n), "-w", data});
+  }
+  args.push_back(dir / "long.d64");
+  const ProcessResult made = testing::run_process(*cc1541, args);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+  std::string expected;
+  for (int n = 9; n <= 30; ++n) {
+    const std::string name = "\"FILE " + std::to_string(n) + "\"";
+    expected += "1    " + name + std::string(19 - name.size(), ' ') + "PRG\n";
+  }
+  expected += "634 BLOCKS FREE.\nREADY.\n\n";
+  const ProcessResult result = run({"--screen", "--plain", "long.d64"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+
+  // The picture holds the same 25 rows; the whole listing's is taller.
+  const ProcessResult screen_png = run({"--screen", "--png", "screen.png", "long.d64"});
+  if (screen_png.err.starts_with("PNG output is not available")) {
+    GTEST_SKIP() << "namequilt-list was built without libpng";
+  }
+  ASSERT_EQ(screen_png.status, 0) << screen_png.err;
+  EXPECT_EQ(screen_png.out, expected);
+  ASSERT_EQ(run({"--png", "whole.png", "long.d64"}).status, 0);
+  // Four border rows above and below, 8 pixels a row, drawn twice as large.
+  EXPECT_EQ(png_height(read_file(dir / "screen.png")), (25u + 8u) * 16u);
+  EXPECT_EQ(png_height(read_file(dir / "whole.png")), (32u + 8u) * 16u);
 }
 
 }  // namespace

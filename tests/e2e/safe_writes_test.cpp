@@ -300,7 +300,7 @@ TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
     const ProcessResult result =
         testing::run_process(NAMEQUILT_LIST_EXE, {"--png", output, "disk.d64"}, options);
 
-    if (result.out.starts_with("PNG output is not available")) {
+    if (result.err.starts_with("PNG output is not available")) {
       GTEST_SKIP() << "namequilt-list was built without libpng";
     }
     EXPECT_EQ(result.status, 1);

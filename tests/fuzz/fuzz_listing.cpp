@@ -1,5 +1,6 @@
-// The whole listing of an image (directory program, relink, LIST and the
-// screen editor, both text renderings and the PNG in memory) on a formatted
+// Both views of an image's listing, the whole listing and the machine's 25
+// rows (directory program, relink, LIST and the screen editor, both text
+// renderings and the PNG in memory) on a formatted
 // disk that the input patches, mostly on track 18. No image may crash it or
 // stop it with anything but a bad chain link, and every cell must hold a
 // screen code and a colour the machine has.
@@ -26,6 +27,7 @@
 #include "list/basic_program.h"
 #include "list/list_command.h"
 #include "list/png_render.h"
+#include "list/screen_editor.h"
 #include "list/terminal_render.h"
 #include "messages.h"
 
@@ -95,6 +97,40 @@ std::size_t count_lines(const std::string& text) {
   return lines;
 }
 
+namequilt::list::DirectoryListing listed(const namequilt::DiskImage& image,
+                                         namequilt::list::CharacterSet set,
+                                         namequilt::list::ListingView view) {
+  try {
+    return namequilt::list::list_directory(image, set, view);
+  } catch (const namequilt::Failure& failure) {
+    broken("listing stopped: %s", failure.text.c_str());
+  }
+}
+
+// Every cell a screen code and a colour of the machine, one text line per
+// row in both renderings, no escape in the plain one, and a PNG.
+void check_renderings(const namequilt::list::Screen& screen) {
+  using namespace namequilt::list;
+  for (std::size_t r = 0; r < screen.rows.size(); ++r) {
+    for (std::size_t c = 0; c < screen.rows[r].size(); ++c) {
+      const ScreenCell& cell = screen.rows[r][c];
+      if (cell.screen_code >= kScreenCodes)
+        broken("row %zu column %zu: screen code %d", r, c, cell.screen_code);
+      if (static_cast<int>(cell.colour) >= kColours)
+        broken("row %zu column %zu: colour %d", r, c, static_cast<int>(cell.colour));
+    }
+  }
+  const std::string plain = render_terminal(screen, TerminalStyle::Plain);
+  const std::string styled = render_terminal(screen, TerminalStyle::Sgr);
+  if (plain.find('\x1b') != std::string::npos) broken("escape sequence in the plain text");
+  if (count_lines(plain) != screen.rows.size() || count_lines(styled) != screen.rows.size())
+    broken("renderings do not have one line per row");
+  if (png_output_available() && screen.rows.size() <= kMostPictureRows) {
+    const Bytes png = encode_screen_png(screen);
+    if (png.size() < 8 || png[0] != 0x89 || png[1] != 'P') broken("not a PNG");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,29 +145,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto set = input.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
-  DirectoryListing listing;
-  try {
-    listing = list_directory(image, set);
-  } catch (const Failure& failure) {
-    broken("listing stopped: %s", failure.text.c_str());
-  }
-  if (listing.screen.rows.empty()) broken("no rows: the header is always listed");
-  for (std::size_t r = 0; r < listing.screen.rows.size(); ++r) {
-    for (std::size_t c = 0; c < listing.screen.rows[r].size(); ++c) {
-      const ScreenCell& cell = listing.screen.rows[r][c];
-      if (cell.screen_code >= kScreenCodes)
-        broken("row %zu column %zu: screen code %d", r, c, cell.screen_code);
-      if (static_cast<int>(cell.colour) >= kColours)
-        broken("row %zu column %zu: colour %d", r, c, static_cast<int>(cell.colour));
-    }
-  }
-
-  const std::string plain = render_terminal(listing.screen, TerminalStyle::Plain);
-  const std::string styled = render_terminal(listing.screen, TerminalStyle::Sgr);
-  if (plain.find('\x1b') != std::string::npos) broken("escape sequence in the plain text");
-  if (count_lines(plain) != listing.screen.rows.size() ||
-      count_lines(styled) != listing.screen.rows.size())
-    broken("renderings do not have one line per row");
+  const DirectoryListing whole = listed(image, set, ListingView::WholeListing);
+  // The tall screen may end empty: a clear code that nothing follows leaves
+  // it without rows, and the plain text is then empty too.
+  if (whole.screen.rows.empty() && !render_terminal(whole.screen, TerminalStyle::Plain).empty())
+    broken("text for an empty screen");
+  check_renderings(whole.screen);
+  // The machine's screen: the same editor on 25 rows, which scroll.
+  const DirectoryListing machine = listed(image, set, ListingView::MachineScreen);
+  if (machine.screen.rows.size() != static_cast<std::size_t>(kMachineRows))
+    broken("the machine's screen has %zu rows", machine.screen.rows.size());
+  if (machine.bad_link.has_value() != whole.bad_link.has_value())
+    broken("the views disagree about the chain");
+  check_renderings(machine.screen);
 
   // The art of the disk: one line per listed entry in both forms, and each
   // typed line reads back as its entry's name without the padding.
@@ -141,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count_lines(typed.text) != listed.entries.size() ||
       count_lines(numbers.text) != listed.entries.size())
     broken("art is not one line per listed entry");
-  if (typed.bad_link.has_value() != listing.bad_link.has_value()) broken("art and listing differ");
+  if (typed.bad_link.has_value() != whole.bad_link.has_value()) broken("art and listing differ");
   std::size_t line_start = 0;
   for (const auto& entry : listed.entries) {
     const std::size_t line_end = typed.text.find('\n', line_start);
@@ -156,9 +182,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  if (png_output_available() && listing.screen.rows.size() <= kMostPictureRows) {
-    const Bytes png = encode_screen_png(listing.screen);
-    if (png.size() < 8 || png[0] != 0x89 || png[1] != 'P') broken("not a PNG");
-  }
   return 0;
 }

@@ -125,6 +125,16 @@ LISTINGS = {
     "loop": listing(D64_35, FULL_SECTOR_1 + [link(1, 18, 4), link(4, 18, 1)]),
     "cursor_down": listing(D64_35, [file_entry(1, slot, PRG, b"\x8d\x11\x11\x11\x11\x11")
                                     for slot in range(8)]),
+    # Long enough to scroll the machine's screen: a two-row line goes off its
+    # top, and a line garbled by a zero wraps on its last row.
+    "scrolling_two_row_line": listing(
+        D64_35, FULL_SECTOR_1 + [link(1, 18, 4), link(4, 18, 7)]
+        + [file_entry(sector, slot, PRG) for sector in (4, 7) for slot in range(8)]
+        + [file_entry(1, 0, PRG, b"\x8d\x14X")]),
+    "wrap_on_last_row": listing(
+        D64_35, FULL_SECTOR_1 + [link(1, 18, 4)]
+        + [file_entry(4, slot, PRG) for slot in range(3)]
+        + [file_entry(4, 2, PRG, b"A\x00CD90\x8c\x8c\x8c\x8cABCDEF")]),
 }
 
 

@@ -37,6 +37,25 @@ TEST(ListCommandLine, ColorTakesAutoAlwaysNeverAndPlainIsNever) {
   }
 }
 
+TEST(ListCommandLine, ScreenChoosesTheMachinesView) {
+  const struct {
+    std::vector<std::string_view> args;
+    ListingView view;
+  } cases[] = {
+      {{"disk.d64"}, ListingView::WholeListing},
+      {{"--screen", "disk.d64"}, ListingView::MachineScreen},
+      {{"disk.d64", "--png", "out.png", "--screen"}, ListingView::MachineScreen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ListSettings settings = scanned(c.args);
+    EXPECT_EQ(settings.view, c.view);
+    EXPECT_EQ(settings.disk_path, "disk.d64");
+  }
+  EXPECT_EQ(scanned({"--screen", "--screen", "d"}).view, ListingView::MachineScreen);
+  EXPECT_STOPS_WITH(scanned({"--screen"}), Stream::Err, list_usage_text() + "\n");
+}
+
 TEST(ListCommandLine, RefusalsGoToStandardErrorWithArgumentsEscaped) {
   const struct {
     std::vector<std::string_view> args;

@@ -443,5 +443,142 @@ TEST(ListProgram, PrintsAReturnBeforeEveryLineUnlessTheFirstIsLeftOut) {
   EXPECT_EQ(all_rows(listed(lines)), (std::vector<std::string>{"1 A", "2 B"}));
 }
 
+TEST(ScreenEditor, PendingInsertsEndQuoteModeAfterEveryCode) {
+  // Two opened blanks: the quote fills the first and leaves one pending, so
+  // quote mode ends again and red acts on the B.
+  ScreenEditor editor = printed(
+      "\x94\x94\"A\x1C"
+      "B");
+  EXPECT_EQ(row_text(editor.screen, 0), "\"AB");
+  EXPECT_FALSE(editor.quote_mode);
+  EXPECT_EQ(editor.screen.rows[0][2].colour, Colour::Red);
+  // One opened blank: the quote fills it, quote mode holds and red shows as
+  // a reverse pound sign.
+  editor = printed("\x94\"\x1C");
+  EXPECT_TRUE(editor.quote_mode);
+  EXPECT_EQ(editor.screen.rows[0][1].screen_code, 0x1C);
+  EXPECT_EQ(editor.colour, kTextColour);
+}
+
+// The machine's screen, cleared ($93), and `text` printed from its top row.
+ScreenEditor on_machine(const std::string& text) {
+  ScreenEditor editor = machine_screen_editor(CharacterSet::UpperGraphics);
+  print_petscii(editor, 0x93);
+  for (const char c : text) print_petscii(editor, static_cast<std::uint8_t>(c));
+  return editor;
+}
+
+std::string returns(int count) {
+  return std::string(static_cast<std::size_t>(count), '\r');
+}
+
+std::vector<int> linked_rows(const ScreenEditor& editor) {
+  std::vector<int> rows;
+  for (std::size_t r = 0; r < editor.line_links.size(); ++r) {
+    if (editor.line_links[r]) rows.push_back(static_cast<int>(r));
+  }
+  return rows;
+}
+
+TEST(MachineScreen, StartsWithTheCursorBelowTheListRow) {
+  const ScreenEditor editor = machine_screen_editor(CharacterSet::LowerUpper);
+  EXPECT_EQ(editor.screen.rows.size(), 25u);
+  EXPECT_EQ(editor.line_links.size(), 25u);
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{});
+  EXPECT_EQ(editor.row, 12);
+  EXPECT_EQ(editor.column, 0);
+  EXPECT_FALSE(editor.quote_mode);
+  EXPECT_EQ(editor.screen.character_set, CharacterSet::LowerUpper);
+  EXPECT_EQ(row_text(editor.screen, 11), "LIST");
+}
+
+TEST(MachineScreen, ClearKeepsTwentyFiveBlankRows) {
+  const ScreenEditor editor = on_machine("");
+  EXPECT_EQ(all_rows(editor.screen), std::vector<std::string>(25, ""));
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{});
+  EXPECT_EQ(editor.row, 0);
+}
+
+TEST(MachineScreen, AReturnOnTheLastRowScrollsRowsAndLinkBitsUpTogether) {
+  // A two-row line on rows 5 and 6, BOTTOM on the last row, then a return.
+  const ScreenEditor editor =
+      on_machine("TOP" + returns(5) + std::string(41, 'B') + returns(18) + "BOTTOM\r");
+  EXPECT_EQ(editor.screen.rows.size(), 25u);
+  EXPECT_EQ(row_text(editor.screen, 0), "");
+  EXPECT_EQ(row_text(editor.screen, 4), std::string(40, 'B'));
+  EXPECT_EQ(row_text(editor.screen, 5), "B");
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{5});
+  EXPECT_EQ(row_text(editor.screen, 23), "BOTTOM");
+  EXPECT_EQ(row_text(editor.screen, 24), "");
+  EXPECT_EQ(editor.row, 24);
+}
+
+TEST(MachineScreen, WhenTheTopRowWouldBeASecondHalfTheScreenScrollsAgain) {
+  // A two-row line on rows 0 and 1: the return on the last row scrolls its
+  // first row off, and then its second; the cursor ends a row higher.
+  const ScreenEditor editor = on_machine(std::string(41, 'T') + returns(23) + "Z\r");
+  EXPECT_EQ(row_text(editor.screen, 0), "");
+  EXPECT_EQ(row_text(editor.screen, 22), "Z");
+  EXPECT_EQ(row_text(editor.screen, 23), "");
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{});
+  EXPECT_EQ(editor.row, 23);
+  EXPECT_EQ(editor.column, 0);
+}
+
+TEST(MachineScreen, ALineWrappingOnTheLastRowScrollsFirstThenJoinsTheNewRow) {
+  ScreenEditor editor = on_machine("TOP" + returns(24) + std::string(41, 'W'));
+  EXPECT_EQ(row_text(editor.screen, 0), "");
+  EXPECT_EQ(row_text(editor.screen, 23), std::string(40, 'W'));
+  EXPECT_EQ(row_text(editor.screen, 24), "W");
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{24});
+  EXPECT_EQ(editor.row, 24);
+  EXPECT_EQ(editor.column, 1);
+  // The return after it leaves the joined line and scrolls again.
+  print_petscii(editor, '\r');
+  EXPECT_EQ(row_text(editor.screen, 22), std::string(40, 'W'));
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{23});
+  EXPECT_EQ(editor.row, 24);
+
+  // Under a two-row line on the top rows the wrap scrolls twice, and the
+  // line goes on in the row below it.
+  editor = on_machine(std::string(41, 'T') + returns(23) + std::string(41, 'W'));
+  EXPECT_EQ(row_text(editor.screen, 22), std::string(40, 'W'));
+  EXPECT_EQ(row_text(editor.screen, 23), "W");
+  EXPECT_EQ(row_text(editor.screen, 24), "");
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{23});
+  EXPECT_EQ(editor.row, 23);
+}
+
+TEST(MachineScreen, AnInsertNeedingANewRowOnTheLastRowScrolls) {
+  // The cursor on the last cell of the last row: the insert scrolls, joins
+  // the new last row to the line and opens its blank there.
+  ScreenEditor editor = on_machine("TOP" + returns(24) + std::string(39, 'I') + "\x94");
+  EXPECT_EQ(row_text(editor.screen, 0), "");
+  EXPECT_EQ(row_text(editor.screen, 23), std::string(39, 'I'));
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{24});
+  EXPECT_EQ(editor.row, 23);
+  EXPECT_EQ(editor.column, 39);
+  EXPECT_EQ(editor.insert_count, 1);
+  print_petscii(editor, 'X');
+  EXPECT_EQ(row_text(editor.screen, 23), std::string(39, 'I') + "X");
+
+  // After the extra scroll the joined rows are the two blank rows below the
+  // line: the KERNAL joins the last row to the one above it, and the
+  // following characters go there.
+  editor = on_machine(std::string(41, 'T') + returns(23) + std::string(39, 'I') + "\x94X");
+  EXPECT_EQ(row_text(editor.screen, 22), std::string(39, 'I'));
+  EXPECT_EQ(row_text(editor.screen, 23), std::string(39, ' ') + "X");
+  EXPECT_EQ(linked_rows(editor), std::vector<int>{24});
+}
+
+TEST(MachineScreen, CursorUpHomeAndDeleteStopAtTheTopRow) {
+  ScreenEditor editor = on_machine("AB\rCD\x91\x91\x91X");
+  EXPECT_EQ(row_text(editor.screen, 0), "ABX");
+  EXPECT_EQ(row_text(editor.screen, 1), "CD");
+  editor = on_machine("AB\rCD\x13\x14\x14Z");
+  EXPECT_EQ(row_text(editor.screen, 0), "ZB");
+  EXPECT_EQ(row_text(editor.screen, 1), "CD");
+}
+
 }  // namespace
 }  // namespace namequilt::list
