@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
             "a.petmate",
             R"({"version":2,"framebufs":[{"width":2,"height":2,"framebuf":[[{"code":1,"color":1},{"code":1,"color":1}]]}]})",
             {},
-            ": frame 1 is 2x2, but its framebuf has 1 rows"},
+            ": frame 1 is 2x2, but its framebuf has 1 row"},
         BadEditorFileCase{"frame out of range",
                           "a.petmate",
                           kOneCell + kOneCellBuffer,
