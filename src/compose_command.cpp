@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,10 @@ struct Parser {
   std::string id;
   bool petscii = false;
   bool locked = false;
+  int frame = 1;
+  std::string area;
+  std::string reverse = "refuse";
+  int width = 0;
 
   explicit Parser(ComposeSettings& s) {
     app.name("namequilt-compose");
@@ -74,12 +79,27 @@ struct Parser {
     app.set_help_flag("-h,--help", "Print this text and exit");
     app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
     app.add_option("paths", paths, "art disk outfile (art outfile with --blank)");
-    app.add_option("--format", format, "Form of the art: auto, typed, numbers or binary")
-        ->check(CLI::IsMember({"auto", "typed", "numbers", "binary"}));
+    app.add_option("--format", format,
+                   "Form of the art: auto, typed, numbers, binary, petmate, c-array or screen")
+        ->check(CLI::IsMember(art_format_names()).description(""))
+        ->type_name("FORM");
     app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
     app.add_flag("--lower", s.lower,
                  "Typed text and --show use the lower/upper case character set");
     app.add_flag("--verbose", s.verbose, "Say which form the art was read as");
+    app.add_option("--frame", frame, "Editor files: the screen to take, from 1")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
+        ->type_name("N");
+    app.add_option("--area", area,
+                   "Editor files: the cells to take, from 0 in the editor's coordinates")
+        ->type_name("X,Y,W,H");
+    app.add_option("--reverse", reverse,
+                   "Editor files: reverse cells are refused (refuse) or taken plain (plain)")
+        ->check(CLI::IsMember({"refuse", "plain"}).description(""))
+        ->type_name("HOW");
+    app.add_option("--width", width, "Screen dumps: cells a row (40 is assumed, and said)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
+        ->type_name("W");
     auto* start_option = app.add_option("--start", start, "First entry that takes a row, from 1")
                              ->check(CLI::Range(std::size_t{1}, kMostEntries));
     auto* after_option =
@@ -141,6 +161,20 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   settings.reading.code_mode = parser.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
   settings.reading.set =
       settings.lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+  EditorSelection& selection = settings.reading.selection;
+  selection.frame = parser.frame;
+  if (app.count("--area") > 0) {
+    selection.area = parse_editor_area(parser.area);
+    if (!selection.area) {
+      command_line_error("--area: \"" + parser.area +
+                         "\" is not X,Y,W,H (four numbers from 0, width and height from 1)");
+    }
+  }
+  if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
+  if (app.count("--width") > 0) settings.reading.width = parser.width;
+  for (const char* option : {"--frame", "--area", "--reverse", "--width"}) {
+    if (app.count(option) > 0) settings.editor_options.emplace_back(option);
+  }
   if (app.count("--start") > 0) settings.start = parser.start;
   for (const FileType& file_type : kFileTypes) {
     if (parser.type == file_type.name) settings.type = kClosedBit | file_type.code;

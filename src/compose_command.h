@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "art/art_forms.h"
 #include "list/list_command.h"
@@ -24,6 +25,9 @@ struct ComposeSettings {
   std::string disk_path;    // empty with --blank
   std::string output_path;  // may be empty with --dry-run
   ArtReading reading;
+  // The options given that only editor files take (--frame, ...), as typed,
+  // for the message when the art is another form.
+  std::vector<std::string> editor_options;
   bool lower = false;
   bool verbose = false;
   std::optional<std::size_t> start;  // the first entry, from 1

@@ -33,10 +33,10 @@ auto in_file(std::string_view context, Step&& step) {
   }
 }
 
-void show_listing(const DiskImage& image, const ComposeSettings& settings) {
+void show_listing(const DiskImage& image, const ComposeSettings& settings, bool lower) {
   const bool colours = colours_wanted(settings, standard_output_takes_styles(), std::getenv("TERM"),
                                       std::getenv("NO_COLOR"));
-  const std::string text = listing_text(image, settings.lower, colours);
+  const std::string text = listing_text(image, lower, colours);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     report_system_error("Couldn't write listing", errno);
   }
@@ -113,6 +113,21 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   const FileContent content =
       in_file(art_path, [&] { return map_whole_file(art_path, "Couldn't open art file"); });
   const ArtRows art = read_art(content.bytes, art_path, settings.reading);
+  // Options for a form the art is not in would be silently ignored: they are
+  // refused as the command-line errors they are.
+  for (const std::string& option : settings.editor_options) {
+    const bool dump_only = option == "--width";
+    if (dump_only ? art.format == ArtFormat::Screen : is_editor_format(art.format)) continue;
+    throw Failure{Stream::Err,
+                  art_path + ": read as " + art_format_name(art.format) + ", which " + option +
+                      " does not apply to: it is for " +
+                      (dump_only ? "screen dumps" : "editor files (petmate, c-array, screen)") +
+                      "\nTry 'namequilt-compose --help' for more information.\n",
+                  kCommandLineStatus};
+  }
+  for (const std::string& notice : art.notices) {
+    std::fprintf(stderr, "namequilt-compose: %s", notice.c_str());
+  }
   if (settings.verbose) {
     const std::size_t rows = art.rows.size() / kRowLength;
     std::fprintf(stderr, "namequilt-compose: %s: read as %s, %zu row%s\n", art_path.c_str(),
@@ -168,7 +183,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   }
   if (settings.show || settings.dry_run) {
     try {
-      show_listing(image, settings);
+      show_listing(image, settings, settings.lower || art.lower_set);
     } catch (const Failure& failure) {
       if (!written) throw;
       throw Failure{Stream::Err,

@@ -13,17 +13,22 @@ void quit_with_message(std::string_view text) {
   throw Failure{Stream::Out, std::move(line)};
 }
 
-void quit_with_format(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
+std::string format_text(const char* format, std::va_list args) {
   std::va_list measure;
   va_copy(measure, args);
   const int length = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
   std::vector<char> buffer(length > 0 ? static_cast<std::size_t>(length) + 1 : 1);
   std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  return std::string(buffer.data(), buffer.size() - 1);
+}
+
+void quit_with_format(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
   va_end(args);
-  throw Failure{Stream::Out, std::string(buffer.data(), buffer.size() - 1)};
+  throw Failure{Stream::Out, std::move(text)};
 }
 
 void report_system_error(std::string_view text, int error_number) {

@@ -3,6 +3,7 @@
 // while tests can inspect the exact text.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,9 @@ struct Failure : std::runtime_error {
 
 // Message line: the text and a line feed on standard output.
 [[noreturn]] void quit_with_message(std::string_view text);
+
+// The text a printf format and its arguments make.
+std::string format_text(const char* format, std::va_list args);
 
 // Formatted message on standard output; the format carries its own line feed.
 [[noreturn]] NAMEQUILT_PRINTF_FORMAT(1, 2) void quit_with_format(const char* format, ...);

@@ -52,6 +52,30 @@ TEST(ComposeCommandLine, OptionsInBothLongForms) {
   EXPECT_TRUE(s.clear_rest);
 }
 
+TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
+  const ComposeSettings s = scan({"--format=petmate", "--frame", "2", "--area=3,4,16,5",
+                                  "--reverse=plain", "art.petmate", "disk", "out"});
+  EXPECT_EQ(s.reading.format, ArtFormat::Petmate);
+  EXPECT_EQ(s.reading.selection.frame, 2);
+  ASSERT_TRUE(s.reading.selection.area.has_value());
+  EXPECT_EQ(s.reading.selection.area->x, 3);
+  EXPECT_EQ(s.reading.selection.area->y, 4);
+  EXPECT_EQ(s.reading.selection.area->width, 16);
+  EXPECT_EQ(s.reading.selection.area->height, 5);
+  EXPECT_EQ(s.reading.selection.reverse, ReverseCells::Plain);
+  EXPECT_FALSE(s.reading.width.has_value());
+  EXPECT_EQ(s.editor_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
+
+  const ComposeSettings screen = scan({"--format", "screen", "--width", "16", "a.bin", "d", "o"});
+  EXPECT_EQ(screen.reading.format, ArtFormat::Screen);
+  EXPECT_EQ(screen.reading.width, 16);
+  EXPECT_EQ(screen.reading.selection.frame, 1);
+  EXPECT_EQ(screen.reading.selection.reverse, ReverseCells::Refuse);
+  EXPECT_FALSE(screen.reading.selection.area.has_value());
+  EXPECT_EQ(scan({"--format=c-array", "a.c", "d", "o"}).reading.format, ArtFormat::CArray);
+  EXPECT_TRUE(scan({"a", "d", "o"}).editor_options.empty());
+}
+
 TEST(ComposeCommandLine, BlankTakesItsTrackCountOnlyAfterAnEqualsSign) {
   const ComposeSettings blank = scan({"--blank", "art", "out"});
   EXPECT_EQ(blank.blank_tracks, 35);
@@ -114,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--start", "2", "--after-files", "a", "b", "c"}, "excludes"},
                       BadCase{{"--blocks=65536", "a", "b", "c"}, "--blocks"},
                       BadCase{{"--type", "EXE", "a", "b", "c"}, "--type"},
-                      BadCase{{"--format=petmate", "a", "b", "c"}, "--format"},
+                      BadCase{{"--format=json", "a", "b", "c"}, "--format"},
+                      BadCase{{"--frame=0", "a", "b", "c"}, "--frame"},
+                      BadCase{{"--frame", "x", "a", "b", "c"}, "--frame"},
+                      BadCase{{"--area=1,2,3", "a", "b", "c"}, "--area: \"1,2,3\" is not X,Y,W,H"},
+                      BadCase{{"--area", "0,0,0,1", "a", "b", "c"}, "--area"},
+                      BadCase{{"--reverse=inverse", "a", "b", "c"}, "--reverse"},
+                      BadCase{{"--width=0", "a", "b", "c"}, "--width"},
                       BadCase{{"--color=sometimes", "a", "b", "c"}, "--color"},
                       BadCase{{"a", "b", "c", "--start"}, "--start"}));
 

@@ -6,33 +6,48 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "art/art_buffer.h"
+#include "art/editor_screens.h"
 #include "list/screen.h"
 
 namespace namequilt {
 
-enum class ArtFormat { Auto, Typed, Numbers, Binary };
+enum class ArtFormat { Auto, Typed, Numbers, Binary, Petmate, CArray, Screen };
 
 struct ArtReading {
   ArtFormat format = ArtFormat::Auto;
   CodeMode code_mode = CodeMode::Screencodes;                  // for numbers and binary
   list::CharacterSet set = list::CharacterSet::UpperGraphics;  // for typed text
+  EditorSelection selection;                                   // for editor files
+  std::optional<int> width;                                    // for screen dumps
 };
 
 struct ArtRows {
   ArtBuffer rows;
   ArtFormat format;  // the form read, never Auto
+  // Editor files only: what was dropped or assumed, full lines for standard
+  // error, and whether the file draws in the C64's lower/upper case set.
+  std::vector<std::string> notices;
+  bool lower_set = false;
 };
 
-// The format a name on the command line stands for.
+// The format a name on the command line stands for, and all the names.
 std::optional<ArtFormat> art_format_named(std::string_view name);
 const char* art_format_name(ArtFormat format);
+std::vector<std::string> art_format_names();
 
-// Reads the content of the art file `file_name` as `reading` says. Auto reads
-// numbers when every token is a number, typed text otherwise. Failures name
-// the file, and the line and column where the form has them.
+// Whether the form is an artist's editor file (frames, areas, reverse cells).
+bool is_editor_format(ArtFormat format);
+
+// Reads the content of the art file `file_name` as `reading` says. Auto knows
+// editor files by their content or name, then reads numbers when every token
+// is a number and typed text otherwise; content that is none of these (not
+// text) asks for --format. Failures name the file, and the line and column
+// where the form has them.
 ArtRows read_art(std::span<const std::uint8_t> content, std::string_view file_name,
                  const ArtReading& reading);
 

@@ -129,15 +129,15 @@ EditorScreen read_framebuf(const Json& framebuf, int frame, std::string_view fil
   // The sizes are checked against the rows that are there before any cell is
   // stored, so a hostile width or height costs nothing.
   if (rows->size() != static_cast<std::size_t>(screen.height)) {
-    fail_editor_file(file_name, "%s is %dx%d, but its framebuf has %zu rows", where.c_str(),
-                     screen.width, screen.height, rows->size());
+    fail_editor_file(file_name, "%s is %dx%d, but its framebuf has %zu row%s", where.c_str(),
+                     screen.width, screen.height, rows->size(), rows->size() == 1 ? "" : "s");
   }
   for (std::size_t y = 0; y < rows->size(); ++y) {
     const Json& row = (*rows)[y];
     if (!row.is_array() || row.size() != static_cast<std::size_t>(screen.width)) {
-      fail_editor_file(file_name, "%s is %dx%d, but row %zu of its framebuf has %zu cells",
-                       where.c_str(), screen.width, screen.height, y,
-                       row.is_array() ? row.size() : std::size_t{0});
+      const std::size_t cells = row.is_array() ? row.size() : std::size_t{0};
+      fail_editor_file(file_name, "%s is %dx%d, but row %zu of its framebuf has %zu cell%s",
+                       where.c_str(), screen.width, screen.height, y, cells, cells == 1 ? "" : "s");
     }
   }
   screen.cells.reserve(static_cast<std::size_t>(screen.width) *

@@ -69,12 +69,7 @@ EditorArea chosen_area(const EditorFile& file, const EditorScreen& screen,
 void fail_editor_file(std::string_view file_name, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
-  std::va_list measure;
-  va_copy(measure, args);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::string what(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  std::vsnprintf(what.data(), what.size() + 1, format, args);
+  const std::string what = format_text(format, args);
   va_end(args);
   quit_with_format("%.*s: %s\n", static_cast<int>(file_name.size()), file_name.data(),
                    what.c_str());

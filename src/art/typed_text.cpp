@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -171,6 +172,66 @@ const AsciiCodes& ascii_codes_of(list::CharacterSet set) {
   return lower;
 }
 
+// The byte a single character reads as, when it reads as one by itself.
+std::optional<std::uint8_t> code_read_back(char32_t c, list::CharacterSet set) {
+  if (c < 0x80) {
+    const std::int16_t code = ascii_codes_of(set)[c];
+    if (code == kNoScreenCode) return std::nullopt;
+    return static_cast<std::uint8_t>(code);
+  }
+  const auto screen_code = screen_code_of(c, set);
+  return screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
+}
+
+void append_utf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The typed text of each byte: the reader's table read the other way. A
+// character is written for a byte only when reading it gives that byte
+// back; when two characters would, the one of the lower screen code.
+using TypedBytes = std::array<std::string, 256>;
+
+TypedBytes make_typed_bytes(list::CharacterSet set) {
+  TypedBytes typed;
+  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+    const char32_t c = list::screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
+    const auto byte = code_read_back(c, set);
+    if (byte && typed[*byte].empty()) append_utf8(typed[*byte], c);
+  }
+  for (std::size_t byte = 0; byte < typed.size(); ++byte) {
+    if (typed[byte].empty()) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "{$%02x}", static_cast<unsigned>(byte));
+      typed[byte] = escape;
+    }
+  }
+  return typed;
+}
+
+const TypedBytes& typed_bytes_of(list::CharacterSet set) {
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const TypedBytes upper = make_typed_bytes(set);
+    return upper;
+  }
+  static const TypedBytes lower = make_typed_bytes(set);
+  return lower;
+}
+
 // Where a failure is: the text before the column ("art.txt:3:"), made only
 // when a failure needs it.
 template <typename Where>
@@ -253,6 +314,15 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
   std::vector<std::uint8_t> codes;
   append_typed_line(line, set, max_codes, codes, [where] { return std::string(where); });
   return codes;
+}
+
+std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set) {
+  std::size_t length = name.size();
+  while (length > 0 && name[length - 1] == kNamePadding) --length;
+  const TypedBytes& typed = typed_bytes_of(set);
+  std::string text;
+  for (const std::uint8_t byte : name.first(length)) text += typed[byte];
+  return text;
 }
 
 ArtBuffer read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,

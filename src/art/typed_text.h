@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,5 +26,11 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
 // final line end is optional. Failures name `file_name`, line and column.
 ArtBuffer read_typed_art(std::span<const std::uint8_t> text, std::string_view file_name,
                          list::CharacterSet set);
+
+// A name in the typed form, as one line (UTF-8, no line end): the $A0 padding
+// at its end left off, each other byte as the character that this form reads
+// back as the same byte, and every byte that has none as {$xx}. Reading the
+// line back with `read_typed_line` gives the name without its padding.
+std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set);
 
 }  // namespace namequilt

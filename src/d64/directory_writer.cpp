@@ -4,6 +4,7 @@
 #include <string>
 
 #include "art/art_buffer.h"
+#include "art/typed_text.h"
 #include "d64/directory_chain.h"
 #include "messages.h"
 
@@ -11,7 +12,6 @@ namespace namequilt {
 namespace {
 
 constexpr std::size_t kLinkLength = 2;
-constexpr std::uint8_t kNamePadding = 0xA0;
 // A row fills exactly the name field of an entry.
 static_assert(kEntryNameLength == kRowLength);
 
@@ -21,24 +21,10 @@ bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
   return (entry[kEntryTypeOffset] & kFileClosedBit) != 0;
 }
 
-// A name for a message: letters, digits and punctuation as they are, other
-// codes as {$xx}, the padding left out.
+// A name for a message, in the typed form the art is written in.
 std::string shown_name(std::span<const std::uint8_t, kEntrySize> entry) {
-  const auto name = entry.subspan(kEntryNameOffset, kEntryNameLength);
-  std::size_t length = name.size();
-  while (length > 0 && name[length - 1] == kNamePadding) --length;
-  std::string text;
-  for (std::size_t i = 0; i < length; ++i) {
-    const std::uint8_t code = name[i];
-    if (code >= 0x20 && code <= 0x5A && code != '"') {
-      text += static_cast<char>(code);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "{$%02x}", code);
-      text += escape;
-    }
-  }
-  return text;
+  return typed_name(entry.subspan(kEntryNameOffset, kEntryNameLength),
+                    list::CharacterSet::UpperGraphics);
 }
 
 // Moves the walk on until it stands in the sector that holds entry `index`,

@@ -145,22 +145,33 @@ unsigned free_blocks(const DiskImage& image) {
   return free;
 }
 
-DirectoryProgram directory_program(const DiskImage& image) {
-  DirectoryProgram program;
-  std::vector<std::uint8_t>& bytes = program.bytes;
-  append_word(bytes, kDirectoryLoadAddress);
-  append_line(bytes, kHeaderLineNumber, header_line_text(image));
+ListedEntries listed_entries(const DiskImage& image) {
+  ListedEntries listed;
   const DirectoryChain chain = walk_directory_chain(image);
   for (const int sector : chain.sectors) {
     const auto sector_bytes = sector_of(image, sector);
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       const auto entry = sector_bytes.subspan(slot * kEntrySize).first<kEntrySize>();
       if (entry[kEntryTypeOffset] == kScratchedType) continue;
-      const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
-      append_line(bytes, blocks, entry_line_text(entry));
+      auto& copy = listed.entries.emplace_back();
+      std::copy(entry.begin(), entry.end(), copy.begin());
     }
   }
-  program.bad_link = chain.bad_link;
+  listed.bad_link = chain.bad_link;
+  return listed;
+}
+
+DirectoryProgram directory_program(const DiskImage& image) {
+  DirectoryProgram program;
+  std::vector<std::uint8_t>& bytes = program.bytes;
+  append_word(bytes, kDirectoryLoadAddress);
+  append_line(bytes, kHeaderLineNumber, header_line_text(image));
+  const ListedEntries listed = listed_entries(image);
+  for (const auto& entry : listed.entries) {
+    const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
+    append_line(bytes, blocks, entry_line_text(entry));
+  }
+  program.bad_link = listed.bad_link;
   if (!program.bad_link) {
     std::vector<std::uint8_t> blocks_free;
     append_text(blocks_free, "BLOCKS FREE.");

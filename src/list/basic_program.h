@@ -2,6 +2,7 @@
 // LOAD"$",8, and the lines BASIC finds in it once it has relinked it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,15 @@ std::vector<std::uint8_t> header_line_text(const DiskImage& image);
 
 // The BAM's free counts of tracks 1 to 35, track 18 not counted.
 unsigned free_blocks(const DiskImage& image);
+
+// The entries the drive lists, in chain order: those whose type byte is not
+// $00, in every sector of the chain up to and including the one with a bad
+// link, if one ends it.
+struct ListedEntries {
+  std::vector<std::array<std::uint8_t, kEntrySize>> entries;
+  std::optional<BadChainLink> bad_link;
+};
+ListedEntries listed_entries(const DiskImage& image);
 
 // The whole program as the drive sends it: load address, header line, one
 // line per entry whose type byte is not $00 in every sector of the chain,

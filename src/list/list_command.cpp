@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "file_io.h"
+#include "list/art_listing.h"
 #include "list/basic_program.h"
 #include "list/png_render.h"
 #include "list/screen_editor.h"
@@ -29,6 +30,15 @@ std::optional<ColorWhen> color_when(std::string_view value) {
   return std::nullopt;
 }
 
+// --art, --art=typed or --art=numbers.
+ArtForm art_form(std::string_view arg) {
+  constexpr std::string_view kArtEquals = "--art=";
+  if (arg == "--art" || arg == "--art=typed") return ArtForm::Typed;
+  if (arg == "--art=numbers") return ArtForm::Numbers;
+  refuse("Option --art takes typed or numbers, not \"" +
+         printable_argument(arg.substr(kArtEquals.size())) + "\"");
+}
+
 }  // namespace
 
 int run_namequilt_list(std::span<const std::string_view> args) {
@@ -38,6 +48,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     std::printf("%s\n", list_usage_text().c_str());
     return 0;
   }
+  if (settings.art) return run_art_listing(settings);
   const DiskImage image = load_disk_image(settings.disk_path);
   const DirectoryListing listing = list_directory(
       image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
@@ -79,6 +90,10 @@ std::string list_usage_text() {
   text += png_output_available()
               ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
               : "  --png FILE      Not available: built without libpng\n";
+  text +=
+      "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
+      "                  line each: typed (the default; --format typed) or numbers\n"
+      "                  (PETSCII; --format numbers --petscii)\n";
   text += "  -?, --help      Print this text";
   return text;
 }
@@ -123,6 +138,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     } else if (arg == "--png") {
       if (i + 1 == args.size()) refuse("Option --png needs a file name");
       settings.png_path = std::string(args[++i]);
+    } else if (arg == "--art" || arg.starts_with("--art=")) {
+      settings.art = art_form(arg);
     } else if (arg == "--help" || arg == "-?") {
       settings.help_requested = true;
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {

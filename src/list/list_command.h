@@ -19,6 +19,10 @@ enum class ColorWhen { Auto, Always, Never };
 // that never scrolls, or the machine's 25 rows as LIST leaves them (--screen).
 enum class ListingView { WholeListing, MachineScreen };
 
+// --art: the typed form (namequilt-compose --format typed), or PETSCII
+// numbers (namequilt-compose --format numbers --petscii).
+enum class ArtForm { Typed, Numbers };
+
 struct ListSettings {
   std::string disk_path;
   ListingView view = ListingView::WholeListing;
@@ -26,6 +30,7 @@ struct ListSettings {
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   bool help_requested = false;
+  std::optional<ArtForm> art;  // print the names as art instead of the listing
 };
 
 // The usage text, without the final line feed.

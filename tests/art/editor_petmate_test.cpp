@@ -186,11 +186,11 @@ const BrokenCase kBroken[] = {
      "art.petmate: frame 1: width is not a whole number\n"},
     {"too few rows",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":2,\"framebuf\":[[" + kCell + "]]}]}",
-     "art.petmate: frame 1 is 1x2, but its framebuf has 1 rows\n"},
+     "art.petmate: frame 1 is 1x2, but its framebuf has 1 row\n"},
     {"short row",
      "{\"version\":2,\"framebufs\":[{\"width\":2,\"height\":2,\"framebuf\":[[" + kCell + "," +
          kCell + "],[" + kCell + "]]}]}",
-     "art.petmate: frame 1 is 2x2, but row 1 of its framebuf has 1 cells\n"},
+     "art.petmate: frame 1 is 2x2, but row 1 of its framebuf has 1 cell\n"},
     {"row not a list",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[5]}]}",
      "art.petmate: frame 1 is 1x1, but row 0 of its framebuf has 0 cells\n"},
@@ -229,11 +229,11 @@ const BrokenCase kBroken[] = {
     {"hostile height",
      "{\"version\":2,\"framebufs\":[{\"width\":2147483647,\"height\":2147483647,\"framebuf\":[[" +
          kCell + "]]}]}",
-     "art.petmate: frame 1 is 2147483647x2147483647, but its framebuf has 1 rows\n"},
+     "art.petmate: frame 1 is 2147483647x2147483647, but its framebuf has 1 row\n"},
     {"hostile width",
      "{\"version\":2,\"framebufs\":[{\"width\":2147483647,\"height\":1,\"framebuf\":[[" + kCell +
          "]]}]}",
-     "art.petmate: frame 1 is 2147483647x1, but row 0 of its framebuf has 1 cells\n"},
+     "art.petmate: frame 1 is 2147483647x1, but row 0 of its framebuf has 1 cell\n"},
     {"size beyond an int",
      "{\"version\":2,\"framebufs\":[{\"width\":4294967297,\"height\":1,\"framebuf\":[[" + kCell +
          "]]}]}",

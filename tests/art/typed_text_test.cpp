@@ -153,6 +153,27 @@ TEST(TypedArt, ErrorsNameFileLineAndColumn) {
   EXPECT_STOPS_WITH(read("A\rB"), Stream::Out, "art.txt:1:2: unknown character U+000D\n");
 }
 
+// One code point as UTF-8.
+std::string utf8_of(char32_t c) {
+  std::string utf8;
+  if (c < 0x80) {
+    utf8 += static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (c >> 6));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (c >> 12));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (c >> 18));
+    utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return utf8;
+}
+
 TEST(TypedArt, ReadsBackWhatTheListingShowsForEveryCharacter) {
   // Every screen code but the shifted blank, typed as the character the
   // table gives it, reads back as that screen code's PETSCII code.
@@ -161,28 +182,77 @@ TEST(TypedArt, ReadsBackWhatTheListingShowsForEveryCharacter) {
       if (code == 0x60) continue;
       const auto screen_code = static_cast<std::uint8_t>(code);
       const char32_t c = list::screen_code_to_unicode(screen_code, set);
-      std::string utf8;
-      if (c < 0x80) {
-        utf8 += static_cast<char>(c);
-      } else if (c < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      } else if (c < 0x10000) {
-        utf8 += static_cast<char>(0xE0 | (c >> 12));
-        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        utf8 += static_cast<char>(0xF0 | (c >> 18));
-        utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-      }
+      const std::string utf8 = utf8_of(c);
       const Bytes codes = read_typed_line(utf8, set, 16, "x:");
       ASSERT_EQ(codes.size(), 1u) << code;
       EXPECT_EQ(codes[0], *screencode_to_petscii(screen_code)) << "screen code " << code;
     }
   }
 }
+
+// The bytes that some single character of the set reads back as, found by
+// reading every character of the character table.
+std::vector<bool> bytes_with_a_character(CharacterSet set) {
+  std::vector<bool> found(256, false);
+  for (int code = 0; code < 128; ++code) {
+    const char32_t c = list::screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
+    try {
+      const Bytes back = read_typed_line(utf8_of(c), set, 16, "x:");
+      if (back.size() == 1) found[back[0]] = true;
+    } catch (const Failure&) {
+      // A character with no code a name may hold: no byte reads as it.
+    }
+  }
+  return found;
+}
+
+TEST(TypedName, EveryByteReadsBackAsItselfAndIsACharacterWhereOneReadsBackSo) {
+  for (const auto set : {kUpper, kLower}) {
+    const std::vector<bool> with_character = bytes_with_a_character(set);
+    for (int value = 0; value < 256; ++value) {
+      const auto byte = static_cast<std::uint8_t>(value);
+      const std::string typed = typed_name(Bytes{byte, 0x41}, set);
+      EXPECT_EQ(read_typed_line(typed, set, 16, "x:"), (Bytes{byte, 0x41})) << value;
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "{$%02x}", static_cast<unsigned>(value));
+      const bool escaped = typed.starts_with(escape);
+      EXPECT_EQ(escaped, !with_character[byte]) << value << " as " << typed;
+      if (!escaped) {
+        EXPECT_EQ(typed.ends_with("A") || typed.ends_with("a"), true) << typed;
+      }
+    }
+  }
+}
+
+struct NameCase {
+  const char* what;
+  CharacterSet set;
+  Bytes name;
+  std::string typed;
+};
+
+class TypedNameOf : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(TypedNameOf, IsWrittenSo) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(typed_name(c.name, c.set), c.typed) << c.what;
+  Bytes unpadded = c.name;
+  while (!unpadded.empty() && unpadded.back() == 0xA0) unpadded.pop_back();
+  EXPECT_EQ(read_typed_line(c.typed, c.set, 16, "x:"), unpadded) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedNameOf,
+    ::testing::Values(
+        NameCase{"letters and padding", kUpper, row(bytes_of("LOADER")), "LOADER"},
+        NameCase{"a whole row of padding is an empty line", kUpper, row({}), ""},
+        NameCase{"padding inside stays", kUpper, row({'A', 0xA0, 'B'}), "A{$a0}B"},
+        NameCase{"trailing blanks are kept", kUpper, row({'A', ' ', ' '}), "A  "},
+        NameCase{"returns and controls", kUpper, {0x0D, 0x8D, 0x12, 0x00}, "{$0d}{$8d}{$12}{$00}"},
+        NameCase{"the quote is a character", kUpper, {'"', 'X', '"'}, "\"X\""},
+        NameCase{"pound and arrows", kUpper, {0x5C, 0x5E, 0x5F}, "\u00a3\u2191\u2190"},
+        NameCase{"graphics of the upper set", kUpper, {0xC1, 0x61}, "\u2660{$61}"},
+        NameCase{"the lower set's letters", kLower, {0x41, 0xC1, 0x61}, "aA{$61}"}));
 
 }  // namespace
 }  // namespace namequilt

@@ -83,11 +83,12 @@ TEST(Placement, AStartPastTheChainGrowsItAndLeavesTheEntriesBetweenFree) {
 TEST(Placement, AFileAfterAGapIsNeverTurnedIntoANewEntry) {
   DiskImage image = format_blank_image();
   place_file(image, 1, 0, FileEntry{.name = "LOADER"});
-  place_file(image, 1, 2, FileEntry{.first_track = 20, .name = "PART \"2\""});
+  place_file(image, 1, 2, FileEntry{.first_track = 20, .name = "PART \"2\"\x0d\xc1"});
+  // The name is shown in the typed form, as it would be typed to write it.
   EXPECT_STOPS_WITH(
       write_directory_art(image, numbered_rows(3), compose_placement(), EntrySettings{}),
       Stream::Out,
-      "Entry 3 holds the file \"PART {$22}2{$22}\", which row 3 would turn into a "
+      "Entry 3 holds the file \"PART \"2\"{$0d}\u2660\", which row 3 would turn into a "
       "new entry; start the art elsewhere with --start or --after-files\n");
 }
 

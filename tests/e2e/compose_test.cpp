@@ -2,6 +2,7 @@
 // files, read back by cc1541 and cbmconvert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -196,6 +197,514 @@ TEST_F(ComposePeerTest, LockedTypesOnBlankDisksOfBothSizesAsCc1541ReadsThem) {
                                         entry("ROW 2", 0xC1, 65535)}))
         << blank;
   }
+}
+
+// Editor files as artists' editors save them, made here.
+struct Cell {
+  int code;
+  int colour;
+};
+using Screen = std::vector<std::vector<Cell>>;  // rows of cells
+
+// A Petmate workspace of `version` (1-4) with the keys that version writes.
+std::string petmate_workspace(int version, const std::vector<Screen>& screens,
+                              const std::string& charset) {
+  std::string json = "{\"version\":" + std::to_string(version) + ",\"screens\":[";
+  for (std::size_t i = 0; i < screens.size(); ++i) json += (i ? "," : "") + std::to_string(i);
+  json += "],\"framebufs\":[";
+  for (std::size_t f = 0; f < screens.size(); ++f) {
+    const Screen& screen = screens[f];
+    json += f ? ",\n" : "\n";
+    json += "{\"width\":" + std::to_string(screen[0].size()) +
+            ",\"height\":" + std::to_string(screen.size()) +
+            ",\"backgroundColor\":6,\"borderColor\":14,\"charset\":\"" + charset +
+            "\",\"name\":\"screen_" + std::to_string(f) + "\"";
+    if (version >= 3) json += ",\"borderOn\":false";
+    json += ",\"zoom\":{\"zoomLevel\":2,\"alignment\":\"left\"},\"framebuf\":[";
+    for (std::size_t y = 0; y < screen.size(); ++y) {
+      json += y ? ",\n[" : "\n[";
+      for (std::size_t x = 0; x < screen[y].size(); ++x) {
+        json += (x ? "," : "") + std::string("{\"code\":") + std::to_string(screen[y][x].code) +
+                ",\"color\":" + std::to_string(screen[y][x].colour);
+        if (version >= 4) json += ",\"attr\":0";
+        json += "}";
+      }
+      json += "]";
+    }
+    json += "]}";
+  }
+  return json + "],\"customFonts\":{}}\n";
+}
+
+// A C array as a PETSCII editor exports one frame: border, background, the
+// codes a screen row a line, the colours, and the META line.
+std::string c_array(const Screen& screen, const std::string& meta) {
+  std::string text = "unsigned char frame0000[]={// border,bg,chars,colors\n14,6,\n";
+  for (const bool colours : {false, true}) {
+    for (const auto& row : screen) {
+      for (const Cell& cell : row) text += std::to_string(colours ? cell.colour : cell.code) + ",";
+      text += "\n";
+    }
+  }
+  return text + "};\n// META: " + meta + "\n";
+}
+
+// Screen codes in the form of text: letters, digits and punctuation as the
+// screen codes of the upper set; colour `colour`.
+std::vector<Cell> cells_of(const std::string& text, int colour) {
+  std::vector<Cell> cells;
+  for (const char c : text) cells.push_back({c >= '@' && c <= '_' ? c - '@' : c, colour});
+  return cells;
+}
+
+// The PETSCII code a C64 screen code is typed with, for the codes used here.
+std::uint8_t petscii_of(int screen_code) {
+  if (screen_code < 0x20) return static_cast<std::uint8_t>(screen_code + 0x40);
+  if (screen_code < 0x40) return static_cast<std::uint8_t>(screen_code);
+  if (screen_code < 0x60) return static_cast<std::uint8_t>(screen_code + 0x80);
+  return static_cast<std::uint8_t>(screen_code + 0x40);
+}
+
+std::vector<std::uint8_t> petscii_row(const std::vector<Cell>& row) {
+  std::vector<std::uint8_t> name;
+  for (const Cell& cell : row) name.push_back(petscii_of(cell.code & 0x7F));
+  return name;
+}
+
+// A 16-wide logo as directory art is drawn: a box of line graphics around
+// two lines of 14 characters, in two colours.
+Screen directory_logo(const std::string& first, const std::string& second) {
+  Screen logo;
+  std::vector<Cell> top{{0x55, 14}}, bottom{{0x4A, 14}};
+  for (int i = 0; i < 14; ++i) top.push_back({0x43, 14}), bottom.push_back({0x43, 14});
+  top.push_back({0x49, 14});
+  bottom.push_back({0x4B, 14});
+  logo.push_back(top);
+  for (const std::string& text : {first, second}) {
+    std::vector<Cell> row{{0x42, 14}};
+    const auto inner = cells_of(text, 1);
+    row.insert(row.end(), inner.begin(), inner.end());
+    row.push_back({0x42, 14});
+    logo.push_back(row);
+  }
+  logo.push_back(std::vector<Cell>(16, Cell{0x66, 11}));  // a checkered line
+  logo.push_back(bottom);
+  return logo;
+}
+
+std::vector<ListedEntry> art_entries(const Screen& screen) {
+  std::vector<ListedEntry> entries;
+  for (const auto& row : screen) entries.push_back(ListedEntry{petscii_row(row), 0x80, 0});
+  return entries;
+}
+
+TEST_F(ComposePeerTest, PetmateWorkspacesOfEveryVersionGoBehindTheFiles) {
+  const Screen first = directory_logo("  RELEASE #1  ", " CODE+GFX: NQ ");
+  const Screen second = directory_logo("  (C) 2026    ", "  PRESS PLAY  ");
+  for (int version = 1; version <= 4; ++version) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    write("logo.petmate", petmate_workspace(version, {first, second}, "upper"));
+    const ProcessResult run = compose({"--format", "petmate", "--frame=2", "--after-files",
+                                       "logo.petmate", "game.d64", "out.d64"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "namequilt-compose: logo.petmate: the selected cells use more than one colour; a "
+              "name shows none, so the colours are dropped\n");
+    std::vector<ListedEntry> expected{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1)};
+    const auto art = art_entries(second);
+    expected.insert(expected.end(), art.begin(), art.end());
+    EXPECT_EQ(listing("out.d64"), expected);
+    const auto files = extracted("out.d64");
+    expect_files_kept(files, "loader.prg", "game.prg");
+  }
+  // Without --format the workspace is known by its content; frame 1 is the
+  // first of framebufs.
+  write("logo.json", petmate_workspace(2, {first, second}, "upper"));
+  const ProcessResult automatic =
+      compose({"--verbose", "--start", "3", "logo.json", "game.d64", "auto.d64"});
+  ASSERT_EQ(automatic.status, 0) << automatic.err;
+  EXPECT_NE(automatic.err.find("namequilt-compose: logo.json: read as petmate, 5 rows\n"),
+            std::string::npos)
+      << automatic.err;
+  const auto listed = listing("auto.d64");
+  ASSERT_EQ(listed.size(), 7u);
+  EXPECT_EQ(std::vector<ListedEntry>(listed.begin() + 2, listed.end()), art_entries(first));
+  expect_files_kept(extracted("auto.d64"), "loader.prg", "game.prg");
+}
+
+TEST_F(ComposePeerTest, AFullScreenCArrayGivesTheNamesOfItsArea) {
+  // A 40x25 screen: the logo at x 12, y 5, other drawing around it (reverse
+  // cells among it), and colours everywhere.
+  Screen screen(25, std::vector<Cell>(40, Cell{0x20, 14}));
+  const Screen logo = directory_logo("  DISK  ONE   ", "  SIDE  A     ");
+  for (std::size_t y = 0; y < logo.size(); ++y) {
+    for (std::size_t x = 0; x < 16; ++x) screen[5 + y][12 + x] = logo[y][x];
+  }
+  for (int x = 0; x < 40; ++x) screen[0][x] = Cell{0xA0, 2}, screen[24][x] = Cell{0x51, 7};
+  for (int y = 0; y < 25; ++y) screen[y][0] = Cell{0xE6, 5};
+  write("screen.c", c_array(screen, "40 25 C64 upper"));
+  const ProcessResult run =
+      compose({"--area=12,5,16,5", "--after-files", "screen.c", "game.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: screen.c: the selected cells use more than one colour; a name "
+            "shows none, so the colours are dropped\n");
+  std::vector<ListedEntry> expected{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1)};
+  const auto art = art_entries(logo);
+  expected.insert(expected.end(), art.begin(), art.end());
+  EXPECT_EQ(listing("out.d64"), expected);
+  expect_files_kept(extracted("out.d64"), "loader.prg", "game.prg");
+
+  // The same rows from part of the area, a narrow one padded with blanks.
+  const ProcessResult narrow = compose({"--format=c-array", "--area", "13,6,6,2", "--type=seq",
+                                        "--after-files", "screen.c", "game.d64", "narrow.d64"});
+  ASSERT_EQ(narrow.status, 0) << narrow.err;
+  EXPECT_EQ(narrow.err, "") << "one colour in the area";
+  const auto listed = listing("narrow.d64");
+  ASSERT_EQ(listed.size(), 4u);
+  EXPECT_EQ(listed[2], (ListedEntry{name("  DISK          "), 0x81, 0}));
+  EXPECT_EQ(listed[3], (ListedEntry{name("  SIDE          "), 0x81, 0}));
+}
+
+TEST_F(ComposeTest, ReverseCellsAreRefusedWithTheirCellOrTakenPlain) {
+  Screen screen{cells_of("PLAY", 1)};
+  screen[0][2].code |= 0x80;
+  write("rvs.petmate", petmate_workspace(2, {screen}, "upper"));
+  const ProcessResult refused = compose({"rvs.petmate", "--blank", "out.d64"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "namequilt-compose: rvs.petmate: frame 1, x 2, y 0: reverse cell (screen code $81) "
+            "cannot stand in a name; --reverse=plain takes it as its plain character\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+  const ProcessResult plain = compose({"--reverse=plain", "rvs.petmate", "--blank", "out.d64"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  const Bytes out = image("out.d64");
+  EXPECT_EQ(Bytes(out.begin() + sector18(1) + 5, out.begin() + sector18(1) + 21),
+            bytes_of("PLAY            "));
+}
+
+TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {
+  write("lower.petmate", petmate_workspace(3, {{cells_of("HELLO", 1)}}, "lower"));
+  const ProcessResult lower = compose({"--dry-run", "--blank", "lower.petmate"});
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  EXPECT_NE(lower.out.find("\"hello           \""), std::string::npos) << lower.out;
+  write("upper.petmate", petmate_workspace(3, {{cells_of("HELLO", 1)}}, "upper"));
+  EXPECT_NE(compose({"--dry-run", "--blank", "upper.petmate"}).out.find("\"HELLO           \""),
+            std::string::npos);
+
+  write("font.petmate", petmate_workspace(4, {{cells_of("HELLO", 1)}}, "custom_1"));
+  const ProcessResult font = compose({"--blank", "font.petmate", "out.d64"});
+  ASSERT_EQ(font.status, 0) << font.err;
+  EXPECT_EQ(font.err,
+            "namequilt-compose: font.petmate: frame 1 uses the font \"custom_1\", not one of the "
+            "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n");
+}
+
+TEST_F(ComposeTest, ScreenDumpsTakeAWidthOrSayTheyAssumeForty) {
+  Bytes dump(1000, 0x20);
+  const std::string text = "HELLO";
+  for (std::size_t i = 0; i < text.size(); ++i) dump[40 * 2 + 3 + i] = text[i] - '@';
+  write_file(dir / "screen.bin", dump);
+  const ProcessResult run = compose({"--area", "3,2,5,1", "--blank", "screen.bin", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: screen.bin: no --width given: read as 40 cells a row, 25 rows, "
+            "no colours\n");
+  Bytes out = image("out.d64");
+  EXPECT_EQ(Bytes(out.begin() + sector18(1) + 5, out.begin() + sector18(1) + 21),
+            bytes_of("HELLO           "));
+
+  Bytes prg{0x00, 0x04};  // loaded at $0400, the screen
+  for (const char c : std::string("ROW ONE         ROW TWO         ")) {
+    prg.push_back(static_cast<std::uint8_t>(c >= '@' ? c - '@' : c));
+  }
+  write_file(dir / "art.prg", prg);
+  const ProcessResult sixteen = compose({"--width", "16", "--blank", "art.prg", "out.d64"});
+  ASSERT_EQ(sixteen.status, 0) << sixteen.err;
+  EXPECT_EQ(sixteen.err, "");
+  out = image("out.d64");
+  EXPECT_EQ(Bytes(out.begin() + sector18(1) + 32 + 5, out.begin() + sector18(1) + 32 + 21),
+            bytes_of("ROW TWO         "));
+}
+
+TEST_F(ComposeTest, EditorOptionsForOtherFormsAreACommandLineError) {
+  write("art.txt", "HELLO\n");
+  const ProcessResult run = compose({"--frame", "2", "--blank", "art.txt", "out.d64"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "namequilt-compose: art.txt: read as typed, which --frame does not apply to: it is "
+            "for editor files (petmate, c-array, screen)\n"
+            "Try 'namequilt-compose --help' for more information.\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+  EXPECT_EQ(compose({"--area=1,2,3", "--blank", "art.txt", "out.d64"}).status, 2);
+  write("one.petmate", petmate_workspace(1, {{cells_of("A", 1)}}, "upper"));
+  const ProcessResult width = compose({"--width=16", "--blank", "one.petmate", "out.d64"});
+  EXPECT_EQ(width.status, 2);
+  EXPECT_EQ(width.err,
+            "namequilt-compose: one.petmate: read as petmate, which --width does not apply to: it "
+            "is for screen dumps\nTry 'namequilt-compose --help' for more information.\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+struct BadEditorFileCase {
+  const char* what;
+  std::string file;
+  std::string content;
+  std::vector<std::string> options;
+  std::string message;  // after the file name: ": what" or ":line:column: what"
+};
+
+class ComposeBadEditorFile : public ComposeTest,
+                             public ::testing::WithParamInterface<BadEditorFileCase> {};
+
+TEST_P(ComposeBadEditorFile, IsNamedWithWhatIsWrongAndWritesNothing) {
+  const BadEditorFileCase& bad = GetParam();
+  write(bad.file, bad.content);
+  write_file(dir / "out.d64", std::string("keep me"));
+  std::vector<std::string> args = bad.options;
+  args.insert(args.end(), {bad.file, "--blank", "out.d64"});
+  const ProcessResult run = compose(args);
+  EXPECT_EQ(run.status, 1) << bad.what;
+  EXPECT_EQ(run.err, "namequilt-compose: " + bad.file + bad.message + "\n") << bad.what;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(image("out.d64"), bytes_of("keep me"));
+  EXPECT_TRUE(temporary_files_in(dir.path).empty());
+}
+
+const std::string kOneCell = R"({"version":2,"framebufs":[{"width":1,"height":1,)";
+const std::string kOneCellBuffer = R"("framebuf":[[{"code":1,"color":1}]]}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ComposeBadEditorFile,
+    ::testing::Values(
+        BadEditorFileCase{"broken JSON",
+                          "a.petmate",
+                          R"({"version":2,"framebufs":[{"width":1,"height":1,"framebuf":[[)",
+                          {},
+                          ": broken JSON at line 1, column 62: syntax error while parsing value - "
+                          "unexpected end of input; expected '[', '{', or a literal"},
+        BadEditorFileCase{"no framebuf",
+                          "a.petmate",
+                          R"({"version":2,"framebufs":[{"width":16,"height":1}]})",
+                          {},
+                          ": frame 1 has no framebuf"},
+        BadEditorFileCase{
+            "size against data",
+            "a.petmate",
+            R"({"version":2,"framebufs":[{"width":2,"height":2,"framebuf":[[{"code":1,"color":1},{"code":1,"color":1}]]}]})",
+            {},
+            ": frame 1 is 2x2, but its framebuf has 1 row"},
+        BadEditorFileCase{"frame out of range",
+                          "a.petmate",
+                          kOneCell + kOneCellBuffer,
+                          {"--frame", "3"},
+                          ": there is no frame 3: the file holds 1 frame"},
+        BadEditorFileCase{"area out of range",
+                          "a.petmate",
+                          kOneCell + kOneCellBuffer,
+                          {"--area", "0,0,2,1"},
+                          ": area 0,0,2,1 does not fit in frame 1, which is 1x1"},
+        BadEditorFileCase{"too wide without an area",
+                          "wide.c",
+                          c_array(Screen(2, std::vector<Cell>(20, Cell{1, 1})), "20 2 C64 upper"),
+                          {},
+                          ": frame 1 is 20 cells wide, a name only 16: pick the cells with --area "
+                          "X,Y,W,H"},
+        BadEditorFileCase{
+            "code out of range",
+            "a.petmate",
+            R"({"version":2,"framebufs":[{"width":2,"height":1,"framebuf":[[{"code":1,"color":1},{"code":300,"color":1}]]}]})",
+            {},
+            ": frame 1, x 1, y 0: code 300 is outside 0-255"},
+        BadEditorFileCase{"another machine's set",
+                          "a.petmate",
+                          R"({"version":2,"framebufs":[{"width":1,"height":1,"charset":"petGfx",)" +
+                              kOneCellBuffer,
+                          {},
+                          ": frame 1 is drawn in the PET character set \"petGfx\", which a C64 "
+                          "directory cannot show"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    CArraysAndDumps, ComposeBadEditorFile,
+    ::testing::Values(
+        BadEditorFileCase{"a META of another machine",
+                          "pet.c",
+                          "unsigned char frame0000[]={0,0,1,2,3,4};\n// META: 2 1 PET upper\n",
+                          {},
+                          ":2:4: META line names the machine PET, whose screens a C64 directory "
+                          "cannot show"},
+        BadEditorFileCase{"not a number",
+                          "bad.c",
+                          "unsigned char frame0000[]={0,0,1,x,3,4};\n// META: 2 1 C64 upper\n",
+                          {},
+                          ":1:34: expected a number in frame0000, found 'x'"},
+        BadEditorFileCase{"values against META",
+                          "short.c",
+                          "unsigned char frame0000[]={0,0,1,2,3};\n// META: 2 1 C64 upper\n",
+                          {},
+                          ":1:15: frame0000 holds 5 values, but a 2x1 frame has 6 (border, "
+                          "background, 2 codes, 2 colours)"},
+        BadEditorFileCase{"no whole row",
+                          "a.bin",
+                          "abc",
+                          {"--width=16"},
+                          ": holds 3 bytes of screen, which is no whole number of rows of 16"},
+        BadEditorFileCase{"no form to tell",
+                          "a.dat",
+                          std::string("\x01\x02\x00", 3),
+                          {},
+                          ": cannot tell which form of art this is; say it with --format (typed, "
+                          "numbers, binary, petmate, c-array or screen)"}));
+
+// The round trip through namequilt-list --art.
+const std::string kList = NAMEQUILT_LIST_EXE;
+
+// Every entry of the image along its directory chain, 32 bytes each.
+std::vector<Bytes> chain_entries(const Bytes& image) {
+  std::vector<Bytes> entries;
+  int track = 18, sector = 1;
+  for (int sectors = 0; track == 18 && sectors < 18; ++sectors) {
+    const std::size_t at = sector18(sector);
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+      entries.emplace_back(image.begin() + at + 32 * slot, image.begin() + at + 32 * slot + 32);
+    }
+    track = image[at];
+    sector = image[at + 1];
+  }
+  return entries;
+}
+
+// The names of the entries a C64 lists: type byte not $00.
+std::vector<Bytes> listed_names(const Bytes& image) {
+  std::vector<Bytes> names;
+  for (const Bytes& entry : chain_entries(image)) {
+    if (entry[2] != 0x00) names.emplace_back(entry.begin() + 5, entry.begin() + 21);
+  }
+  return names;
+}
+
+class ArtRoundTrip : public ComposePeerTest {
+ protected:
+  // cc1541's disk with its two files, then names holding every byte value
+  // written straight into its directory: 16 art rows of 16 values each, a
+  // scratched entry among them, a short name; over sectors 1, 4 and 7.
+  void make_art_disk() {
+    Bytes disk = image("game.d64");
+    disk[sector18(1)] = 18, disk[sector18(1) + 1] = 4;
+    disk[sector18(4)] = 18, disk[sector18(4) + 1] = 7;
+    disk[sector18(7)] = 0, disk[sector18(7) + 1] = 0xFF;
+    disk[kTrack18FreeCount] -= 2;
+    disk[kTrack18Bitmap] &= static_cast<std::uint8_t>(~((1 << 4) | (1 << 7)));
+    std::vector<Bytes> names;
+    for (int row = 0; row < 16; ++row) {
+      Bytes name;
+      // Row 10 holds $A0-$AF, and ends in $A5: no value is left out as padding.
+      for (int i = 0; i < 16; ++i) name.push_back(static_cast<std::uint8_t>(16 * row + (i ^ 5)));
+      names.push_back(name);
+    }
+    const std::vector<std::pair<std::size_t, std::size_t>> slots{
+        {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {4, 0}, {4, 2},
+        {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}, {7, 0}, {7, 1}, {7, 2}};
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      const std::size_t at = sector18(static_cast<int>(slots[n].first)) + 32 * slots[n].second;
+      disk[at + 2] = 0x80;
+      std::copy(names[n].begin(), names[n].end(), disk.begin() + at + 5);
+    }
+    const std::size_t scratched = sector18(4) + 32;  // not listed, so not art
+    disk[scratched + 2] = 0x00;
+    std::copy_n(name("HIDDEN").begin(), 6, disk.begin() + scratched + 5);
+    std::fill_n(disk.begin() + scratched + 11, 10, 0xA0);
+    const std::size_t short_name = sector18(7) + 32 * 3;
+    disk[short_name + 2] = 0x81;
+    std::copy_n(name("SHORT ").begin(), 6, disk.begin() + short_name + 5);
+    std::fill_n(disk.begin() + short_name + 11, 10, 0xA0);
+    write_file(dir / "a.d64", disk);
+  }
+
+  ProcessResult list(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.working_directory = dir.path;
+    return run_process(kList, args, options);
+  }
+};
+
+TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
+  make_art_disk();
+  const std::vector<Bytes> wanted = listed_names(image("a.d64"));
+  ASSERT_EQ(wanted.size(), 19u) << "two files, 16 rows, the short name";
+  std::vector<bool> seen(256, false);
+  for (const Bytes& name : wanted) {
+    for (const auto byte : name) seen[byte] = true;
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
+
+  for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
+    SCOPED_TRACE(set.empty() ? "upper" : "lower");
+    std::vector<std::string> args = set;
+    args.insert(args.end(), {"--art", "a.d64"});
+    const ProcessResult listed = list(args);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 19);
+    EXPECT_EQ(listed.out.find("HIDDEN"), std::string::npos);
+    EXPECT_EQ(listed.out.rfind(set.empty() ? "LOADER\nGAME\n" : "loader\ngame\n", 0), 0u);
+    write("rows.txt", listed.out);
+
+    // b.d64: the same files; the art goes over their entries and after them.
+    std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> compose_args = set;
+    compose_args.insert(compose_args.end(), {"--format", "typed", "rows.txt", "b.d64", "out.d64"});
+    const ProcessResult composed = compose(compose_args);
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    const std::vector<Bytes> names = listed_names(image("out.d64"));
+    ASSERT_EQ(names.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) EXPECT_EQ(names[i], wanted[i]) << i;
+    expect_files_kept(extracted("out.d64"), "loader.prg", "game.prg");
+  }
+}
+
+TEST_F(ArtRoundTrip, NumbersComeBackForArtTheNumbersFormCarries) {
+  write("art.txt", "{$55}{$43}{$43}{$49}ABCDEFGHIJKL\n{$42} NUMBERS 123 {$42}{$42}\n");
+  ASSERT_EQ(compose({"--blank", "art.txt", "a.d64"}).status, 0);
+  const ProcessResult listed = list({"--art=numbers", "a.d64"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "$55 $43 $43 $49 $41 $42 $43 $44 $45 $46 $47 $48 $49 $4a $4b $4c\n"
+            "$42 $20 $4e $55 $4d $42 $45 $52 $53 $20 $31 $32 $33 $20 $42 $42\n");
+  EXPECT_EQ(listed.err, "");
+  write("rows.txt", listed.out);
+  ASSERT_EQ(compose({"--format", "numbers", "--petscii", "--blank", "rows.txt", "out.d64"}).status,
+            0);
+  EXPECT_EQ(listed_names(image("out.d64")), listed_names(image("a.d64")));
+
+  // Padding has no number: it comes out as blanks, and that is said.
+  write("short.txt", "SHORT\n");
+  ASSERT_EQ(compose({"--blank", "short.txt", "short.d64"}).status, 0);
+  const ProcessResult padded = list({"--art=numbers", "short.d64"});
+  EXPECT_EQ(padded.status, 0);
+  EXPECT_EQ(padded.out, "$53 $48 $4f $52 $54 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n");
+  EXPECT_EQ(padded.err,
+            "namequilt-list: the names' $A0 padding is written as blanks ($20): namequilt's rows "
+            "have no padding; --art keeps it\n");
+}
+
+TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
+  make_art_disk();
+  Bytes disk = image("a.d64");
+  disk[sector18(4) + 1] = 30;  // sector 4 links to sector 30 of track 18
+  write_file(dir / "bad.d64", disk);
+  const ProcessResult listed = list({"--art", "bad.d64"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
+  EXPECT_EQ(listed.err, "Directory contains invalid T/S link to 18/30\n");
+  EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
+            "Options --art and --png cannot be used together\n");
+  EXPECT_FALSE(exists(dir / "x.png"));
+  EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
+            "Options --art and --screen cannot be used together\n");
 }
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {

@@ -40,6 +40,9 @@ const std::string kUsage =
     std::string(NAMEQUILT_LIST_HAS_PNG
                     ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
                     : "  --png FILE      Not available: built without libpng\n") +
+    "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
+    "                  line each: typed (the default; --format typed) or numbers\n"
+    "                  (PETSCII; --format numbers --petscii)\n"
     "  -?, --help      Print this text\n";
 
 // A 16-character disk name, so that no padding shows in the header.

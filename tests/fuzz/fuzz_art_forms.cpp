@@ -1,6 +1,8 @@
 // Any bytes as an art file in every form namequilt-compose reads: no reader
 // may crash; what a reader accepts is whole rows; what it refuses names the
-// file; and the typed form gives one row per line.
+// file; and the typed form gives one row per line. The bytes as names, too:
+// the typed form's writer gives lines its reader reads back as them.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,9 @@
 #include <string_view>
 
 #include "art/art_forms.h"
+#include "art/editor_detect.h"
 #include "art/strict_numbers.h"
+#include "art/typed_text.h"
 #include "messages.h"
 
 namespace {
@@ -36,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> content(data, size);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const ArtFormat format :
-       {ArtFormat::Auto, ArtFormat::Typed, ArtFormat::Numbers, ArtFormat::Binary}) {
+       {ArtFormat::Auto, ArtFormat::Typed, ArtFormat::Numbers, ArtFormat::Binary,
+        ArtFormat::Petmate, ArtFormat::CArray, ArtFormat::Screen}) {
     for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
       ArtReading reading;
       reading.format = format;
@@ -48,15 +53,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rows.format == ArtFormat::Typed && rows.rows.size() / 16 != typed_lines(text)) {
           broken("typed rows are not one per line");
         }
-        if (format == ArtFormat::Auto &&
+        const bool editor_file =
+            detect_editor_format(content, kFileName) != EditorFormat::Undecided;
+        if (format == ArtFormat::Auto && editor_file != is_editor_format(rows.format)) {
+          broken("auto chose against the editor detection");
+        }
+        if (format == ArtFormat::Auto && !editor_file &&
             (rows.format == ArtFormat::Numbers) != holds_only_numbers(content)) {
           broken("auto chose against the tokens");
+        }
+        if (!is_editor_format(rows.format) && !rows.notices.empty()) {
+          broken("notices from a form that has none");
         }
       } catch (const Failure& failure) {
         if (!failure.text.starts_with(std::string(kFileName) + ":")) {
           broken("a refusal does not name the file");
         }
         if (!failure.text.ends_with('\n')) broken("a refusal does not end its line");
+      }
+    }
+  }
+  for (std::size_t at = 0; at < size; at += 16) {
+    const auto name = content.subspan(at, std::min<std::size_t>(16, size - at));
+    std::span<const std::uint8_t> unpadded = name;
+    while (!unpadded.empty() && unpadded.back() == 0xA0)
+      unpadded = unpadded.first(unpadded.size() - 1);
+    for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
+      try {
+        const auto back = read_typed_line(typed_name(name, set), set, 16, "name:");
+        if (!std::equal(back.begin(), back.end(), unpadded.begin(), unpadded.end())) {
+          broken("a typed name reads back as other bytes");
+        }
+      } catch (const Failure&) {
+        broken("a typed name is refused by its reader");
       }
     }
   }

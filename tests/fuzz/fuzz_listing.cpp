@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "art/typed_text.h"
 #include "d64/disk_image.h"
 #include "disk_builder.h"
+#include "list/art_listing.h"
 #include "list/basic_program.h"
 #include "list/list_command.h"
 #include "list/png_render.h"
@@ -156,5 +158,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (machine.bad_link.has_value() != whole.bad_link.has_value())
     broken("the views disagree about the chain");
   check_renderings(machine.screen);
+
+  // The art of the disk: one line per listed entry in both forms, and each
+  // typed line reads back as its entry's name without the padding.
+  const ListedEntries listed = listed_entries(image);
+  const ArtListing typed = art_listing(image, ArtForm::Typed, set);
+  const ArtListing numbers = art_listing(image, ArtForm::Numbers, set);
+  if (count_lines(typed.text) != listed.entries.size() ||
+      count_lines(numbers.text) != listed.entries.size())
+    broken("art is not one line per listed entry");
+  if (typed.bad_link.has_value() != whole.bad_link.has_value()) broken("art and listing differ");
+  std::size_t line_start = 0;
+  for (const auto& entry : listed.entries) {
+    const std::size_t line_end = typed.text.find('\n', line_start);
+    const std::string line = typed.text.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+    Bytes name(entry.begin() + kEntryNameOffset, entry.begin() + kEntryNameOffset + 16);
+    while (!name.empty() && name.back() == 0xA0) name.pop_back();
+    try {
+      if (read_typed_line(line, set, 16, "art:") != name) broken("a typed name reads back wrong");
+    } catch (const Failure& failure) {
+      broken("a typed name is refused: %s", failure.text.c_str());
+    }
+  }
+
   return 0;
 }
