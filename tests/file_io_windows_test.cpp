@@ -105,7 +105,7 @@ TEST(SaveOverTheSource, IsRefusedThroughAnyNameAndChangesNothing) {
   ASSERT_TRUE(source.has_value());
   const Bytes image(1000, 0x42);
 
-  for (const std::string name : {"art.bin", "hard.bin", "./art.bin", "ART.BIN"}) {
+  for (const std::string name : {"art.bin", "hard.bin", "./art.bin", ".\\art.bin", "ART.BIN"}) {
     SCOPED_TRACE(name);
     try {
       replace_file_atomically(dir / name, image, "Couldn't write output file", source);
