@@ -211,9 +211,22 @@ int open_directory_path(int at, const char* name) {
   return ::openat(at, name, kDirectoryHandle | O_DIRECTORY | O_CLOEXEC);
 }
 
+#if defined(__linux__)
+// True when `here` is one of /proc's views of this process's descriptors:
+// the process's (which /dev/stdout, /dev/fd and /proc/self/fd lead to) or its
+// thread's (/proc/thread-self/fd, /proc/PID/task/TID/fd), a directory of its
+// own in /proc that lists the same descriptors.
+bool is_own_descriptor_directory(const struct stat& here) {
+  for (const char* view : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat own {};
+    if (::stat(view, &own) == 0 && identity_of(here) == identity_of(own)) return true;
+  }
+  return false;
+}
+#endif
+
 // The descriptor number that `name` in `directory` stands for, when the
-// directory is this process's own descriptor directory in /proc (which
-// /dev/stdout, /dev/fd and /proc/self/fd all lead to); otherwise -1.
+// directory is this process's own descriptor directory in /proc; otherwise -1.
 // Only Linux has it. On macOS and the BSDs, /dev/fd/N is a device whose
 // opening duplicates descriptor N, so such a name is written in place as a
 // device, without this offset-keeping path.
@@ -225,11 +238,7 @@ int own_descriptor_named(int directory, const std::string& name) {
     return -1;
   }
   struct stat here {};
-  struct stat own {};
-  if (::fstat(directory, &here) != 0 || ::stat("/proc/self/fd", &own) != 0 ||
-      identity_of(here) != identity_of(own)) {
-    return -1;
-  }
+  if (::fstat(directory, &here) != 0 || !is_own_descriptor_directory(here)) return -1;
   int number = -1;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
   if (error != std::errc() || end != name.data() + name.size() || number < 0) return -1;

@@ -167,6 +167,12 @@ TEST_F(SafeWritesTest, DescriptorNamesAreWrittenThroughTheDescriptorAtItsOffset)
        concat({bytes_of(earlier), expected})},
       {"ln -s /dev/stdout out.d64; \"$TOOL\" -b -p art.bin disk.d64 out.d64 >>log",
        concat({bytes_of(earlier), expected})},
+      // The thread's own view of the same descriptors, by its short name and
+      // by the tool's own process and thread number (exec keeps the shell's).
+      {"\"$TOOL\" -b -p art.bin disk.d64 /proc/thread-self/fd/3 3>>log",
+       concat({bytes_of(earlier), expected})},
+      {"sh -c 'exec \"$0\" -b -p art.bin disk.d64 /proc/$$/task/$$/fd/3' \"$TOOL\" 3>>log",
+       concat({bytes_of(earlier), expected})},
       // Not in append mode: at the offset the shell's earlier writes left.
       {"{ echo head; \"$TOOL\" -b -p art.bin disk.d64 /dev/stdout; echo tail; } >log",
        concat({bytes_of("head\n"), expected, bytes_of("tail\n")})},
