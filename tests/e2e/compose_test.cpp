@@ -16,6 +16,7 @@
 namespace namequilt::e2e {
 namespace {
 
+using testing::extract_with_cbmconvert;
 using testing::find_installed_program;
 using testing::ListedEntry;
 using testing::parse_cc1541_listing;
@@ -83,20 +84,7 @@ class ComposePeerTest : public ComposeTest {
   }
 
   std::map<std::string, Bytes> extracted(const std::string& file) {
-    const std::string where = dir / "extract";
-    std::filesystem::remove_all(where);
-    std::filesystem::create_directory(where);
-    std::filesystem::copy_file(dir / file, where + "/image.d64");
-    ProcessOptions in_where;
-    in_where.working_directory = where;
-    const ProcessResult result = run_process(cbmconvert_, {"-N", "-d", "image.d64"}, in_where);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    std::filesystem::remove(where + "/image.d64");
-    std::map<std::string, Bytes> files;
-    for (const auto& found : std::filesystem::directory_iterator(where)) {
-      files[found.path().filename().string()] = read_file(found.path().string());
-    }
-    return files;
+    return extract_with_cbmconvert(cbmconvert_, dir / file, dir / "extract");
   }
 
   // Both real files, byte for byte, under the names given.
