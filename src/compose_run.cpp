@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "art/art_forms.h"
-#include "art/typed_text.h"
 #include "compose_command.h"
 #include "d64/blank_disk.h"
 #include "d64/directory_chain.h"
@@ -135,16 +134,6 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     std::fprintf(stderr, "namequilt-compose: %s: read as %s, %zu row%s\n", art_path.c_str(),
                  art_format_name(art.format), rows, rows == 1 ? "" : "s");
   }
-  std::optional<std::vector<std::uint8_t>> header;
-  std::optional<std::vector<std::uint8_t>> id;
-  if (settings.header) {
-    header = read_typed_line(*settings.header, settings.reading.set, kDiskNameLength,
-                             "--header, column ");
-  }
-  if (settings.id) {
-    id = read_typed_line(*settings.id, settings.reading.set, kDiskIdFieldLength, "--id, column ");
-  }
-
   DiskImage image =
       settings.blank_tracks != 0
           ? format_blank_disk(settings.blank_tracks, false, "", kBlankDiskId)
@@ -163,8 +152,8 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     write_directory_art(image, art.rows, placement, EntrySettings{settings.type, settings.blocks});
     return 0;
   });
-  if (header) set_disk_name(image, *header);
-  if (id) set_disk_id(image, *id);
+  if (settings.header) set_disk_name(image, *settings.header);
+  if (settings.id) set_disk_id(image, *settings.id);
 
   if (!has_standard_dos_type(image)) {
     warn("the DOS type is not 2A; a 1541 will refuse to write to this disk");

@@ -836,11 +836,17 @@ TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
             "namequilt-compose: warning: the DOS type is not 2A; a 1541 will refuse to write to "
             "this disk\n");
   std::filesystem::remove(dir / "out.d64");
-  EXPECT_EQ(compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "art.txt", "out.d64"}).err,
-            "namequilt-compose: --id, column 14: more than 5 characters\n");
+  // What is wrong in --header or --id is a command-line error, found before
+  // any file is read: the art named here is not even there.
+  const std::string try_help = "Try 'namequilt-compose --help' for more information.\n";
+  const ProcessResult id =
+      compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "missing.txt", "out.d64"});
+  EXPECT_EQ(id.status, 2);
+  EXPECT_EQ(id.err, "namequilt-compose: --id, column 14: more than 5 characters\n" + try_help);
   const ProcessResult header = compose({"--blank", "--header", "MYdISK", "art.txt", "out.d64"});
-  EXPECT_EQ(header.status, 1);
-  EXPECT_EQ(header.err, "namequilt-compose: --header, column 3: unknown character 'd'\n");
+  EXPECT_EQ(header.status, 2);
+  EXPECT_EQ(header.err,
+            "namequilt-compose: --header, column 3: unknown character 'd'\n" + try_help);
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
