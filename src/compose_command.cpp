@@ -47,6 +47,11 @@ class HelpFormatter : public CLI::Formatter {
     }
     return name;
   }
+  // The two options that exclude each other say so in their own words.
+  std::string make_option_opts(const CLI::Option* option) const override {
+    std::string opts = CLI::Formatter::make_option_opts(option);
+    return opts.substr(0, opts.find(" Excludes:"));
+  }
   // The usage lines are in the description, in the form the man page has.
   std::string make_usage(const CLI::App*, std::string) const override { return ""; }
 };
@@ -161,19 +166,25 @@ struct Parser {
         ->transform(decimal_number())
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
         ->type_name("W");
-    auto* start_option = app.add_option("--start", start, "First entry that takes a row, from 1")
-                             ->transform(decimal_number())
-                             ->check(CLI::Range(std::size_t{1}, kMostEntries));
+    auto* start_option =
+        app.add_option("--start", start,
+                       "First entry that takes a row, from 1 (not with --after-files)")
+            ->transform(decimal_number())
+            ->check(CLI::Range(std::size_t{1}, kMostEntries).description(""))
+            ->type_name("N");
     auto* after_option =
         app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
     start_option->excludes(after_option);
     app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
-        ->transform(CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case));
+        ->transform(
+            CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
+        ->type_name("TYPE");
     app.add_flag("--locked", locked, "New entries are locked");
     app.add_option("--blocks", blocks, "Block count new entries show (no sectors are taken)")
         ->transform(decimal_number())
-        ->check(CLI::Range(0, 65535));
+        ->check(CLI::Range(0, 65535).description(""))
+        ->type_name("N");
     app.add_option("--header", header, "Disk name, typed, at most 16 characters");
     app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
     app.add_flag("--blank{35}", s.blank_tracks,
