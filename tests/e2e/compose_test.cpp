@@ -866,6 +866,28 @@ TEST_F(ComposeTest, CommandLineErrorsHelpAndVersion) {
   EXPECT_EQ(compose({}).status, 2);
 }
 
+// Values on the command line as a user types them, GNU style: numbers are
+// decimal, "--header=" is an empty name, and a flag takes no value.
+TEST_F(ComposeTest, OptionValuesAreReadAsTheUserMeansThem) {
+  write("art.txt", "A\n");
+  ASSERT_EQ(compose({"--blank", "--header", "OLD", "art.txt", "in.d64"}).status, 0);
+  const ProcessResult run =
+      compose({"--start", "010", "--blocks=010", "--header=", "art.txt", "in.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes out = image("out.d64");
+  const std::size_t entry10 = sector18(4) + 32;  // the chain grows by 3: sector 4, second entry
+  EXPECT_EQ(out[entry10 + 5], 'A');
+  EXPECT_EQ(out[entry10 + 30], 10) << "ten blocks, not octal 8";
+  EXPECT_EQ(Bytes(out.begin() + kBam + 0x90, out.begin() + kBam + 0xA0), Bytes(16, 0xA0));
+
+  const ProcessResult dry = compose({"--dry-run=no", "art.txt", "in.d64", "dry.d64"});
+  EXPECT_EQ(dry.status, 2);
+  EXPECT_EQ(dry.err.rfind("namequilt-compose: --dry-run takes no value\n", 0), 0u) << dry.err;
+  EXPECT_FALSE(exists(dir / "dry.d64"));
+  EXPECT_EQ(compose({"--blocks", "0x10", "art.txt", "in.d64", "hex.d64"}).status, 2);
+  EXPECT_FALSE(exists(dir / "hex.d64"));
+}
+
 TEST_F(ComposeTest, FilesThatCannotBeOpenedAreNamed) {
   write("art.txt", "A\n");
   const ProcessResult art = compose({"missing.txt", "missing.d64", "out.d64"});
