@@ -249,8 +249,8 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
   if (app.count("--width") > 0) settings.reading.width = parser.width;
-  for (const char* option : {"--frame", "--area", "--reverse", "--width"}) {
-    if (app.count(option) > 0) settings.editor_options.emplace_back(option);
+  for (const char* option : {"--frame", "--area", "--reverse", "--width", "--petscii"}) {
+    if (app.count(option) > 0) settings.form_options.emplace_back(option);
   }
   if (app.count("--start") > 0) settings.start = parser.start;
   for (const FileType& file_type : kFileTypes) {

@@ -25,9 +25,9 @@ struct ComposeSettings {
   std::string disk_path;    // empty with --blank
   std::string output_path;  // may be empty with --dry-run
   ArtReading reading;
-  // The options given that only editor files take (--frame, ...), as typed,
-  // for the message when the art is another form.
-  std::vector<std::string> editor_options;
+  // The options given that only some forms of art take (--frame, --petscii,
+  // ...), as typed, for the message when the art is another form.
+  std::vector<std::string> form_options;
   bool lower = false;
   bool verbose = false;
   std::optional<std::size_t> start;  // the first entry, from 1

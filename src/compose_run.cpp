@@ -43,6 +43,25 @@ void show_listing(const DiskImage& image, const ComposeSettings& settings, bool 
   }
 }
 
+// The forms of art an option is for.
+struct FormsOfOption {
+  bool (*apply)(ArtFormat);
+  const char* names;
+};
+
+FormsOfOption forms_of_option(std::string_view option) {
+  if (option == "--width") {
+    return {[](ArtFormat format) { return format == ArtFormat::Screen; }, "screen dumps"};
+  }
+  if (option == "--petscii") {
+    return {[](ArtFormat format) {
+              return format == ArtFormat::Numbers || format == ArtFormat::Binary;
+            },
+            "codes given as numbers or bytes (numbers, binary)"};
+  }
+  return {is_editor_format, "editor files (petmate, c-array, screen)"};
+}
+
 void warn(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s%s\n", kWarning, text.c_str());
@@ -116,13 +135,12 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   const ArtRows art = read_art(content.bytes, art_path, settings.reading);
   // Options for a form the art is not in would be silently ignored: they are
   // refused as the command-line errors they are.
-  for (const std::string& option : settings.editor_options) {
-    const bool dump_only = option == "--width";
-    if (dump_only ? art.format == ArtFormat::Screen : is_editor_format(art.format)) continue;
+  for (const std::string& option : settings.form_options) {
+    const FormsOfOption forms = forms_of_option(option);
+    if (forms.apply(art.format)) continue;
     throw Failure{Stream::Err,
                   art_path + ": read as " + art_format_name(art.format) + ", which " + option +
-                      " does not apply to: it is for " +
-                      (dump_only ? "screen dumps" : "editor files (petmate, c-array, screen)") +
+                      " does not apply to: it is for " + forms.names +
                       "\nTry 'namequilt-compose --help' for more information.\n",
                   kCommandLineStatus};
   }

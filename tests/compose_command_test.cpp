@@ -89,7 +89,7 @@ TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
   EXPECT_EQ(s.reading.selection.area->height, 5);
   EXPECT_EQ(s.reading.selection.reverse, ReverseCells::Plain);
   EXPECT_FALSE(s.reading.width.has_value());
-  EXPECT_EQ(s.editor_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
+  EXPECT_EQ(s.form_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
 
   const ComposeSettings screen = scan({"--format", "screen", "--width", "16", "a.bin", "d", "o"});
   EXPECT_EQ(screen.reading.format, ArtFormat::Screen);
@@ -98,7 +98,8 @@ TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
   EXPECT_EQ(screen.reading.selection.reverse, ReverseCells::Refuse);
   EXPECT_FALSE(screen.reading.selection.area.has_value());
   EXPECT_EQ(scan({"--format=c-array", "a.c", "d", "o"}).reading.format, ArtFormat::CArray);
-  EXPECT_TRUE(scan({"a", "d", "o"}).editor_options.empty());
+  EXPECT_TRUE(scan({"a", "d", "o"}).form_options.empty());
+  EXPECT_EQ(scan({"--petscii", "a", "d", "o"}).form_options, std::vector<std::string>{"--petscii"});
 }
 
 TEST(ComposeCommandLine, BlankTakesItsTrackCountOnlyAfterAnEqualsSign) {

@@ -417,7 +417,7 @@ TEST_F(ComposeTest, ScreenDumpsTakeAWidthOrSayTheyAssumeForty) {
             bytes_of("ROW TWO         "));
 }
 
-TEST_F(ComposeTest, EditorOptionsForOtherFormsAreACommandLineError) {
+TEST_F(ComposeTest, OptionsForOtherFormsAreACommandLineError) {
   write("art.txt", "HELLO\n");
   const ProcessResult run = compose({"--frame", "2", "--blank", "art.txt", "out.d64"});
   EXPECT_EQ(run.status, 2);
@@ -434,6 +434,18 @@ TEST_F(ComposeTest, EditorOptionsForOtherFormsAreACommandLineError) {
             "namequilt-compose: one.petmate: read as petmate, which --width does not apply to: it "
             "is for screen dumps\nTry 'namequilt-compose --help' for more information.\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
+  // --petscii says what codes numbers and bytes are; typed text and editor
+  // cells are no such codes.
+  const ProcessResult petscii = compose({"--petscii", "--blank", "art.txt", "out.d64"});
+  EXPECT_EQ(petscii.status, 2);
+  EXPECT_EQ(petscii.err,
+            "namequilt-compose: art.txt: read as typed, which --petscii does not apply to: it is "
+            "for codes given as numbers or bytes (numbers, binary)\n"
+            "Try 'namequilt-compose --help' for more information.\n");
+  EXPECT_EQ(compose({"--petscii", "--blank", "one.petmate", "out.d64"}).status, 2);
+  EXPECT_FALSE(exists(dir / "out.d64"));
+  write("codes.txt", "$41 $42 $43 $44 $45 $46 $47 $48 $49 $4a $4b $4c $4d $4e $4f $50\n");
+  EXPECT_EQ(compose({"--petscii", "--blank", "codes.txt", "out.d64"}).status, 0);
 }
 
 struct BadEditorFileCase {
