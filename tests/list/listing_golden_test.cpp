@@ -173,5 +173,21 @@ TEST(GoldenListing, TokenCcInTheHeaderEndsTheListingWithASyntaxError) {
   EXPECT_EQ(listing.screen.rows.size(), 2u);
 }
 
+// LIST's quote flag starts off on every line ($A6CB). The quote in the disk
+// name leaves it on at the header's end, so the ID's $C1 shows as itself;
+// the next line opens its quote afresh, so the name's $C1 does too, instead
+// of being expanded as ATN.
+TEST(GoldenListing, ListsQuoteFlagStartsOffOnEveryLine) {
+  DiskImage image = format_blank_image(35, false, "A\"B", "NQ");
+  image.bytes[kTrack18Offset + 0xA2] = 0xC1;
+  place_file(image, 1, 0, {.type = 0x82, .name = "\xC1X"});
+  const DirectoryListing listing = list_directory(image, CharacterSet::UpperGraphics);
+  expect_rows(
+      listing.screen,
+      {{0, "0 \"A\"B" + std::string(13, ' ') + "\" ~Q 2A", ".." + std::string(24, 'R'), {0x41}},
+       {1, "1    \"~X\"" + std::string(15, ' ') + "PRG", "", {0x41}},
+       {2, kBlocksFree, ""}});
+}
+
 }  // namespace
 }  // namespace namequilt::list
