@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "art/typed_text.h"
 #include "cli.h"
+#include "d64/blank_disk.h"
 #include "messages.h"
 
 #ifndef NAMEQUILT_VERSION
@@ -45,9 +47,71 @@ class HelpFormatter : public CLI::Formatter {
     }
     return name;
   }
+  // The two options that exclude each other say so in their own words.
+  std::string make_option_opts(const CLI::Option* option) const override {
+    std::string opts = CLI::Formatter::make_option_opts(option);
+    return opts.substr(0, opts.find(" Excludes:"));
+  }
   // The usage lines are in the description, in the form the man page has.
   std::string make_usage(const CLI::App*, std::string) const override { return ""; }
 };
+
+// Numbers on the command line are decimal, as a user writes them: CLI11 on
+// its own would read "010" as 8 and "0x10" as 16. Leading zeros are dropped
+// before it converts the digits.
+CLI::Validator decimal_number() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+          return "Value " + text + " is not a decimal number";
+        }
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+        return {};
+      },
+      "");
+}
+
+// A disk name or ID in the typed notation, `limit` codes at most. What is
+// wrong with it is a command-line error like any other bad option value.
+std::vector<std::uint8_t> typed_option(const std::string& text, list::CharacterSet set,
+                                       std::size_t limit, const std::string& option) {
+  try {
+    return read_typed_line(text, set, limit, option + ", column ");
+  } catch (const Failure& failure) {
+    std::string what = failure.text;
+    if (what.ends_with('\n')) what.pop_back();
+    command_line_error(what);
+  }
+}
+
+// The arguments as CLI11 is to read them. "--header=" gives the option an
+// empty value, as GNU options do, where CLI11 on its own would take the next
+// argument as the value; and a flag given a value ("--dry-run=no") is
+// refused, where CLI11 would read some values as "not given".
+std::vector<std::string> gnu_arguments(const CLI::App& app,
+                                       std::span<const std::string_view> args) {
+  std::vector<std::string> given;
+  bool options_ended = false;
+  for (const std::string_view arg : args) {
+    const std::size_t equals = arg.find('=');
+    const CLI::Option* option = nullptr;
+    if (!options_ended && arg.starts_with("--") && equals != std::string_view::npos) {
+      option = app.get_option_no_throw(std::string(arg.substr(0, equals)));
+    }
+    if (option != nullptr && option->get_items_expected_max() == 0 &&
+        option->get_disable_flag_override()) {
+      command_line_error(std::string(arg.substr(0, equals)) + " takes no value");
+    }
+    if (option != nullptr && option->get_items_expected_min() > 0 && equals == arg.size() - 1) {
+      given.emplace_back(arg.substr(0, equals));
+      given.emplace_back();
+    } else {
+      given.emplace_back(arg);
+    }
+    options_ended = options_ended || arg == "--";
+  }
+  return given;
+}
 
 struct Parser {
   CLI::App app{
@@ -75,6 +139,9 @@ struct Parser {
     // CLI11 would take `/name` for an option on Windows; there it is a path
     // from the drive's root, and the command line is the same everywhere.
     app.allow_windows_style_options(false);
+    // Flags take no value; --blank and --color, whose values are optional,
+    // allow theirs below.
+    app.option_defaults()->disable_flag_override();
     app.formatter(std::make_shared<HelpFormatter>());
     app.set_help_flag("-h,--help", "Print this text and exit");
     app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
@@ -88,6 +155,7 @@ struct Parser {
                  "Typed text and --show use the lower/upper case character set");
     app.add_flag("--verbose", s.verbose, "Say which form the art was read as");
     app.add_option("--frame", frame, "Editor files: the screen to take, from 1")
+        ->transform(decimal_number())
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
         ->type_name("N");
     app.add_option("--area", area,
@@ -98,28 +166,39 @@ struct Parser {
         ->check(CLI::IsMember({"refuse", "plain"}).description(""))
         ->type_name("HOW");
     app.add_option("--width", width, "Screen dumps: cells a row (40 is assumed, and said)")
+        ->transform(decimal_number())
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
         ->type_name("W");
-    auto* start_option = app.add_option("--start", start, "First entry that takes a row, from 1")
-                             ->check(CLI::Range(std::size_t{1}, kMostEntries));
+    auto* start_option =
+        app.add_option("--start", start,
+                       "First entry that takes a row, from 1 (not with --after-files)")
+            ->transform(decimal_number())
+            ->check(CLI::Range(std::size_t{1}, kMostEntries).description(""))
+            ->type_name("N");
     auto* after_option =
         app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
     start_option->excludes(after_option);
     app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
-        ->transform(CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case));
+        ->transform(
+            CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
+        ->type_name("TYPE");
     app.add_flag("--locked", locked, "New entries are locked");
     app.add_option("--blocks", blocks, "Block count new entries show (no sectors are taken)")
-        ->check(CLI::Range(0, 65535));
+        ->transform(decimal_number())
+        ->check(CLI::Range(0, 65535).description(""))
+        ->type_name("N");
     app.add_option("--header", header, "Disk name, typed, at most 16 characters");
     app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
     app.add_flag("--blank{35}", s.blank_tracks,
                  "Start from a blank disk instead of a disk file; --blank=40 for 40 tracks")
+        ->disable_flag_override(false)
         ->check(CLI::IsMember({35, 40}).description(""))
         ->type_name("[=40]");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
     app.add_flag("--color{always}", color, "Colours for --show: auto, always or never")
+        ->disable_flag_override(false)
         ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
         ->type_name("[=WHEN]");
   }
@@ -141,7 +220,8 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   ComposeSettings settings;
   Parser parser(settings);
   // CLI11 takes the arguments last first.
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  std::vector<std::string> reversed = gnu_arguments(parser.app, args);
+  std::reverse(reversed.begin(), reversed.end());
   try {
     parser.app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
@@ -172,8 +252,8 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
   if (app.count("--width") > 0) settings.reading.width = parser.width;
-  for (const char* option : {"--frame", "--area", "--reverse", "--width"}) {
-    if (app.count(option) > 0) settings.editor_options.emplace_back(option);
+  for (const char* option : {"--frame", "--area", "--reverse", "--width", "--petscii"}) {
+    if (app.count(option) > 0) settings.form_options.emplace_back(option);
   }
   if (app.count("--start") > 0) settings.start = parser.start;
   for (const FileType& file_type : kFileTypes) {
@@ -181,8 +261,13 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (parser.locked) settings.type |= kLockedBit;
   settings.blocks = static_cast<std::uint16_t>(parser.blocks);
-  if (app.count("--header") > 0) settings.header = parser.header;
-  if (app.count("--id") > 0) settings.id = parser.id;
+  if (app.count("--header") > 0) {
+    settings.header =
+        typed_option(parser.header, settings.reading.set, kDiskNameLength, "--header");
+  }
+  if (app.count("--id") > 0) {
+    settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
+  }
   if (app.count("--color") > 0) {
     settings.color_given = true;
     settings.color = parser.color == "always"  ? ColorWhen::Always

@@ -25,9 +25,9 @@ struct ComposeSettings {
   std::string disk_path;    // empty with --blank
   std::string output_path;  // may be empty with --dry-run
   ArtReading reading;
-  // The options given that only editor files take (--frame, ...), as typed,
-  // for the message when the art is another form.
-  std::vector<std::string> editor_options;
+  // The options given that only some forms of art take (--frame, --petscii,
+  // ...), as typed, for the message when the art is another form.
+  std::vector<std::string> form_options;
   bool lower = false;
   bool verbose = false;
   std::optional<std::size_t> start;  // the first entry, from 1
@@ -35,8 +35,9 @@ struct ComposeSettings {
   bool clear_rest = false;
   std::uint8_t type = 0x80;  // closed, with the locked bit as asked
   std::uint16_t blocks = 0;
-  std::optional<std::string> header;
-  std::optional<std::string> id;
+  // --header and --id as the PETSCII codes their typed text gives.
+  std::optional<std::vector<std::uint8_t>> header;
+  std::optional<std::vector<std::uint8_t>> id;
   int blank_tracks = 0;  // 35 or 40 for a blank disk, 0 otherwise
   bool dry_run = false;
   bool show = false;

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "art/art_forms.h"
-#include "art/typed_text.h"
 #include "compose_command.h"
 #include "d64/blank_disk.h"
 #include "d64/directory_chain.h"
@@ -40,6 +39,25 @@ void show_listing(const DiskImage& image, const ComposeSettings& settings, bool 
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     report_system_error("Couldn't write listing", errno);
   }
+}
+
+// The forms of art an option is for.
+struct FormsOfOption {
+  bool (*apply)(ArtFormat);
+  const char* names;
+};
+
+FormsOfOption forms_of_option(std::string_view option) {
+  if (option == "--width") {
+    return {[](ArtFormat format) { return format == ArtFormat::Screen; }, "screen dumps"};
+  }
+  if (option == "--petscii") {
+    return {[](ArtFormat format) {
+              return format == ArtFormat::Numbers || format == ArtFormat::Binary;
+            },
+            "codes given as numbers or bytes (numbers, binary)"};
+  }
+  return {is_editor_format, "editor files (petmate, c-array, screen)"};
 }
 
 void warn(const std::string& text) {
@@ -115,13 +133,12 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   const ArtRows art = read_art(content.bytes, art_path, settings.reading);
   // Options for a form the art is not in would be silently ignored: they are
   // refused as the command-line errors they are.
-  for (const std::string& option : settings.editor_options) {
-    const bool dump_only = option == "--width";
-    if (dump_only ? art.format == ArtFormat::Screen : is_editor_format(art.format)) continue;
+  for (const std::string& option : settings.form_options) {
+    const FormsOfOption forms = forms_of_option(option);
+    if (forms.apply(art.format)) continue;
     throw Failure{Stream::Err,
                   art_path + ": read as " + art_format_name(art.format) + ", which " + option +
-                      " does not apply to: it is for " +
-                      (dump_only ? "screen dumps" : "editor files (petmate, c-array, screen)") +
+                      " does not apply to: it is for " + forms.names +
                       "\nTry 'namequilt-compose --help' for more information.\n",
                   kCommandLineStatus};
   }
@@ -133,16 +150,6 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     std::fprintf(stderr, "namequilt-compose: %s: read as %s, %zu row%s\n", art_path.c_str(),
                  art_format_name(art.format), rows, rows == 1 ? "" : "s");
   }
-  std::optional<std::vector<std::uint8_t>> header;
-  std::optional<std::vector<std::uint8_t>> id;
-  if (settings.header) {
-    header = read_typed_line(*settings.header, settings.reading.set, kDiskNameLength,
-                             "--header, column ");
-  }
-  if (settings.id) {
-    id = read_typed_line(*settings.id, settings.reading.set, kDiskIdFieldLength, "--id, column ");
-  }
-
   DiskImage image =
       settings.blank_tracks != 0
           ? format_blank_disk(settings.blank_tracks, false, "", kBlankDiskId)
@@ -161,8 +168,8 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     write_directory_art(image, art.rows, placement, EntrySettings{settings.type, settings.blocks});
     return 0;
   });
-  if (header) set_disk_name(image, *header);
-  if (id) set_disk_id(image, *id);
+  if (settings.header) set_disk_name(image, *settings.header);
+  if (settings.id) set_disk_id(image, *settings.id);
 
   if (!has_standard_dos_type(image)) {
     warn("the DOS type is not 2A; a 1541 will refuse to write to this disk");

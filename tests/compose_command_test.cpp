@@ -15,6 +15,10 @@ ComposeSettings scan(std::vector<std::string_view> args) {
   return scan_compose_command_line(args);
 }
 
+std::vector<std::uint8_t> codes(std::string_view text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
 TEST(ComposeCommandLine, ThreePathsAndTheDefaults) {
   const ComposeSettings s = scan({"art.txt", "game.d64", "out.d64"});
   EXPECT_EQ(s.art_path, "art.txt");
@@ -45,11 +49,40 @@ TEST(ComposeCommandLine, OptionsInBothLongForms) {
   EXPECT_EQ(s.start, 3u);
   EXPECT_EQ(s.type, 0xC2);
   EXPECT_EQ(s.blocks, 65535);
-  EXPECT_EQ(s.header, "MY DISK");
-  EXPECT_EQ(s.id, "AB");
+  EXPECT_EQ(s.header, (std::vector<std::uint8_t>{0xCD, 0xD9, 0x20, 0xC4, 0xC9, 0xD3, 0xCB}))
+      << "typed in the lower/upper case set, as --lower says";
+  EXPECT_EQ(s.id, (std::vector<std::uint8_t>{0xC1, 0xC2}));
   EXPECT_EQ(s.reading.set, list::CharacterSet::LowerUpper);
   EXPECT_EQ(s.reading.code_mode, CodeMode::Petscii);
   EXPECT_TRUE(s.clear_rest);
+}
+
+TEST(ComposeCommandLine, NumbersAreDecimalWithOrWithoutLeadingZeros) {
+  const ComposeSettings s =
+      scan({"--start", "010", "--blocks=0099", "--frame=02", "--width", "016", "a", "b", "c"});
+  EXPECT_EQ(s.start, 10u);
+  EXPECT_EQ(s.blocks, 99);
+  EXPECT_EQ(s.reading.selection.frame, 2);
+  EXPECT_EQ(s.reading.width, 16);
+  EXPECT_EQ(scan({"--blocks=0", "a", "b", "c"}).blocks, 0);
+  EXPECT_EQ(scan({"--blocks", "000", "a", "b", "c"}).blocks, 0);
+}
+
+TEST(ComposeCommandLine, AnEqualsSignWithNothingAfterItGivesAnEmptyValue) {
+  const ComposeSettings s = scan({"--header=", "--id=", "art", "disk", "out"});
+  EXPECT_EQ(s.header, codes(""));
+  EXPECT_EQ(s.id, codes(""));
+  EXPECT_EQ(s.art_path, "art");
+  EXPECT_EQ(s.output_path, "out");
+  // After "--" an argument is a path, whatever it looks like.
+  EXPECT_EQ(scan({"--", "--header=", "disk", "out"}).art_path, "--header=");
+}
+
+TEST(ComposeCommandLine, HeaderAndIdAreReadAsTypedText) {
+  const ComposeSettings s =
+      scan({"--header", "{rvs on}A{$a0}", "--id", "xy", "--lower", "a", "b", "c"});
+  EXPECT_EQ(s.header, (std::vector<std::uint8_t>{0x12, 0xC1, 0xA0}));
+  EXPECT_EQ(s.id, codes("XY"));
 }
 
 TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
@@ -64,7 +97,7 @@ TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
   EXPECT_EQ(s.reading.selection.area->height, 5);
   EXPECT_EQ(s.reading.selection.reverse, ReverseCells::Plain);
   EXPECT_FALSE(s.reading.width.has_value());
-  EXPECT_EQ(s.editor_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
+  EXPECT_EQ(s.form_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
 
   const ComposeSettings screen = scan({"--format", "screen", "--width", "16", "a.bin", "d", "o"});
   EXPECT_EQ(screen.reading.format, ArtFormat::Screen);
@@ -73,7 +106,8 @@ TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
   EXPECT_EQ(screen.reading.selection.reverse, ReverseCells::Refuse);
   EXPECT_FALSE(screen.reading.selection.area.has_value());
   EXPECT_EQ(scan({"--format=c-array", "a.c", "d", "o"}).reading.format, ArtFormat::CArray);
-  EXPECT_TRUE(scan({"a", "d", "o"}).editor_options.empty());
+  EXPECT_TRUE(scan({"a", "d", "o"}).form_options.empty());
+  EXPECT_EQ(scan({"--petscii", "a", "d", "o"}).form_options, std::vector<std::string>{"--petscii"});
 }
 
 TEST(ComposeCommandLine, BlankTakesItsTrackCountOnlyAfterAnEqualsSign) {
@@ -127,26 +161,39 @@ TEST_P(BadComposeCommandLine, IsACommandLineErrorWithStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadComposeCommandLine,
-    ::testing::Values(BadCase{{}, "expected: art disk outfile"},
-                      BadCase{{"art", "disk"}, "expected: art disk outfile"},
-                      BadCase{{"a", "b", "c", "d"}, "expected: art disk outfile"},
-                      BadCase{{"--blank", "art", "disk", "out"}, "expected: --blank art outfile"},
-                      BadCase{{"--blank=36", "a", "b"}, "--blank"},
-                      BadCase{{"--bogus", "a", "b", "c"}, "--bogus"},
-                      BadCase{{"--start=0", "a", "b", "c"}, "--start"},
-                      BadCase{{"--start=145", "a", "b", "c"}, "--start"},
-                      BadCase{{"--start", "2", "--after-files", "a", "b", "c"}, "excludes"},
-                      BadCase{{"--blocks=65536", "a", "b", "c"}, "--blocks"},
-                      BadCase{{"--type", "EXE", "a", "b", "c"}, "--type"},
-                      BadCase{{"--format=json", "a", "b", "c"}, "--format"},
-                      BadCase{{"--frame=0", "a", "b", "c"}, "--frame"},
-                      BadCase{{"--frame", "x", "a", "b", "c"}, "--frame"},
-                      BadCase{{"--area=1,2,3", "a", "b", "c"}, "--area: \"1,2,3\" is not X,Y,W,H"},
-                      BadCase{{"--area", "0,0,0,1", "a", "b", "c"}, "--area"},
-                      BadCase{{"--reverse=inverse", "a", "b", "c"}, "--reverse"},
-                      BadCase{{"--width=0", "a", "b", "c"}, "--width"},
-                      BadCase{{"--color=sometimes", "a", "b", "c"}, "--color"},
-                      BadCase{{"a", "b", "c", "--start"}, "--start"}));
+    ::testing::Values(
+        BadCase{{}, "expected: art disk outfile"},
+        BadCase{{"art", "disk"}, "expected: art disk outfile"},
+        BadCase{{"a", "b", "c", "d"}, "expected: art disk outfile"},
+        BadCase{{"--blank", "art", "disk", "out"}, "expected: --blank art outfile"},
+        BadCase{{"--blank=36", "a", "b"}, "--blank"},
+        BadCase{{"--bogus", "a", "b", "c"}, "--bogus"},
+        BadCase{{"--start=0", "a", "b", "c"}, "--start"},
+        BadCase{{"--start=145", "a", "b", "c"}, "--start"},
+        BadCase{{"--start", "2", "--after-files", "a", "b", "c"}, "excludes"},
+        BadCase{{"--blocks=65536", "a", "b", "c"}, "--blocks"},
+        BadCase{{"--type", "EXE", "a", "b", "c"}, "--type"},
+        BadCase{{"--format=json", "a", "b", "c"}, "--format"},
+        BadCase{{"--frame=0", "a", "b", "c"}, "--frame"},
+        BadCase{{"--frame", "x", "a", "b", "c"}, "--frame"},
+        BadCase{{"--area=1,2,3", "a", "b", "c"}, "--area: \"1,2,3\" is not X,Y,W,H"},
+        BadCase{{"--area", "0,0,0,1", "a", "b", "c"}, "--area"},
+        BadCase{{"--reverse=inverse", "a", "b", "c"}, "--reverse"},
+        BadCase{{"--width=0", "a", "b", "c"}, "--width"},
+        BadCase{{"--color=sometimes", "a", "b", "c"}, "--color"},
+        BadCase{{"a", "b", "c", "--start"}, "--start"},
+        BadCase{{"--blocks=0x10", "a", "b", "c"}, "--blocks: Value 0x10 is not a decimal"},
+        BadCase{{"--start", "1e2", "a", "b", "c"}, "--start"},
+        BadCase{{"--start", "+3", "a", "b", "c"}, "--start"},
+        BadCase{{"--frame=0b1", "a", "b", "c"}, "--frame"},
+        BadCase{{"--width", "0x10", "a", "b", "c"}, "--width"},
+        BadCase{{"--start=", "a", "b", "c"}, "--start"},
+        BadCase{{"--dry-run=no", "a", "b", "c"}, "--dry-run takes no value"},
+        BadCase{{"--show=0", "a", "b", "c"}, "--show takes no value"},
+        BadCase{{"--header", "12345678901234567", "a", "b", "c"},
+                "--header, column 17: more than 16 characters"},
+        BadCase{{"--id", "{bogus}", "a", "b", "c"}, "--id, column 1: unknown escape"},
+        BadCase{{"--header", "x", "a", "b", "c"}, "--header, column 1: unknown character 'x'"}));
 
 }  // namespace
 }  // namespace namequilt

@@ -1,6 +1,7 @@
 #include "art/strict_numbers.h"
 
 #include <string>
+#include <string_view>
 
 #include "messages.h"
 
@@ -8,6 +9,7 @@ namespace namequilt {
 namespace {
 
 constexpr unsigned kByteLimit = 256;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A token shown in a message is cut to this many bytes.
 constexpr std::size_t kShownTokenLength = 24;
 
@@ -23,11 +25,15 @@ int digit_value(char c, unsigned base) {
 }
 
 // Calls `visit(token, line, column)` for each token; stops when it returns false.
+// A byte order mark, which editors on some systems put before UTF-8 text, is
+// skipped as the typed form skips it.
 template <typename Visit>
 void for_each_token(std::span<const std::uint8_t> text, Visit&& visit) {
   std::size_t line = 1;
   std::size_t column = 1;
-  for (std::size_t i = 0; i < text.size();) {
+  const std::string_view start(reinterpret_cast<const char*>(text.data()), text.size());
+  for (std::size_t i = start.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+       i < text.size();) {
     if (is_separator(text[i])) {
       if (text[i] == '\n') {
         ++line;

@@ -91,12 +91,21 @@ ScreenCell blank_cell(const ScreenEditor& editor) {
   return ScreenCell{kBlankScreenCode, false, editor.colour};
 }
 
+// A row as CLRLN ($E9FF) leaves it: blanks in `colour` ($E4DA writes the
+// cursor's colour into colour RAM).
+ScreenRow cleared_row(Colour colour) {
+  ScreenRow row;
+  row.fill(ScreenCell{kBlankScreenCode, false, colour});
+  return row;
+}
+
 // Every row the editor touches goes through here: the tall screen adds rows
-// below its last as they are needed, cleared as the screen started.
+// below its last as they are needed, as the start or the last clear left
+// them.
 void ensure_row(ScreenEditor& editor, int row) {
   const auto needed = static_cast<std::size_t>(row) + 1;
   if (editor.screen.rows.size() < needed) {
-    editor.screen.rows.resize(needed);
+    editor.screen.rows.resize(needed, cleared_row(editor.cleared_colour));
     editor.line_links.resize(needed, false);
   }
 }
@@ -113,14 +122,15 @@ bool on_last_machine_row(const ScreenEditor& editor, int row) {
 }
 
 // SCROL ($E8EA..$E964): every row and its line-link bit move up one, and a
-// cleared row comes in at the bottom. While the first row is then the second
-// half of a two-row logical line it scrolls once more ($E92F), so that no
-// logical line stays half on the screen. The cursor moves up with the rows.
+// row cleared in the current colour comes in at the bottom. While the first
+// row is then the second half of a two-row logical line it scrolls once more
+// ($E92F), so that no logical line stays half on the screen. The cursor moves
+// up with the rows.
 void scroll_up(ScreenEditor& editor) {
   do {
     editor.screen.rows.erase(editor.screen.rows.begin());
     editor.line_links.erase(editor.line_links.begin());
-    editor.screen.rows.emplace_back();
+    editor.screen.rows.push_back(cleared_row(editor.colour));
     editor.line_links.push_back(false);
     --editor.row;
   } while (editor.line_links.front());
@@ -155,9 +165,7 @@ int extend_logical_line(ScreenEditor& editor, int row) {
   const int next = row + 1;
   if (static_cast<std::size_t>(next) < editor.screen.rows.size()) {
     if (continues(editor, next)) return row;
-    ScreenRow fresh;
-    fresh.fill(blank_cell(editor));
-    editor.screen.rows.insert(editor.screen.rows.begin() + next, fresh);
+    editor.screen.rows.insert(editor.screen.rows.begin() + next, cleared_row(editor.colour));
     editor.line_links.insert(editor.line_links.begin() + next, true);
     if (editor.bottom == ScreenBottom::Scrolls) {
       editor.screen.rows.pop_back();
@@ -165,7 +173,9 @@ int extend_logical_line(ScreenEditor& editor, int row) {
     }
     return row;
   }
+  // The opened row is cleared in the current colour.
   ensure_row(editor, next);
+  editor.screen.rows[static_cast<std::size_t>(next)] = cleared_row(editor.colour);
   editor.line_links[static_cast<std::size_t>(next)] = true;
   return row;
 }
@@ -289,12 +299,14 @@ void move_cursor_left(ScreenEditor& editor) {
 }
 
 // CLSR ($E544): the tall screen starts again with no rows; the machine's
-// keeps its rows, all cleared and each a logical line of its own.
+// keeps its rows, all cleared in the current colour and each a logical line
+// of its own.
 void clear_screen(ScreenEditor& editor) {
   editor.screen.rows.clear();
   editor.line_links.clear();
+  editor.cleared_colour = editor.colour;
   if (editor.bottom == ScreenBottom::Scrolls) {
-    editor.screen.rows.resize(kMachineRows);
+    editor.screen.rows.resize(kMachineRows, cleared_row(editor.colour));
     editor.line_links.resize(kMachineRows, false);
   }
   editor.row = 0;

@@ -33,6 +33,9 @@ struct ScreenEditor {
   bool reverse_mode = false;    // RVS ($C7)
   int insert_count = 0;         // INSRT ($D8): blanks opened by $94 and not yet filled
   Colour colour = kTextColour;  // COLOR ($0286)
+  // The colour the tall screen's rows below its last were cleared in: at the
+  // start, or by the last clear.
+  Colour cleared_colour = kTextColour;
 };
 
 // The whole-listing view's starting state: a tall screen, cleared, the cursor

@@ -39,6 +39,16 @@ TEST(StrictNumbers, BlanksTabsCommasAndLineEndsSeparate) {
   EXPECT_TRUE(read_strict_numbers(bytes_of(" ,\n\t"), "n.txt").empty());
 }
 
+TEST(StrictNumbers, AByteOrderMarkBeforeTheFirstNumberIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(read_strict_numbers(bytes_of(bom + "1 2\r\n3"), "n.txt"), (Bytes{1, 2, 3}));
+  EXPECT_TRUE(holds_only_numbers(bytes_of(bom + "$41 0x42")));
+  EXPECT_FALSE(holds_only_numbers(bytes_of(bom)));
+  // Only at the start: anywhere else it is a bad token, in its column.
+  EXPECT_STOPS_WITH(read_strict_numbers(bytes_of(bom + "1 " + bom + "2"), "n.txt"), Stream::Out,
+                    "n.txt:1:3: \"" + bom + "2\" is not a number from 0 to 255\n");
+}
+
 TEST(StrictNumbers, ABadTokenStopsTheRunAtItsLineAndColumn) {
   EXPECT_STOPS_WITH(read_strict_numbers(bytes_of("1 2\n3\t256 4"), "n.txt"), Stream::Out,
                     "n.txt:2:3: \"256\" is not a number from 0 to 255\n");

@@ -16,6 +16,7 @@
 namespace namequilt::e2e {
 namespace {
 
+using testing::extract_with_cbmconvert;
 using testing::find_installed_program;
 using testing::ListedEntry;
 using testing::parse_cc1541_listing;
@@ -83,20 +84,7 @@ class ComposePeerTest : public ComposeTest {
   }
 
   std::map<std::string, Bytes> extracted(const std::string& file) {
-    const std::string where = dir / "extract";
-    std::filesystem::remove_all(where);
-    std::filesystem::create_directory(where);
-    std::filesystem::copy_file(dir / file, where + "/image.d64");
-    ProcessOptions in_where;
-    in_where.working_directory = where;
-    const ProcessResult result = run_process(cbmconvert_, {"-N", "-d", "image.d64"}, in_where);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    std::filesystem::remove(where + "/image.d64");
-    std::map<std::string, Bytes> files;
-    for (const auto& found : std::filesystem::directory_iterator(where)) {
-      files[found.path().filename().string()] = read_file(found.path().string());
-    }
-    return files;
+    return extract_with_cbmconvert(cbmconvert_, dir / file, dir / "extract");
   }
 
   // Both real files, byte for byte, under the names given.
@@ -429,7 +417,7 @@ TEST_F(ComposeTest, ScreenDumpsTakeAWidthOrSayTheyAssumeForty) {
             bytes_of("ROW TWO         "));
 }
 
-TEST_F(ComposeTest, EditorOptionsForOtherFormsAreACommandLineError) {
+TEST_F(ComposeTest, OptionsForOtherFormsAreACommandLineError) {
   write("art.txt", "HELLO\n");
   const ProcessResult run = compose({"--frame", "2", "--blank", "art.txt", "out.d64"});
   EXPECT_EQ(run.status, 2);
@@ -446,6 +434,18 @@ TEST_F(ComposeTest, EditorOptionsForOtherFormsAreACommandLineError) {
             "namequilt-compose: one.petmate: read as petmate, which --width does not apply to: it "
             "is for screen dumps\nTry 'namequilt-compose --help' for more information.\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
+  // --petscii says what codes numbers and bytes are; typed text and editor
+  // cells are no such codes.
+  const ProcessResult petscii = compose({"--petscii", "--blank", "art.txt", "out.d64"});
+  EXPECT_EQ(petscii.status, 2);
+  EXPECT_EQ(petscii.err,
+            "namequilt-compose: art.txt: read as typed, which --petscii does not apply to: it is "
+            "for codes given as numbers or bytes (numbers, binary)\n"
+            "Try 'namequilt-compose --help' for more information.\n");
+  EXPECT_EQ(compose({"--petscii", "--blank", "one.petmate", "out.d64"}).status, 2);
+  EXPECT_FALSE(exists(dir / "out.d64"));
+  write("codes.txt", "$41 $42 $43 $44 $45 $46 $47 $48 $49 $4a $4b $4c $4d $4e $4f $50\n");
+  EXPECT_EQ(compose({"--petscii", "--blank", "codes.txt", "out.d64"}).status, 0);
 }
 
 struct BadEditorFileCase {
@@ -848,11 +848,17 @@ TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
             "namequilt-compose: warning: the DOS type is not 2A; a 1541 will refuse to write to "
             "this disk\n");
   std::filesystem::remove(dir / "out.d64");
-  EXPECT_EQ(compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "art.txt", "out.d64"}).err,
-            "namequilt-compose: --id, column 14: more than 5 characters\n");
+  // What is wrong in --header or --id is a command-line error, found before
+  // any file is read: the art named here is not even there.
+  const std::string try_help = "Try 'namequilt-compose --help' for more information.\n";
+  const ProcessResult id =
+      compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "missing.txt", "out.d64"});
+  EXPECT_EQ(id.status, 2);
+  EXPECT_EQ(id.err, "namequilt-compose: --id, column 14: more than 5 characters\n" + try_help);
   const ProcessResult header = compose({"--blank", "--header", "MYdISK", "art.txt", "out.d64"});
-  EXPECT_EQ(header.status, 1);
-  EXPECT_EQ(header.err, "namequilt-compose: --header, column 3: unknown character 'd'\n");
+  EXPECT_EQ(header.status, 2);
+  EXPECT_EQ(header.err,
+            "namequilt-compose: --header, column 3: unknown character 'd'\n" + try_help);
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
@@ -870,6 +876,28 @@ TEST_F(ComposeTest, CommandLineErrorsHelpAndVersion) {
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err.rfind("namequilt-compose: ", 0), 0u) << bad.err;
   EXPECT_EQ(compose({}).status, 2);
+}
+
+// Values on the command line as a user types them, GNU style: numbers are
+// decimal, "--header=" is an empty name, and a flag takes no value.
+TEST_F(ComposeTest, OptionValuesAreReadAsTheUserMeansThem) {
+  write("art.txt", "A\n");
+  ASSERT_EQ(compose({"--blank", "--header", "OLD", "art.txt", "in.d64"}).status, 0);
+  const ProcessResult run =
+      compose({"--start", "010", "--blocks=010", "--header=", "art.txt", "in.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes out = image("out.d64");
+  const std::size_t entry10 = sector18(4) + 32;  // the chain grows by 3: sector 4, second entry
+  EXPECT_EQ(out[entry10 + 5], 'A');
+  EXPECT_EQ(out[entry10 + 30], 10) << "ten blocks, not octal 8";
+  EXPECT_EQ(Bytes(out.begin() + kBam + 0x90, out.begin() + kBam + 0xA0), Bytes(16, 0xA0));
+
+  const ProcessResult dry = compose({"--dry-run=no", "art.txt", "in.d64", "dry.d64"});
+  EXPECT_EQ(dry.status, 2);
+  EXPECT_EQ(dry.err.rfind("namequilt-compose: --dry-run takes no value\n", 0), 0u) << dry.err;
+  EXPECT_FALSE(exists(dir / "dry.d64"));
+  EXPECT_EQ(compose({"--blocks", "0x10", "art.txt", "in.d64", "hex.d64"}).status, 2);
+  EXPECT_FALSE(exists(dir / "hex.d64"));
 }
 
 TEST_F(ComposeTest, FilesThatCannotBeOpenedAreNamed) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 namespace namequilt::e2e {
 namespace {
 
+using testing::extract_with_cbmconvert;
 using testing::find_installed_program;
 using testing::format_blank_image;
 using testing::ListedEntry;
@@ -145,30 +145,21 @@ TEST_F(PeerToolTest, Cc1541ListsTheArtAndTheFilesKeepTheirTypes) {
 TEST_F(PeerToolTest, CbmconvertExtractsTheFilesUnderTheirNewNames) {
   const auto cbmconvert = find_installed_program("cbmconvert");
   if (!cbmconvert) GTEST_SKIP() << "cbmconvert is not installed (Debian package cbmconvert)";
-  const std::string extract = dir / "extract";
-  std::filesystem::create_directory(extract);
-  std::filesystem::copy_file(dir / "out.d64", extract + "/COPY.d64");
-
-  ProcessOptions in_extract;
-  in_extract.working_directory = extract;
-  const ProcessResult result = run_process(*cbmconvert, {"-N", "-d", "COPY.d64"}, in_extract);
-  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  const auto files = extract_with_cbmconvert(*cbmconvert, dir / "out.d64", dir / "extract");
 
   // cbmconvert names each file after its entry, PETSCII letters in lower
   // case, with the file type as the extension.
-  EXPECT_EQ(read_file(extract + "/row 001 abcdefgh.prg"), bytes_of(kFirstContent));
-  EXPECT_EQ(read_file(extract + "/row 002 abcdefgh.seq"), bytes_of(kSecondContent));
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(extract)) {
-    names.insert(entry.path().filename().string());
-  }
+  ASSERT_EQ(files.count("row 001 abcdefgh.prg"), 1u);
+  ASSERT_EQ(files.count("row 002 abcdefgh.seq"), 1u);
+  EXPECT_EQ(files.at("row 001 abcdefgh.prg"), bytes_of(kFirstContent));
+  EXPECT_EQ(files.at("row 002 abcdefgh.seq"), bytes_of(kSecondContent));
   std::size_t del_files = 0;
-  for (const auto& name : names) del_files += name.ends_with(".del") ? 1 : 0;
+  for (const auto& [name, content] : files) del_files += name.ends_with(".del") ? 1 : 0;
   EXPECT_EQ(del_files, 8u);
   for (int r = 3; r <= 9; ++r) {
-    EXPECT_TRUE(names.contains("row 00" + std::to_string(r) + " abcdefgh.del")) << r;
+    EXPECT_TRUE(files.contains("row 00" + std::to_string(r) + " abcdefgh.del")) << r;
   }
-  EXPECT_EQ(names.size(), 11u);  // the image, two files and eight DEL entries
+  EXPECT_EQ(files.size(), 10u);  // two files and eight DEL entries
 }
 
 }  // namespace

@@ -19,11 +19,11 @@
 namespace namequilt::e2e {
 namespace {
 
+using testing::extract_with_cbmconvert;
 using testing::find_installed_program;
 using testing::ListedEntry;
 using testing::numbered_rows;
 using testing::parse_cc1541_listing;
-using testing::ProcessOptions;
 using testing::ProcessResult;
 using testing::read_file;
 using testing::run_process;
@@ -241,15 +241,6 @@ TEST_F(PeerFilesTest, Cc1541ListsEveryRowAndEveryFileKeepsItsTypeAndSize) {
   }
 }
 
-// Every file in a fresh directory of its own, by name.
-std::map<std::string, Bytes> files_in(const std::string& directory) {
-  std::map<std::string, Bytes> found;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    found[entry.path().filename().string()] = read_file(entry.path().string());
-  }
-  return found;
-}
-
 class PeerExtractTest : public PeerFilesTest {
  protected:
   void SetUp() override {
@@ -262,16 +253,7 @@ class PeerExtractTest : public PeerFilesTest {
 
   // The files cbmconvert extracts from a copy of `image`, as raw files.
   std::map<std::string, Bytes> extract(const std::string& image) {
-    const std::string where = dir / "extract";
-    std::filesystem::remove_all(where);
-    std::filesystem::create_directory(where);
-    std::filesystem::copy_file(dir / image, where + "/image.d64");
-    ProcessOptions in_where;
-    in_where.working_directory = where;
-    const ProcessResult result = run_process(cbmconvert_, {"-N", "-d", "image.d64"}, in_where);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
-    std::filesystem::remove(where + "/image.d64");
-    return files_in(where);
+    return extract_with_cbmconvert(cbmconvert_, dir / image, dir / "extract");
   }
 
   std::string cbmconvert_;

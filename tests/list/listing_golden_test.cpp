@@ -173,5 +173,59 @@ TEST(GoldenListing, TokenCcInTheHeaderEndsTheListingWithASyntaxError) {
   EXPECT_EQ(listing.screen.rows.size(), 2u);
 }
 
+// LIST's quote flag starts off on every line ($A6CB). The quote in the disk
+// name leaves it on at the header's end, so the ID's $C1 shows as itself;
+// the next line opens its quote afresh, so the name's $C1 does too, instead
+// of being expanded as ATN.
+TEST(GoldenListing, ListsQuoteFlagStartsOffOnEveryLine) {
+  DiskImage image = format_blank_image(35, false, "A\"B", "NQ");
+  image.bytes[kTrack18Offset + 0xA2] = 0xC1;
+  place_file(image, 1, 0, {.type = 0x82, .name = "\xC1X"});
+  const DirectoryListing listing = list_directory(image, CharacterSet::UpperGraphics);
+  expect_rows(
+      listing.screen,
+      {{0, "0 \"A\"B" + std::string(13, ' ') + "\" ~Q 2A", ".." + std::string(24, 'R'), {0x41}},
+       {1, "1    \"~X\"" + std::string(15, ' ') + "PRG", "", {0x41}},
+       {2, kBlocksFree, ""}});
+}
+
+// The KERNAL clears a row (CLRLN, $E9FF, through $E4DA) in the cursor's
+// colour at that moment. After a green code in file 1, the line of file 2,
+// garbled by a zero into 14640 and six RESTOREs, wraps and opens a second
+// row: its cells past the text are green blanks. A clear empties the screen
+// in green, so every row written after it is green to its last cell.
+TEST(GoldenListing, RowsTheEditorOpensOrClearsTakeTheCurrentColour) {
+  {
+    DiskImage image = format_blank_image();
+    place_file(image, 1, 0, {.type = 0x82, .name = "A\"\x9E"});
+    place_file(image, 1, 1,
+               {.type = 0x82,
+                .name = std::string_view("A\0LL09\x8C\x8C\x8C\x8C\x8C\x8C"
+                                         "AAAA",
+                                         16),
+                .blocks = 3});
+    const DirectoryListing listing = list_directory(image, CharacterSet::UpperGraphics);
+    const std::string restore = "RESTORE";
+    expect_rows(listing.screen, {{0, kHeader, kHeaderMarks},
+                                 {1, "1    \"A\"" + std::string(15, ' ') + "PRG",
+                                  std::string(8, '.') + std::string(20, 'g')},
+                                 {2, "3    \"A", std::string(7, 'g')},
+                                 {3, "14640 " + restore + restore + restore + restore + "RESTOR",
+                                  std::string(40, 'g')},
+                                 {4, "E" + restore + "AAAA\" PRG", std::string(40, 'g')},
+                                 {5, kBlocksFree, std::string(29, 'g')}});
+    EXPECT_EQ(listing.screen.rows.size(), 6u);
+  }
+  {
+    // A shifted return ends quote mode, so the green code and the clear act.
+    DiskImage image = format_blank_image();
+    place_file(image, 1, 0, {.type = 0x82, .name = "\x8D\x1E\x93X"});
+    const DirectoryListing listing = list_directory(image, CharacterSet::UpperGraphics);
+    expect_rows(listing.screen, {{0, "X\"" + std::string(13, ' ') + "PRG", std::string(40, 'g')},
+                                 {1, kBlocksFree, std::string(40, 'g')}});
+    EXPECT_EQ(listing.screen.rows.size(), 2u);
+  }
+}
+
 }  // namespace
 }  // namespace namequilt::list

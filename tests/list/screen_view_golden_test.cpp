@@ -208,6 +208,37 @@ TEST(GoldenScreen, ALineWrappingOnTheLastRowScrollsFirst) {
   expect_screen(disk_with(names), rows);
 }
 
+// The KERNAL clears a row (CLRLN, $E9FF, through $E4DA) in the cursor's
+// colour at that moment. File 9 turns the colour green after its quote; the
+// carriage return after READY. scrolls a green blank row in. A clear in a
+// name empties all 25 rows in green.
+TEST(GoldenScreen, RowsTheScreenClearsTakeTheCurrentColour) {
+  {
+    std::vector<std::string> names;
+    std::vector<Row> listing = {{kHeader, kHeaderMarks}};
+    for (int n = 1; n <= 8; ++n) {
+      names.push_back(file_name(n));
+      listing.push_back(file_row(file_name(n)));
+    }
+    names.push_back("F\"\x9E");
+    listing.insert(listing.end(), {{"1    \"F\"" + std::string(15, ' ') + "PRG",
+                                    std::string(8, '.') + std::string(20, 'g')},
+                                   {kBlocksFree, std::string(29, 'g')},
+                                   {"READY.", "gggggg"},
+                                   {"", std::string(40, 'g')}});
+    std::vector<Row> rows(kRowsBeforeTheListing.begin() + 1, kRowsBeforeTheListing.end());
+    rows.insert(rows.end(), listing.begin(), listing.end());
+    expect_screen(disk_with(names), rows);
+  }
+  {
+    std::vector<Row> rows = {{"X\"" + std::string(13, ' ') + "PRG", std::string(40, 'g')},
+                             {kBlocksFree, std::string(40, 'g')},
+                             {"READY.", std::string(40, 'g')}};
+    while (rows.size() < 25) rows.push_back({"", std::string(40, 'g')});
+    expect_screen(disk_with({"\x8D\x1E\x93X"}), rows);
+  }
+}
+
 // In the other character set the same cells hold the same screen codes; the
 // screen only records which set shows them.
 TEST(GoldenScreen, LowerCaseSetKeepsTheCells) {

@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "process.h"
 
 namespace namequilt::testing {
 
@@ -108,6 +112,26 @@ inline std::vector<ListedEntry> parse_cc1541_listing(const std::string& out) {
     }
   }
   return entries;
+}
+
+// The files "cbmconvert -N -d" extracts from a copy of `image`, by the names
+// it gives them, as raw files. They are extracted into `where`, which is made
+// afresh, and the copy is removed again so that only extracted files remain.
+inline std::map<std::string, std::vector<std::uint8_t>> extract_with_cbmconvert(
+    const std::string& cbmconvert, const std::string& image, const std::string& where) {
+  std::filesystem::remove_all(where);
+  std::filesystem::create_directory(where);
+  std::filesystem::copy_file(image, where + "/image.d64");
+  ProcessOptions in_where;
+  in_where.working_directory = where;
+  const ProcessResult result = run_process(cbmconvert, {"-N", "-d", "image.d64"}, in_where);
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  std::filesystem::remove(where + "/image.d64");
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  for (const auto& found : std::filesystem::directory_iterator(where)) {
+    files[found.path().filename().string()] = read_file(found.path().string());
+  }
+  return files;
 }
 
 }  // namespace namequilt::testing
