@@ -197,7 +197,8 @@ struct Parser {
         ->type_name("[=40]");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
-    app.add_flag("--color{always}", color, "Colours for --show: auto, always or never")
+    app.add_flag("--color{always}", color,
+                 "Colours for the listing of --show and --dry-run: auto, always or never")
         ->disable_flag_override(false)
         ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
         ->type_name("[=WHEN]");

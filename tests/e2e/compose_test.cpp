@@ -867,6 +867,8 @@ TEST_F(ComposeTest, CommandLineErrorsHelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: namequilt-compose [options] art disk outfile"),
             std::string::npos);
+  // --dry-run prints the listing as --show does, in the same colours.
+  EXPECT_NE(help.out.find("Colours for the listing of --show and --dry-run"), std::string::npos);
   EXPECT_EQ(help.err, "");
   const ProcessResult version = compose({"--version"});
   EXPECT_EQ(version.status, 0);
