@@ -128,6 +128,10 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // and the output is written only once all has passed: a failed run changes
   // no file.
   const std::string& art_path = settings.art_path;
+  // Taken before the art is read, so that the save can tell the art file from
+  // the output whatever names either has (the disk itself may be the output).
+  const std::optional<ProtectedFile> art_file =
+      protect_file(art_path, "Couldn't write output file: Output is the art file");
   const FileContent content =
       in_file(art_path, [&] { return map_whole_file(art_path, "Couldn't open art file"); });
   const ArtRows art = read_art(content.bytes, art_path, settings.reading);
@@ -184,7 +188,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   const bool written = !settings.dry_run;
   if (written) {
     in_file(settings.output_path, [&] {
-      save_disk_image(image, settings.output_path);
+      save_disk_image(image, settings.output_path, art_file);
       return 0;
     });
   }

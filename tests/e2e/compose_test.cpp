@@ -930,5 +930,29 @@ TEST_F(ComposeTest, TheOutputMayBeTheInputAndIsReplacedWhole) {
   EXPECT_TRUE(temporary_files_in(dir.path).empty());
 }
 
+TEST_F(ComposeTest, TheArtFileIsNeverTheOutputWhateverItsName) {
+  ASSERT_EQ(compose({"--blank", "--format=numbers", "/dev/null", "disk.d64"}).status, 0);
+  const std::string art = "HELLO\n";
+  write("art.txt", art);
+  std::filesystem::create_hard_link(dir / "art.txt", dir / "hard.txt");
+  std::filesystem::create_symlink("art.txt", dir / "soft.txt");
+  const std::vector<std::vector<std::string>> runs = {
+      {"--blank", "art.txt", "art.txt"},
+      {"art.txt", "disk.d64", "art.txt"},
+      {"art.txt", "disk.d64", "./hard.txt"},
+      {"art.txt", "disk.d64", "soft.txt"},
+  };
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args.back());
+    const ProcessResult run = compose(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "namequilt-compose: " + args.back() +
+                           ": Couldn't write output file: Output is the art file\n");
+    EXPECT_EQ(image("art.txt"), bytes_of(art));
+    EXPECT_TRUE(temporary_files_in(dir.path).empty());
+  }
+}
+
 }  // namespace
 }  // namespace namequilt::e2e
