@@ -87,4 +87,23 @@ char32_t screen_code_to_unicode(std::uint8_t screen_code, CharacterSet set) {
   return set == CharacterSet::UpperGraphics ? kUpperGraphics[index] : kLowerUpper[index];
 }
 
+void append_utf8(std::string& out, char32_t code_point) {
+  const auto byte = [&](char32_t value) { out.push_back(static_cast<char>(value)); };
+  if (code_point < 0x80) {
+    byte(code_point);
+  } else if (code_point < 0x800) {
+    byte(0xC0 | (code_point >> 6));
+    byte(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    byte(0xE0 | (code_point >> 12));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  } else {
+    byte(0xF0 | (code_point >> 18));
+    byte(0x80 | ((code_point >> 12) & 0x3F));
+    byte(0x80 | ((code_point >> 6) & 0x3F));
+    byte(0x80 | (code_point & 0x3F));
+  }
+}
+
 }  // namespace namequilt::list

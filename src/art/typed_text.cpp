@@ -183,24 +183,6 @@ std::optional<std::uint8_t> code_read_back(char32_t c, list::CharacterSet set) {
   return screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
 }
 
-void append_utf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The typed text of each byte: the reader's table read the other way. A
 // character is written for a byte only when reading it gives that byte
 // back; when two characters would, the one of the lower screen code.
@@ -211,7 +193,7 @@ TypedBytes make_typed_bytes(list::CharacterSet set) {
   for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
     const char32_t c = list::screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
     const auto byte = code_read_back(c, set);
-    if (byte && typed[*byte].empty()) append_utf8(typed[*byte], c);
+    if (byte && typed[*byte].empty()) list::append_utf8(typed[*byte], c);
   }
   for (std::size_t byte = 0; byte < typed.size(); ++byte) {
     if (typed[byte].empty()) {

@@ -16,7 +16,4 @@ enum class TerminalStyle {
 // One line of text per screen row, each ending in a line feed.
 std::string render_terminal(const Screen& screen, TerminalStyle style);
 
-// UTF-8 encoding of one code point, appended to `out`.
-void append_utf8(std::string& out, char32_t code_point);
-
 }  // namespace namequilt::list

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "art/charset.h"
+
 namespace namequilt::list {
 namespace {
 
