@@ -11,8 +11,8 @@
 #include "art/art_buffer.h"
 #include "art/code_rules.h"
 #include "art/number_list.h"
-#include "d64/directory_writer.h"
-#include "d64/disk_image.h"
+#include "disk/directory_writer.h"
+#include "disk/disk_image.h"
 
 namespace {
 
