@@ -10,15 +10,10 @@
 
 namespace namequilt {
 
-// Header fields in the BAM sector.
-inline constexpr std::size_t kDiskNameOffset = 0x90;
-inline constexpr std::size_t kDiskNameLength = 16;
 // The ID, the byte between ID and DOS type, and the DOS type: five bytes.
-inline constexpr std::size_t kDiskIdOffset = 0xA2;
 inline constexpr std::size_t kDiskIdFieldLength = 5;
-inline constexpr std::size_t kDosTypeOffset = 0xA5;
 
-// A freshly formatted image: BAM with track 18 sectors 0 and 1 in use, disk
+// A freshly formatted D64 image: BAM with track 18 sectors 0 and 1 in use, disk
 // name and ID padded with $A0, DOS type "2A", first directory sector linked
 // $00 $FF. `tracks` is 35 or 40 (the BAM covers tracks 1 to 35 either way, as
 // the 1541's own format leaves it); with `error_bytes`, one "no error" byte
@@ -33,7 +28,8 @@ void set_disk_name(DiskImage& image, std::span<const std::uint8_t> name);
 // type) with `id`; the rest stay.
 void set_disk_id(DiskImage& image, std::span<const std::uint8_t> id);
 
-// True when the DOS type is "2A", the only one a 1541 writes to.
-bool has_standard_dos_type(DiskImage& image);
+// True when the DOS type is the format's own ("2A" on a D64), the only one
+// its drive writes to.
+bool has_standard_dos_type(const DiskImage& image);
 
 }  // namespace namequilt

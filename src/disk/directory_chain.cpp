@@ -8,56 +8,67 @@
 namespace namequilt {
 namespace {
 
-constexpr int kDirectoryInterleave = 3;
-
-// The link rule every walk applies: a link must stay on track 18, name a
-// sector of the track other than the BAM sector, and not lead back into the
-// chain walked so far.
-bool link_is_bad(int track, int next, const VisitedSectors& visited) {
-  return track != kDirectoryTrack || next >= kTrack18Sectors || next == kBamSector ||
-         visited[static_cast<std::size_t>(next)];
+// The link rule every walk applies: a link must stay on the directory track,
+// name a sector of the track other than the header sector, and not lead back
+// into the chain walked so far.
+bool link_is_bad(const DiskFormat& format, int track, int next, const VisitedSectors& visited) {
+  return track != format.directory_track || next >= format.directory_sectors() ||
+         next == format.header_sector || visited[static_cast<std::size_t>(next)];
 }
 
 constexpr const char* kBadLinkFormat = "Directory contains invalid T/S link to %i/%i\n";
 
 }  // namespace
 
+ChainWalk start_chain_walk(const DiskImage& image) {
+  ChainWalk walk;
+  walk.visited[static_cast<std::size_t>(walk.current)] = false;
+  walk.current = image.format->first_directory_sector;
+  walk.visited[static_cast<std::size_t>(walk.current)] = true;
+  return walk;
+}
+
 bool chain_continues(DiskImage& image, const ChainWalk& walk) {
-  return track18_sector(image, walk.current)[kLinkTrackOffset] != 0;
+  return directory_track_sector(image, walk.current)[kLinkTrackOffset] != 0;
 }
 
 void follow_chain_link(DiskImage& image, ChainWalk& walk) {
-  const Sector sector = track18_sector(image, walk.current);
+  const Sector sector = directory_track_sector(image, walk.current);
   const int track = sector[kLinkTrackOffset];
   const int next = sector[kLinkSectorOffset];
-  if (link_is_bad(track, next, walk.visited)) quit_with_format(kBadLinkFormat, track, next);
+  if (link_is_bad(*image.format, track, next, walk.visited)) {
+    quit_with_format(kBadLinkFormat, track, next);
+  }
   walk.current = next;
-  walk.visited[next] = true;
+  walk.visited[static_cast<std::size_t>(next)] = true;
 }
 
 void grow_chain(DiskImage& image, ChainWalk& walk) {
-  for (int step = 1; step < kTrack18Sectors; ++step) {
-    const int candidate = (walk.current + step * kDirectoryInterleave) % kTrack18Sectors;
-    if (candidate == kBamSector || walk.visited[candidate] ||
-        !bam_sector_is_free(image, kDirectoryTrack, candidate) ||
-        sector_is_unreadable(image, kDirectoryTrack, candidate)) {
+  const DiskFormat& format = *image.format;
+  const int track = format.directory_track;
+  const int sectors = format.directory_sectors();
+  for (int step = 1; step < sectors; ++step) {
+    const int candidate = (walk.current + step * format.directory_interleave) % sectors;
+    if (candidate == format.header_sector || walk.visited[static_cast<std::size_t>(candidate)] ||
+        !bam_sector_is_free(image, track, candidate) ||
+        sector_is_unreadable(image, track, candidate)) {
       continue;
     }
-    const Sector sector = track18_sector(image, walk.current);
-    sector[kLinkTrackOffset] = kDirectoryTrack;
+    const Sector sector = directory_track_sector(image, walk.current);
+    sector[kLinkTrackOffset] = static_cast<std::uint8_t>(track);
     sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate);
-    const Sector fresh = track18_sector(image, candidate);
+    const Sector fresh = directory_track_sector(image, candidate);
     std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-    bam_allocate_sector(image, kDirectoryTrack, candidate);
+    bam_allocate_sector(image, track, candidate);
     walk.current = candidate;
-    walk.visited[candidate] = true;
+    walk.visited[static_cast<std::size_t>(candidate)] = true;
     return;
   }
-  quit_with_message("Not enough free sectors on track 18");
+  quit_with_format("Not enough free sectors on track %i\n", track);
 }
 
 std::vector<int> directory_chain(DiskImage& image) {
-  ChainWalk walk;
+  ChainWalk walk = start_chain_walk(image);
   std::vector<int> sectors{walk.current};
   while (chain_continues(image, walk)) {
     follow_chain_link(image, walk);
@@ -69,15 +80,15 @@ std::vector<int> directory_chain(DiskImage& image) {
 DirectoryChain walk_directory_chain(const DiskImage& image) {
   VisitedSectors visited{};
   DirectoryChain chain;
-  int sector = kFirstDirectorySector;
+  int sector = image.format->first_directory_sector;
   while (true) {
     visited[static_cast<std::size_t>(sector)] = true;
     chain.sectors.push_back(sector);
-    const std::size_t offset = kTrack18Offset + static_cast<std::size_t>(sector) * kSectorSize;
-    const int track = image.bytes.at(offset + kLinkTrackOffset);
-    const int next = image.bytes.at(offset + kLinkSectorOffset);
+    const ConstSector here = directory_track_sector(image, sector);
+    const int track = here[kLinkTrackOffset];
+    const int next = here[kLinkSectorOffset];
     if (track == 0) return chain;
-    if (link_is_bad(track, next, visited)) {
+    if (link_is_bad(*image.format, track, next, visited)) {
       chain.bad_link = BadChainLink{sector, track, next};
       return chain;
     }
@@ -93,7 +104,7 @@ std::string bad_chain_link_message(const BadChainLink& link) {
 
 std::span<std::uint8_t, kEntrySize> directory_entry(DiskImage& image, int sector,
                                                     std::size_t slot) {
-  return track18_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+  return directory_track_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
 }
 
 }  // namespace namequilt

@@ -79,7 +79,7 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
 void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
                          const Placement& placement, const EntrySettings& settings) {
   const std::size_t rows = art.size() / kRowLength;
-  ChainWalk walk;
+  ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
 

@@ -10,14 +10,10 @@ namespace {
 
 constexpr std::uint8_t kEndOfLine = 0x00;
 
-constexpr std::size_t kDiskNameOffset = 0x90;
-constexpr std::size_t kDiskNameLength = 16;
 // The two ID bytes, the byte between ID and DOS type, and the two DOS-type
-// bytes (BAM $A2-$A6), sent as they stand.
-constexpr std::size_t kDiskIdOffset = 0xA2;
-constexpr std::size_t kDiskIdLength = 5;
-// newdir sends an $A0 at the second DOS-type byte (BAM $A6) as this digit.
-constexpr std::size_t kSecondDosTypeOffset = 0xA6;
+// bytes (BAM $A2-$A6 on a D64), sent as they stand.
+constexpr std::size_t kDiskIdFieldLength = 5;
+// newdir sends an $A0 at the second DOS-type byte as this digit.
 constexpr std::uint8_t kSecondDosTypePadding = '1';
 
 constexpr std::size_t kBlocksLowOffset = 30;
@@ -51,11 +47,6 @@ constexpr std::size_t kUnclosedMarkAt = kNameStart + kEntryNameLength + 1;
 constexpr std::size_t kTypeAt = kUnclosedMarkAt + 1;
 constexpr std::size_t kTypeLength = 3;
 constexpr std::size_t kLockedMarkAt = kTypeAt + kTypeLength;
-
-std::span<const std::uint8_t, kSectorSize> sector_of(const DiskImage& image, int sector) {
-  const std::size_t offset = kTrack18Offset + static_cast<std::size_t>(sector) * kSectorSize;
-  return std::span<const std::uint8_t, kSectorSize>(image.bytes.data() + offset, kSectorSize);
-}
 
 // gn10: blanks before the opening quote, so that the names line up. For a
 // count of 256 or more only the high byte is tested, which gives one blank.
@@ -119,28 +110,33 @@ std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySi
 }
 
 std::vector<std::uint8_t> header_line_text(const DiskImage& image) {
-  const auto bam = sector_of(image, kBamSector);
+  const auto header = header_sector(image);
+  const HeaderLayout& layout = image.format->header;
+  const std::size_t second_dos_type = layout.dos_type_offset + 1;
   // newdir: every $A0 of the name, ID and DOS type is sent as a blank, but
   // at the second DOS-type byte as '1'.
   const auto unpadded = [&](std::size_t offset) -> std::uint8_t {
-    if (bam[offset] != kPadding) return bam[offset];
-    return offset == kSecondDosTypeOffset ? kSecondDosTypePadding : kBlank;
+    if (header[offset] != kPadding) return header[offset];
+    return offset == second_dos_type ? kSecondDosTypePadding : kBlank;
   };
   std::vector<std::uint8_t> text{kReverseOn, kQuote};
-  for (std::size_t i = 0; i < kDiskNameLength; ++i) text.push_back(unpadded(kDiskNameOffset + i));
+  for (std::size_t i = 0; i < kDiskNameLength; ++i)
+    text.push_back(unpadded(layout.name_offset + i));
   text.push_back(kQuote);
   text.push_back(kBlank);
-  for (std::size_t i = 0; i < kDiskIdLength; ++i) text.push_back(unpadded(kDiskIdOffset + i));
+  for (std::size_t i = 0; i < kDiskIdFieldLength; ++i)
+    text.push_back(unpadded(layout.id_offset + i));
   return text;
 }
 
-// nfcalc: tracks 1 to 35 but the directory track; a 40-track image's extra
-// tracks are not counted.
+// nfcalc: the free counts of the tracks in the BAM but the directory track;
+// a 40-track image's extra tracks are in no entry the drive reads.
 unsigned free_blocks(const DiskImage& image) {
-  const auto bam = sector_of(image, kBamSector);
   unsigned free = 0;
-  for (int track = kBamFirstTrack; track <= kBamLastTrack; ++track) {
-    if (track != kDirectoryTrack) free += bam[kBamEntrySize * static_cast<std::size_t>(track)];
+  for (const BamRun& run : image.format->bam_runs()) {
+    for (int track = run.first_track; track <= run.last_track; ++track) {
+      if (track != image.format->directory_track) free += bam_free_count(image, track);
+    }
   }
   return free;
 }
@@ -149,7 +145,7 @@ ListedEntries listed_entries(const DiskImage& image) {
   ListedEntries listed;
   const DirectoryChain chain = walk_directory_chain(image);
   for (const int sector : chain.sectors) {
-    const auto sector_bytes = sector_of(image, sector);
+    const auto sector_bytes = directory_track_sector(image, sector);
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       const auto entry = sector_bytes.subspan(slot * kEntrySize).first<kEntrySize>();
       if (entry[kEntryTypeOffset] == kScratchedType) continue;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "d64_facts.h"
 #include "disk/disk_image.h"
 
 namespace namequilt::testing {

@@ -18,8 +18,9 @@
 namespace namequilt {
 namespace {
 
-// The largest directory a disk can hold: 18 sectors of 8 entries.
-constexpr std::size_t kMostEntries = 144;
+// The largest directory a disk can hold: a D64's directory track of 18
+// sectors of 8 entries.
+constexpr std::size_t kMostEntries = kD64.max_entries;
 
 struct FileType {
   const char* name;
