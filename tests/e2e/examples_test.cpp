@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_disk.h"
 #include "disk_builder.h"
 #include "e2e_support.h"
 #include "peer_tools.h"
@@ -28,6 +29,11 @@ using testing::write_file;
 
 TEST(Examples, BlankImageIsAFreshlyFormattedDisk) {
   EXPECT_TRUE(same_bytes(read_file(kExamplesDir + "/blank.d64"), format_blank_image().bytes));
+}
+
+TEST(Examples, DemoDiskIsWhatItsGeneratorMakes) {
+  EXPECT_TRUE(same_bytes(read_file(kExamplesDir + "/demo.d64"), testing::demo_disk().bytes))
+      << "regenerate examples/demo.d64 with make_example_image demo";
 }
 
 TEST(Examples, LogoGoesOntoTheBlankImage) {
@@ -81,6 +87,27 @@ TEST(Examples, ShippedPicturesShowTheQuickStartsDiskInBothViews) {
     EXPECT_TRUE(same_bytes(read_file(dir / "drawn.png"), read_file(kExamplesDir + "/" + c.shipped)))
         << "regenerate examples/" << c.shipped << " with namequilt-list";
   }
+}
+
+// The README's first screen shows the quick start's release disk: the
+// Petmate logo after the demo disk's two files, listed as a PNG.
+TEST(Examples, ShippedPictureShowsTheQuickStartsReleaseDisk) {
+  const TempDir dir;
+  const ProcessResult composed =
+      run_process(NAMEQUILT_COMPOSE_EXE, {"--after-files", "--header", "NAMEQUILT", "--id", "NQ",
+                                          kExamplesDir + "/namequilt.petmate",
+                                          kExamplesDir + "/demo.d64", dir / "release.d64"});
+  ASSERT_EQ(composed.status, 0) << composed.err;
+  EXPECT_EQ(composed.out, "");
+  const ProcessResult drawn =
+      run_process(NAMEQUILT_LIST_EXE, {"--png", dir / "release.png", dir / "release.d64"});
+  if (drawn.err.starts_with("PNG output is not available")) {
+    GTEST_SKIP() << "namequilt-list was built without libpng";
+  }
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_NE(drawn.out.find("NAMEQUILT"), std::string::npos) << drawn.out;
+  EXPECT_TRUE(same_bytes(read_file(dir / "release.png"), read_file(kExamplesDir + "/release.png")))
+      << "regenerate examples/release.png with namequilt-list";
 }
 
 // An image made by cc1541 with two files, a PRG and a SEQ, and namequilt's
