@@ -151,33 +151,46 @@ void move_down(ScreenEditor& editor) {
   ++editor.row;
 }
 
-// Makes the row below `row` the second row of `row`'s logical line, and
-// returns the line's first row. A row in use there is pushed down by a fresh
-// one, as the editor opens a screen line ($E965) to extend a logical line;
-// on the machine's screen the last row is pushed off. A line on the machine's
-// last row scrolls first and then joins the new row ($E6CF..$E6DA).
-int extend_logical_line(ScreenEditor& editor, int row) {
+// A line that runs past the last column of its first row takes the row below
+// as its second row ($E6CD..$E6F4): that row's link bit is set and the row
+// after it starts a logical line of its own. Nothing moves and nothing is
+// cleared, so the line goes on over the row as it stands. While LIST prints
+// this is the only path: $0292, tested at $E6C5, is 0 from the RETURN that
+// started LIST ($E614). On the machine's last row the screen scrolls first
+// and the line then joins the new row ($E6CF..$E6DA).
+void wrap_onto_next_row(ScreenEditor& editor, int row) {
   if (on_last_machine_row(editor, row)) {
     const int before = editor.row;
     scroll_up(editor);
     row -= before - editor.row;
   }
   const int next = row + 1;
+  // Already the line's second row: the line is two rows long and ends there.
+  if (continues(editor, next)) return;
+  ensure_row(editor, next);
+  editor.line_links[static_cast<std::size_t>(next)] = true;
+  if (static_cast<std::size_t>(next) + 1 < editor.line_links.size()) {
+    editor.line_links[static_cast<std::size_t>(next) + 1] = false;
+  }
+}
+
+// Opens a screen line below `row` for an insert that needs one ($E965): a row
+// in use there is pushed down by a fresh one cleared in the current colour;
+// on the machine's screen the last row is pushed off.
+void open_row_below(ScreenEditor& editor, int row) {
+  const int next = row + 1;
   if (static_cast<std::size_t>(next) < editor.screen.rows.size()) {
-    if (continues(editor, next)) return row;
     editor.screen.rows.insert(editor.screen.rows.begin() + next, cleared_row(editor.colour));
     editor.line_links.insert(editor.line_links.begin() + next, true);
     if (editor.bottom == ScreenBottom::Scrolls) {
       editor.screen.rows.pop_back();
       editor.line_links.pop_back();
     }
-    return row;
+    return;
   }
-  // The opened row is cleared in the current colour.
   ensure_row(editor, next);
   editor.screen.rows[static_cast<std::size_t>(next)] = cleared_row(editor.colour);
   editor.line_links[static_cast<std::size_t>(next)] = true;
-  return row;
 }
 
 // The rows of the logical line on `row`: its first row and how many.
@@ -205,7 +218,7 @@ void advance_cursor(ScreenEditor& editor) {
   editor.column = 0;
   // Only the first row of a logical line grows by a row; past the second
   // row the next row begins a logical line of its own.
-  if (!continues(editor, editor.row)) extend_logical_line(editor, editor.row);
+  if (!continues(editor, editor.row)) wrap_onto_next_row(editor, editor.row);
   move_down(editor);
 }
 
@@ -272,7 +285,7 @@ void insert_blank(ScreenEditor& editor) {
       editor.row = kMachineLastRow - 1;
       editor.line_links[kMachineLastRow] = true;
     } else {
-      extend_logical_line(editor, line.first_row);
+      open_row_below(editor, line.first_row);
     }
     line = logical_line_at(editor, editor.row);
   }

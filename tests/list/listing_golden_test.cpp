@@ -189,12 +189,14 @@ TEST(GoldenListing, ListsQuoteFlagStartsOffOnEveryLine) {
        {2, kBlocksFree, ""}});
 }
 
-// The KERNAL clears a row (CLRLN, $E9FF, through $E4DA) in the cursor's
-// colour at that moment. After a green code in file 1, the line of file 2,
-// garbled by a zero into 14640 and six RESTOREs, wraps and opens a second
-// row: its cells past the text are green blanks. A clear empties the screen
-// in green, so every row written after it is green to its last cell.
-TEST(GoldenListing, RowsTheEditorOpensOrClearsTakeTheCurrentColour) {
+// The editor writes a cell in the cursor's colour, and the KERNAL clears a
+// row (CLRLN, $E9FF, through $E4DA) in the cursor's colour at that moment.
+// After a green code in file 1, the line of file 2, garbled by a zero into
+// 14640 and six RESTOREs, wraps onto the row below: the cells it writes there
+// are green, the rest of that row keeps the colour it had. A clear empties
+// the screen in green, so every row written after it is green to its last
+// cell.
+TEST(GoldenListing, CellsTheEditorWritesOrClearsTakeTheCurrentColour) {
   {
     DiskImage image = format_blank_image();
     place_file(image, 1, 0, {.type = 0x82, .name = "A\"\x9E"});
@@ -212,7 +214,7 @@ TEST(GoldenListing, RowsTheEditorOpensOrClearsTakeTheCurrentColour) {
                                  {2, "3    \"A", std::string(7, 'g')},
                                  {3, "14640 " + restore + restore + restore + restore + "RESTOR",
                                   std::string(40, 'g')},
-                                 {4, "E" + restore + "AAAA\" PRG", std::string(40, 'g')},
+                                 {4, "E" + restore + "AAAA\" PRG", std::string(19, 'g')},
                                  {5, kBlocksFree, std::string(29, 'g')}});
     EXPECT_EQ(listing.screen.rows.size(), 6u);
   }
@@ -224,6 +226,57 @@ TEST(GoldenListing, RowsTheEditorOpensOrClearsTakeTheCurrentColour) {
     expect_rows(listing.screen, {{0, "X\"" + std::string(13, ' ') + "PRG", std::string(40, 'g')},
                                  {1, kBlocksFree, std::string(40, 'g')}});
     EXPECT_EQ(listing.screen.rows.size(), 2u);
+  }
+}
+
+// A line that runs past column 39 takes the row below as its second row and
+// writes over that row as it stands ($E6CD..$E6F4): nothing moves down and
+// nothing is cleared. Files 1 to 3 fill rows 1 to 3; file 4's name sends the
+// cursor home after its quote; file 5's line then prints on row 1, and the
+// zero in its name garbles the rest into line 7, four RESTOREs and six more
+// characters, which runs from row 2 into row 3 over FILE 3's row. BLOCKS
+// FREE. follows on row 4, over file 4's row.
+TEST(GoldenListing, ALineWrappingOntoARowInUseWritesOverIt) {
+  const std::string restores = "RESTORERESTORERESTORERESTORE";
+  const struct {
+    const char* what;
+    std::string_view line_seven;  // the 10 bytes of file 5's name after "A", 0, link, number
+    std::vector<ExpectedRow> rows;
+  } cases[] = {
+      {"without a colour code",
+       "\x8C\x8C\x8C\x8C"
+       "ABCDEF",
+       {{2, "7 " + restores + "ABCDEF\" PR", ""},
+        {3, "G    \"FILE 3\"" + std::string(11, ' ') + "PRG", ""},
+        {4, kBlocksFree, ""}}},
+      // Written cells take the current colour; the rest of row 3 keeps its own.
+      {"with a colour code before the wrap",
+       "\x8C\x8C\x8C\x8C\x1E"
+       "ABCDE",
+       {{2, "7 " + restores + "ABCDE\" PRG", std::string(30, '.') + std::string(10, 'g')},
+        {3, "     \"FILE 3\"" + std::string(11, ' ') + "PRG", "gg"},
+        {4, kBlocksFree, std::string(29, 'g')}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiskImage image = format_blank_image();
+    for (int slot = 0; slot < 3; ++slot) {
+      place_file(image, 1, slot,
+                 {.type = 0x82,
+                  .name = slot == 0   ? "FILE 1"
+                          : slot == 1 ? "FILE 2"
+                                      : "FILE 3"});
+    }
+    place_file(image, 1, 3, {.type = 0x82, .name = "\"\x13"});
+    const std::string name = std::string("A\0\x01\x01\x07\0", 6) + std::string(c.line_seven);
+    place_file(image, 1, 4, {.type = 0x82, .name = name});
+    const DirectoryListing listing = list_directory(image, CharacterSet::UpperGraphics);
+    EXPECT_FALSE(listing.bad_link);
+    expect_rows(listing.screen,
+                {{0, std::string(16, ' ') + "PRG  NQ 2A", std::string(21, '.') + "RRRRR"},
+                 {1, "1    \"AILE 1\"" + std::string(11, ' ') + "PRG", ""}});
+    expect_rows(listing.screen, c.rows);
+    EXPECT_EQ(listing.screen.rows.size(), 5u);
   }
 }
 

@@ -212,23 +212,26 @@ TEST(ScreenEditor, DeleteRemovesTheCharacterBeforeItEvenInsideQuotes) {
             "A");
 }
 
+// Bytes printed through the editor, and the rows and line-link bits after.
+struct PrintedRowsCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> rows;
+  std::vector<bool> links;
+};
+
 TEST(ScreenEditor, DeleteAtColumnZeroBlanksTheLastCellOfTheLineAboveAndPrintsThere) {
-  const struct {
-    const char* what;
-    std::string text;
-    std::vector<std::string> rows;
-    std::vector<bool> links;
-  } cases[] = {
+  const PrintedRowsCase cases[] = {
       // The character after it extends the line above into a second row.
       {"below a one-row line",
        "AB\r\x14XY",
        {"AB" + std::string(37, ' ') + "X", "Y"},
        {false, true}},
-      // A row in use below is pushed down by that second row.
+      // A row in use below becomes that second row, and Y is written over it.
       {"above a row in use",
        "AB\rCD\r\x91\x14XY",
-       {"AB" + std::string(37, ' ') + "X", "Y", "CD"},
-       {false, true, false}},
+       {"AB" + std::string(37, ' ') + "X", "YD"},
+       {false, true}},
       // The last column of a two-row line is on its second row; past it the
       // next row begins a line of its own.
       {"below a two-row line",
@@ -368,15 +371,6 @@ TEST(ScreenEditor, DeleteAtTheStartOfASecondRowJoinsTheRows) {
   EXPECT_EQ(row_text(editor.screen, 1), "");
 }
 
-TEST(ScreenEditor, ExtendingALineAboveAnotherPushesThatOneDown) {
-  // Back up into the first row and run past its end: the editor opens a new
-  // row for the longer logical line rather than overwriting the row below.
-  const std::string text = "A\rB\x91" + std::string(41, 'C');
-  const ScreenEditor editor = printed(text);
-  EXPECT_EQ(all_rows(editor.screen),
-            (std::vector<std::string>{"A" + std::string(39, 'C'), "CC", "B"}));
-}
-
 TEST(ScreenEditor, InsertOpensABlankAndShowsControlCodesUntilFilled) {
   EXPECT_EQ(row_text(printed("AC\x9D\x94"
                              "B")
@@ -478,6 +472,46 @@ std::vector<int> linked_rows(const ScreenEditor& editor) {
     if (editor.line_links[r]) rows.push_back(static_cast<int>(r));
   }
   return rows;
+}
+
+// Back up into a row and run past its end: the row below becomes the line's
+// second row as it stands ($E6CD..$E6F4), on the tall screen and on the
+// machine's alike. Nothing moves down; the cells written take the current
+// colour and the rest keep theirs. When the row below starts a two-row line,
+// the row after it is a logical line of its own from then on, so 40
+// characters printed on it make it wrap in turn.
+TEST(ScreenEditor, ALineWrappingOntoARowInUseWritesOverIt) {
+  const PrintedRowsCase cases[] = {
+      {"onto a one-row line",
+       "A\rBBBB\rD\x91\x91" + std::string(41, 'C'),
+       {"A" + std::string(39, 'C'), "CCBB", "D"},
+       {false, true, false}},
+      {"onto the first row of a two-row line",
+       "A\r" + std::string(41, 'B') + "\rD\x91\x91\x91" + std::string(41, 'C') + "\r" +
+           std::string(41, 'E'),
+       {"A" + std::string(39, 'C'), "CC" + std::string(38, 'B'), std::string(40, 'E'), "E"},
+       {false, true, false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenEditor editor = printed(c.text);
+    EXPECT_EQ(all_rows(editor.screen), c.rows);
+    EXPECT_EQ(editor.line_links, c.links);
+    // The same on the machine's screen, printed from its top row.
+    editor = on_machine(c.text);
+    std::vector<std::string> rows = c.rows;
+    std::vector<bool> links = c.links;
+    rows.resize(25);
+    links.resize(25);
+    EXPECT_EQ(all_rows(editor.screen), rows);
+    EXPECT_EQ(editor.line_links, links);
+  }
+  // Green over a light blue row: the two cells written are green.
+  const ScreenEditor editor = printed("A\rBBBB\x91\x1E" + std::string(38, 'C'));
+  EXPECT_EQ(row_text(editor.screen, 1), "CCBB");
+  EXPECT_EQ(editor.screen.rows[1][1].colour, Colour::Green);
+  EXPECT_EQ(editor.screen.rows[1][2].colour, kTextColour);
+  EXPECT_EQ(editor.screen.rows[1][39].colour, kTextColour);
 }
 
 TEST(MachineScreen, StartsWithTheCursorBelowTheListRow) {

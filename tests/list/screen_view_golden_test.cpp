@@ -239,6 +239,52 @@ TEST(GoldenScreen, RowsTheScreenClearsTakeTheCurrentColour) {
   }
 }
 
+// A line that runs past column 39 takes the row below as its second row and
+// writes over that row as it stands ($E6CD..$E6F4): nothing moves down and
+// nothing is cleared. File 1's quote closes its name and the home after it
+// sends the rest of its line to the top row; file 2's line prints over the
+// banner, and the zero in its name garbles the rest into line 7, which runs
+// from row 2 over the free-bytes row. BLOCKS FREE. and READY. follow on rows
+// 4 and 5, and the rows below keep what they held.
+TEST(GoldenScreen, ALineWrappingOntoARowInUseWritesOverIt) {
+  const std::string restore = "RESTORE";
+  const struct {
+    const char* what;
+    std::string_view line_seven;  // the 10 bytes of file 2's name after "A", 0, link, number
+    std::vector<Row> rows;        // rows 2 to 5
+  } cases[] = {
+      {"without a colour code",
+       "\x8C\x8C\x8C\x8C\x8C\x8C\x8C\x8C\x8C\x8C",
+       {{"7 " + restore + restore + restore + restore + restore + "RES"},
+        {"TORE" + restore + restore + restore + restore + "\" PRG"},
+        {kBlocksFree},
+        {"READY."}}},
+      // Written cells take the current colour; the rest of row 3 keeps its own.
+      {"with a colour code before the wrap",
+       "\x1E\x8C\x8C\x8C\x8C\x8C"
+       "ABCD",
+       {{"7 " + restore + restore + restore + restore + restore + "ABC",
+         ".." + std::string(38, 'g')},
+        {"D\" PRG   SYSTEM  38911 BASIC BYTES FREE", std::string(8, 'g')},
+        {kBlocksFree, std::string(29, 'g')},
+        {"READY.", "gggggg"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiskImage image = format_blank_image();
+    place_file(image, 1, 0, {.type = 0x80, .name = "\"\x13"});
+    const std::string name = std::string("A\0\x01\x01\x07\0", 6) + std::string(c.line_seven);
+    place_file(image, 1, 1, {.type = 0x82, .name = name});
+    std::vector<Row> rows = {{std::string(16, ' ') + "DEL"},
+                             {"1    \"A* COMMODORE 64 BASIC V2 ****"}};
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    rows.insert(rows.end(), kRowsBeforeTheListing.begin() + 6, kRowsBeforeTheListing.end());
+    rows.push_back({kHeader, kHeaderMarks});
+    rows.push_back({"1    \"\""});
+    expect_screen(image, rows_of(rows, {}));
+  }
+}
+
 // In the other character set the same cells hold the same screen codes; the
 // screen only records which set shows them.
 TEST(GoldenScreen, LowerCaseSetKeepsTheCells) {
