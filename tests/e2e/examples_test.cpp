@@ -36,6 +36,53 @@ TEST(Examples, DemoDiskIsWhatItsGeneratorMakes) {
       << "regenerate examples/demo.d64 with make_example_image demo";
 }
 
+// The demo disk's two files are real to an independent tool: cbmconvert
+// reads them out whole.
+TEST(Examples, DemoDiskFilesReadBackWithAnIndependentTool) {
+  const auto cbmconvert = find_installed_program("cbmconvert");
+  if (!cbmconvert) GTEST_SKIP() << "cbmconvert is not installed (Debian package cbmconvert)";
+  const TempDir dir;
+  const auto files = extract_with_cbmconvert(*cbmconvert, kExamplesDir + "/demo.d64", dir / "x");
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_TRUE(files.contains("demo.prg") && files.contains("readme.seq"));
+  const Bytes program = files.at("demo.prg");
+  ASSERT_GE(program.size(), 2u);
+  EXPECT_EQ(program[0] | program[1] << 8, 0x0801);  // a BASIC program's load address
+  EXPECT_EQ(std::string(files.at("readme.seq").begin(), files.at("readme.seq").end()),
+            "THIS DISK IS THE DEMO OF NAMEQUILT'S QUICK START.\r");
+}
+
+// The shipped art files that hold the same picture in two forms give the same
+// disk: the C array's second screen holds the Petmate logo, and logo.bin is
+// logo.txt as PETSCII bytes.
+TEST(Examples, ArtFilesOfOnePictureGiveOneDisk) {
+  const TempDir dir;
+  const struct {
+    std::string tool;
+    std::vector<std::string> first, second;
+  } cases[] = {
+      {NAMEQUILT_COMPOSE_EXE,
+       {"--after-files", kExamplesDir + "/namequilt.petmate", kExamplesDir + "/demo.d64"},
+       {"--after-files", "--frame", "2", "--area", "12,3,16,6", kExamplesDir + "/screens.c",
+        kExamplesDir + "/demo.d64"}},
+      {kTool,
+       {kExamplesDir + "/logo.txt", kExamplesDir + "/blank.d64"},
+       {"-b", "-p", kExamplesDir + "/logo.bin", kExamplesDir + "/blank.d64"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second[c.second.size() - 2]);
+    std::vector<std::string> first = c.first, second = c.second;
+    first.push_back(dir / "first.d64");
+    second.push_back(dir / "second.d64");
+    const ProcessResult one = run_process(c.tool, first);
+    const ProcessResult two = run_process(c.tool, second);
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_TRUE(same_bytes(read_file(dir / "first.d64"), read_file(dir / "second.d64")));
+    EXPECT_FALSE(same_bytes(read_file(dir / "first.d64"), read_file(c.first.back())));
+  }
+}
+
 TEST(Examples, LogoGoesOntoTheBlankImage) {
   const TempDir dir;
   const ProcessResult result = run_process(
@@ -63,9 +110,9 @@ TEST(Examples, LogoGoesOntoTheBlankImage) {
       same_bytes(read_file(dir / "out.d64"), with_new_entries(format_blank_image().bytes, rows)));
 }
 
-// The README shows both views of the quick start's disk as pictures; they
-// must be what namequilt-list draws for it now.
-TEST(Examples, ShippedPicturesShowTheQuickStartsDiskInBothViews) {
+// The listing's document shows both views of the logo's disk as pictures;
+// they must be what namequilt-list draws for it now.
+TEST(Examples, ShippedPicturesShowTheLogosDiskInBothViews) {
   const TempDir dir;
   ASSERT_EQ(run_process(kTool,
                         {kExamplesDir + "/logo.txt", kExamplesDir + "/blank.d64", dir / "logo.d64"})
