@@ -28,7 +28,7 @@
 #include "disk/disk_image.h"
 #include "disk_builder.h"
 #include "reference_art.h"
-#include "tools/namequilt/run.h"
+#include "art/source_art.h"
 
 namespace {
 
