@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/blank_disk.h"
+#include "disk/blank_disk.h"
 
 namespace namequilt::testing {
 namespace {
@@ -26,23 +26,19 @@ const std::vector<std::uint8_t> kProgram = {
 
 constexpr std::string_view kText = "THIS DISK IS THE DEMO OF NAMEQUILT'S QUICK START.\r";
 
-std::size_t sector_offset(int track, int sector) {
-  return track_offset(track) + static_cast<std::size_t>(sector) * kSectorSize;
-}
-
 // Writes a file of at most one sector to `track`/`sector`, takes that sector
 // from the BAM and fills directory entry `slot` of the first directory sector.
 void add_file(DiskImage& image, int slot, std::uint8_t type, std::string_view name, int track,
               int sector, const std::vector<std::uint8_t>& data) {
   // A sector's first two bytes link to the next; in a file's last sector
   // they are 0 and the index of the file's last byte.
-  const std::size_t at = sector_offset(track, sector);
+  const std::size_t at = image.format->sector_offset(track, sector);
   image.bytes[at] = 0;
   image.bytes[at + 1] = static_cast<std::uint8_t>(data.size() + 1);
   std::copy(data.begin(), data.end(), image.bytes.begin() + static_cast<std::ptrdiff_t>(at + 2));
   bam_allocate_sector(image, track, sector);
 
-  const auto entry = track18_sector(image, kFirstDirectorySector)
+  const auto entry = directory_track_sector(image, image.format->first_directory_sector)
                          .subspan(static_cast<std::size_t>(slot) * kEntrySize, kEntrySize);
   entry[kEntryTypeOffset] = type;
   entry[3] = static_cast<std::uint8_t>(track);

@@ -3,7 +3,7 @@
 // before its directory art goes on.
 #pragma once
 
-#include "d64/disk_image.h"
+#include "disk/disk_image.h"
 
 namespace namequilt::testing {
 
