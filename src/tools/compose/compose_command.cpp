@@ -30,7 +30,6 @@ constexpr FileType kFileTypes[] = {
     {"DEL", 0}, {"SEQ", 1}, {"PRG", 2}, {"USR", 3}, {"REL", 4},
 };
 constexpr std::uint8_t kClosedBit = 0x80;
-constexpr std::uint8_t kLockedBit = 0x40;
 
 [[noreturn]] void command_line_error(const std::string& text) {
   throw Failure{Stream::Err, text + "\nTry 'namequilt-compose --help' for more information.\n",
