@@ -88,21 +88,26 @@ std::optional<ProtectedFile> protect_file(const std::string& path, std::string r
 // - The path is walked one name at a time through directory descriptors, so
 //   no check can be raced. A symbolic link in a sticky, world-writable
 //   directory is followed only if the caller or the directory's owner owns it;
-//   any other is refused with EACCES and nothing changes.
+//   any other is refused with EACCES and nothing changes. The same holds for
+//   a FIFO or a regular file at the output's name there.
 // - A regular file (or a new one) is replaced atomically: the data goes to a
 //   temporary `.namequilt-XXXXXX` beside the file that is finally replaced, is
 //   flushed to disk and renamed over it, so the file is either fully replaced
 //   or left exactly as it was. A link stays a link. A file the user may not
-//   write to is refused, as opening it would be. The permission bits are kept;
-//   the owner and the group are kept each where the system allows it, and the
-//   set-user-ID and set-group-ID bits are dropped when either is lost. A new
-//   file gets 0666 less the umask.
+//   write to is refused, as opening it would be. The permission bits are kept
+//   but for set-user-ID and set-group-ID, which are always dropped (an image
+//   is no program); the owner and the group are kept each where the system
+//   allows it. A new file gets 0666 less the umask.
 // - One of this process's open descriptors, named as /dev/stdout, /dev/fd/N,
 //   /proc/self/fd/N and the like, is written through that descriptor, at its
 //   offset or appended as it is open; a device or FIFO is opened and written
-//   in place. Neither can be atomic.
-// - SIGINT, SIGTERM and SIGHUP arriving while the temporary file exists are
-//   held back until it is renamed or removed, then take effect as usual; on
+//   in place, once the open descriptor is shown to be the device or FIFO the
+//   walk found (anything else there is refused with EACCES). Neither can be
+//   atomic.
+// - Every signal another process can send whose default action ends the
+//   process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the
+//   real-time signals and the like) arriving while the temporary file exists
+//   is held back until it is renamed or removed, then takes effect as usual; on
 //   Windows the console's events (Ctrl+C, Ctrl+Break, close, logoff,
 //   shutdown) are, and the path is resolved by name, with no walk.
 // - When the output is `protected_file`, the run stops with its refusal.
@@ -117,6 +122,7 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
 struct FileIoSeams {
   void (*after_source_sized)() = nullptr;       // a regular source is open and sized
   void (*after_temporary_created)() = nullptr;  // the temporary output file exists
+  void (*before_in_place_open)() = nullptr;     // a device or FIFO output was found, not opened
 };
 FileIoSeams& file_io_seams();
 
