@@ -35,10 +35,7 @@ auto in_file(std::string_view context, Step&& step) {
 void show_listing(const DiskImage& image, const ComposeSettings& settings, bool lower) {
   const bool colours = colours_wanted(settings, standard_output_takes_styles(), std::getenv("TERM"),
                                       std::getenv("NO_COLOR"));
-  const std::string text = listing_text(image, lower, colours);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
-  }
+  write_standard_output(listing_text(image, lower, colours), "Couldn't write listing");
 }
 
 // The forms of art an option is for.
@@ -120,7 +117,7 @@ std::string listing_text(const DiskImage& image, bool lower, bool styled) {
 int run_namequilt_compose(std::span<const std::string_view> args) {
   const ComposeSettings settings = scan_compose_command_line(args);
   if (settings.finished) {
-    std::fputs(settings.message.c_str(), stdout);
+    write_standard_output(settings.message, "Couldn't write standard output");
     return 0;
   }
 

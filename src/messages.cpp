@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,13 @@ Failure in_context(const Failure& failure, std::string_view context) {
   text += ": ";
   text += failure.text;
   return Failure{failure.stream, std::move(text), failure.status};
+}
+
+void write_standard_output(std::string_view text, const char* failure_text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    report_system_error(failure_text, errno != 0 ? errno : EIO);
+  }
 }
 
 void print_failure(const Failure& failure) {

@@ -57,6 +57,11 @@ std::string format_text(const char* format, std::va_list args);
 // The same failure with "context: " before its text, e.g. the file it is about.
 Failure in_context(const Failure& failure, std::string_view context);
 
+// Writes `text` to standard output and flushes it; a failed write (a full
+// disk, a closed pipe) is report_system_error(failure_text, ...), so that it
+// never passes for success.
+void write_standard_output(std::string_view text, const char* failure_text);
+
 // Writes a failure to its stream; used by `main`.
 void print_failure(const Failure& failure);
 

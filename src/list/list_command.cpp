@@ -45,7 +45,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
   if (settings.help_requested) {
     // Asked-for help is a successful run.
-    std::printf("%s\n", list_usage_text().c_str());
+    write_standard_output(list_usage_text() + "\n", "Couldn't write standard output");
     return 0;
   }
   if (settings.art) return run_art_listing(settings);
@@ -62,11 +62,9 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   }
   const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                     standard_output_takes_styles());
-  const std::string text =
-      render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
-  }
+  write_standard_output(
+      render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain),
+      "Couldn't write listing");
   if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
   return 0;
 }

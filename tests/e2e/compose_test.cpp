@@ -840,6 +840,30 @@ TEST_F(ComposeTest, AFailedShowAfterTheWriteSaysTheFileWasWritten) {
   EXPECT_TRUE(exists(dir / "out.d64"));
 }
 
+// Help and version are output like any other: a failed write of them is a
+// failed run, with the system's reason.
+TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
+  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const struct {
+    std::string tool;
+    std::string option;
+    std::string err;
+  } cases[] = {
+      {kCompose, "--help",
+       "namequilt-compose: Couldn't write standard output: No space left on device\n"},
+      {kCompose, "--version",
+       "namequilt-compose: Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--help", "Couldn't write standard output: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool + " " + c.option);
+    const ProcessResult run =
+        run_process("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full", c.tool, c.option});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
   write("art.txt", "A\n");
   const ProcessResult run = compose({"--blank", "--id", "XY 4A", "art.txt", "out.d64"});
