@@ -129,9 +129,11 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // the output whatever names either has (the disk itself may be the output).
   const std::optional<ProtectedFile> art_file =
       protect_file(art_path, "Couldn't write output file: Output is the art file");
-  const FileContent content =
-      in_file(art_path, [&] { return map_whole_file(art_path, "Couldn't open art file"); });
-  const ArtRows art = read_art(content.bytes, art_path, settings.reading);
+  // Read, not mapped: an art file is small, and what is read stays what the
+  // file held when it was read, however another program cuts it meanwhile.
+  const std::vector<std::uint8_t> content =
+      in_file(art_path, [&] { return read_whole_file(art_path, "Couldn't open art file"); });
+  const ArtRows art = read_art(content, art_path, settings.reading);
   // Options for a form the art is not in would be silently ignored: they are
   // refused as the command-line errors they are.
   for (const std::string& option : settings.form_options) {

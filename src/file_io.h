@@ -120,7 +120,7 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
 // Test seams: called, when set, at the moments another process or a signal
 // can get in the way, so tests can act there without sleeping.
 struct FileIoSeams {
-  void (*after_source_sized)() = nullptr;       // a regular source is open and sized
+  void (*after_source_sized)() = nullptr;       // a source is open (and mapped), not yet read
   void (*after_temporary_created)() = nullptr;  // the temporary output file exists
   void (*before_in_place_open)() = nullptr;     // a device or FIFO output was found, not opened
 };

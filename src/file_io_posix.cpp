@@ -571,6 +571,7 @@ std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* f
   if (in.fd < 0) report_system_error(failure_text, errno);
   struct stat info {};
   const bool known = ::fstat(in.fd, &info) == 0;
+  if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
   return read_to_end(in.fd, known ? &info : nullptr, failure_text, max_bytes);
 }
 

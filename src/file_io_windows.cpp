@@ -321,6 +321,7 @@ struct HoldConsoleEvents {
 std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* failure_text,
                                           std::size_t max_bytes) {
   const Handle in = open_for_reading(path, failure_text);
+  if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
   return read_to_end(in.handle, failure_text, max_bytes);
 }
 

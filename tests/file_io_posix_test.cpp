@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compose_run.h"
 #include "file_io.h"
 #include "messages.h"
 #include "process.h"
@@ -109,6 +110,29 @@ TEST(SourceReading, ArtOfASourceCutShortWhileReadIsTheArtOfWhatIsLeft) {
       art_from_text(Bytes(text.begin(), text.begin() + g_shrink_to), CodeMode::Screencodes);
   EXPECT_EQ(art, expected);
   EXPECT_EQ(art.size(), 32u);
+}
+
+// namequilt-compose's art file cut short after it was opened: the run takes
+// what the file then holds, never zeros for the part that went.
+TEST(SourceReading, ComposeReadsAnArtFileCutShortAsWhatIsLeft) {
+  const SeamsReset reset;
+  const TempDir dir;
+  g_source_path = dir / "art.bin";
+  write_file(g_source_path, Bytes(2304, 0x01));
+  g_shrink_to = 1152;
+  file_io_seams().after_source_sized = shrink_source;
+  const std::string cut = dir / "cut.d64";
+  const std::vector<std::string_view> cut_run = {"--format=binary", "--blank", g_source_path, cut};
+
+  EXPECT_EQ(run_namequilt_compose(cut_run), 0);
+
+  file_io_seams() = FileIoSeams{};
+  const std::string whole = dir / "whole.d64";
+  const std::string left = dir / "left.bin";
+  write_file(left, Bytes(1152, 0x01));
+  const std::vector<std::string_view> left_run = {"--format=binary", "--blank", left, whole};
+  EXPECT_EQ(run_namequilt_compose(left_run), 0);
+  EXPECT_EQ(read_file(cut), read_file(whole));
 }
 
 // The signal the seam raises while the temporary file exists.
