@@ -57,9 +57,15 @@ FormsOfOption forms_of_option(std::string_view option) {
   return {is_editor_format, "editor files (petmate, c-array, screen)"};
 }
 
-void warn(const std::string& text) {
+// A line on standard error beside the run's output, shown as every message is.
+void print_note(const std::string& text) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s%s\n", kWarning, text.c_str());
+  const std::string shown = printable_text(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
+void warn(const std::string& text) {
+  print_note(kWarning + text + "\n");
 }
 
 }  // namespace
@@ -145,13 +151,11 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
                       "\nTry 'namequilt-compose --help' for more information.\n",
                   kCommandLineStatus};
   }
-  for (const std::string& notice : art.notices) {
-    std::fprintf(stderr, "namequilt-compose: %s", notice.c_str());
-  }
+  for (const std::string& notice : art.notices) print_note("namequilt-compose: " + notice);
   if (settings.verbose) {
     const std::size_t rows = art.rows.size() / kRowLength;
-    std::fprintf(stderr, "namequilt-compose: %s: read as %s, %zu row%s\n", art_path.c_str(),
-                 art_format_name(art.format), rows, rows == 1 ? "" : "s");
+    print_note("namequilt-compose: " + art_path + ": read as " + art_format_name(art.format) +
+               ", " + std::to_string(rows) + (rows == 1 ? " row\n" : " rows\n"));
   }
   DiskImage image =
       settings.blank_tracks != 0

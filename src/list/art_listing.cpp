@@ -73,12 +73,9 @@ int run_art_listing(const ListSettings& settings) {
   const ArtListing listing =
       art_listing(image, *settings.art,
                   settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
-  if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
-      std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
-  }
+  write_standard_output(listing.text, "Couldn't write listing");
   for (const std::string& notice : listing.notices) {
-    std::fprintf(stderr, "namequilt-list: %s", notice.c_str());
+    std::fputs(printable_text("namequilt-list: " + notice).c_str(), stderr);
   }
   // As with the listing: the names before a bad link are shown, then it is
   // reported.
