@@ -48,9 +48,19 @@ struct FileContent {
   ~FileContent();
 };
 
+// How far a file that is read (not mapped) is read.
+enum class ReadEnd {
+  EndOfFile,
+  // Up to the end of the read that brought the first zero byte, or the end
+  // of the file: for a text that ends at a zero byte, so that an endless
+  // source (/dev/zero) is not read on for nothing.
+  FirstZeroByte,
+};
+
 // Reads the file at `path` whole, as FileContent. If it cannot be opened or
 // read: report_system_error(failure_text, ...).
-FileContent map_whole_file(const std::string& path, const char* failure_text);
+FileContent map_whole_file(const std::string& path, const char* failure_text,
+                           ReadEnd read_end = ReadEnd::EndOfFile);
 
 // True when pages of the mapping were lost since it was made, so that what
 // was read from `bytes` is not the file.

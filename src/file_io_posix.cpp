@@ -480,7 +480,7 @@ void replace_through_temporary(const SaveTarget& target, std::span<const std::ui
 // Reads an open file to its end, after what `content` already holds; `info`
 // is its fstat, or null.
 std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const char* failure_text,
-                                      std::size_t max_bytes,
+                                      std::size_t max_bytes, ReadEnd read_end = ReadEnd::EndOfFile,
                                       std::vector<std::uint8_t> content = {}) {
   if (info != nullptr && S_ISREG(info->st_mode) && info->st_size > 0) {
     // Only a hint: the file may still grow or shrink while it is read.
@@ -503,6 +503,11 @@ std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const cha
     }
     content.resize(old_size + static_cast<std::size_t>(n));
     if (n == 0) break;
+    if (read_end == ReadEnd::FirstZeroByte &&
+        std::find(content.begin() + static_cast<std::ptrdiff_t>(old_size), content.end(), 0) !=
+            content.end()) {
+      break;
+    }
   }
   return content;
 }
@@ -595,7 +600,7 @@ FileContent::~FileContent() {
   if (descriptor >= 0) ::close(descriptor);
 }
 
-FileContent map_whole_file(const std::string& path, const char* failure_text) {
+FileContent map_whole_file(const std::string& path, const char* failure_text, ReadEnd read_end) {
   FileContent content;
   FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) report_system_error(failure_text, errno);
@@ -620,7 +625,7 @@ FileContent map_whole_file(const std::string& path, const char* failure_text) {
   }
   // Not mappable: read it from the same descriptor, which also serves pipes.
   content.read_bytes = read_to_end(in.fd, known ? &info : nullptr, failure_text,
-                                   std::numeric_limits<std::size_t>::max() - 1);
+                                   std::numeric_limits<std::size_t>::max() - 1, read_end);
   content.bytes = content.read_bytes;
   return content;
 }

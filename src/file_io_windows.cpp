@@ -137,8 +137,8 @@ Handle open_for_reading(const std::string& path, const char* failure_text) {
   return in;
 }
 
-std::vector<std::uint8_t> read_to_end(HANDLE file, const char* failure_text,
-                                      std::size_t max_bytes) {
+std::vector<std::uint8_t> read_to_end(HANDLE file, const char* failure_text, std::size_t max_bytes,
+                                      ReadEnd read_end = ReadEnd::EndOfFile) {
   std::vector<std::uint8_t> content;
   LARGE_INTEGER size{};
   if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
@@ -164,6 +164,11 @@ std::vector<std::uint8_t> read_to_end(HANDLE file, const char* failure_text,
     }
     content.resize(old_size + got);
     if (got == 0) break;
+    if (read_end == ReadEnd::FirstZeroByte &&
+        std::find(content.begin() + static_cast<std::ptrdiff_t>(old_size), content.end(), 0) !=
+            content.end()) {
+      break;
+    }
   }
   return content;
 }
@@ -344,13 +349,13 @@ FileIoSeams& file_io_seams() {
   return seams;
 }
 
-FileContent map_whole_file(const std::string& path, const char* failure_text) {
+FileContent map_whole_file(const std::string& path, const char* failure_text, ReadEnd read_end) {
   FileContent content;
   {
     const Handle in = open_for_reading(path, failure_text);
     if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
     content.read_bytes =
-        read_to_end(in.handle, failure_text, std::numeric_limits<std::size_t>::max() - 1);
+        read_to_end(in.handle, failure_text, std::numeric_limits<std::size_t>::max() - 1, read_end);
   }
   content.bytes = content.read_bytes;
   return content;
