@@ -1,0 +1,120 @@
+#include "base/messages.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace namequilt {
+
+void quit_with_message(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  throw Failure{Stream::Out, std::move(line)};
+}
+
+std::string format_text(const char* format, std::va_list args) {
+  std::va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::vector<char> buffer(length > 0 ? static_cast<std::size_t>(length) + 1 : 1);
+  std::vsnprintf(buffer.data(), buffer.size(), format, args);
+  return std::string(buffer.data(), buffer.size() - 1);
+}
+
+void quit_with_format(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string text = format_text(format, args);
+  va_end(args);
+  throw Failure{Stream::Out, std::move(text)};
+}
+
+void report_system_error(std::string_view text, int error_number) {
+  std::string line(text);
+  line += ": ";
+  line += std::strerror(error_number);
+  line += '\n';
+  throw Failure{Stream::Err, std::move(line)};
+}
+
+Failure in_context(const Failure& failure, std::string_view context) {
+  std::string text(context);
+  text += ": ";
+  text += failure.text;
+  return Failure{failure.stream, std::move(text), failure.status};
+}
+
+namespace {
+
+// The length of the printable UTF-8 character at the start of `text`, or 0
+// when it starts with a control or with a byte that begins no such character.
+std::size_t printable_utf8_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string printable_text(std::string_view text, Shown shown) {
+  std::string printable;
+  printable.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (shown == Shown::Ascii) {
+      length = byte >= 0x20 && byte < 0x7F && byte != '\\' ? 1 : 0;
+    } else {
+      length = byte == '\n' ? 1 : printable_utf8_length(text.substr(i));
+    }
+    if (length > 0) {
+      printable.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned{byte});
+    printable += escaped;
+    ++i;
+  }
+  return printable;
+}
+
+void write_standard_output(std::string_view text, const char* failure_text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    report_system_error(failure_text, errno != 0 ? errno : EIO);
+  }
+}
+
+void print_failure(const Failure& failure) {
+  std::FILE* stream = failure.stream == Stream::Out ? stdout : stderr;
+  std::fwrite(failure.text.data(), 1, failure.text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace namequilt
