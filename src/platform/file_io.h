@@ -119,7 +119,9 @@ std::optional<ProtectedFile> protect_file(const std::string& path, std::string r
 //   real-time signals and the like) arriving while the temporary file exists
 //   is held back until it is renamed or removed, then takes effect as usual; on
 //   Windows the console's events (Ctrl+C, Ctrl+Break, close, logoff,
-//   shutdown) are, and the path is resolved by name, with no walk.
+//   shutdown) are, and the path is resolved by name, with no walk. There an
+//   output whose last name is a device's (NUL, CON, AUX, PRN, COM1-COM9,
+//   LPT1-LPT9, with any extension) is refused: Windows would write the device.
 // - When the output is `protected_file`, the run stops with its refusal.
 // On failure: report_system_error(failure_text, ...), with no temporary file
 // left.
