@@ -1,6 +1,5 @@
 #include "base/messages.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -102,19 +101,6 @@ std::string printable_text(std::string_view text, Shown shown) {
     ++i;
   }
   return printable;
-}
-
-void write_standard_output(std::string_view text, const char* failure_text) {
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    report_system_error(failure_text, errno != 0 ? errno : EIO);
-  }
-}
-
-void print_failure(const Failure& failure) {
-  std::FILE* stream = failure.stream == Stream::Out ? stdout : stderr;
-  std::fwrite(failure.text.data(), 1, failure.text.size(), stream);
-  std::fflush(stream);
 }
 
 }  // namespace namequilt

@@ -26,6 +26,9 @@ namespace namequilt {
 enum class Stream { Out, Err };
 
 inline constexpr int kFailureStatus = 1;
+// The exit status of a command-line error, for the tools whose command line
+// follows the argument-parsing library's convention.
+inline constexpr int kCommandLineStatus = 2;
 
 // What the user sees when a run fails: the full text (with its line feed), the
 // stream it goes to and the exit status. A std::runtime_error, so that code
@@ -72,12 +75,14 @@ enum class Shown {
 // so that nothing from a file or an argument can send a terminal control.
 std::string printable_text(std::string_view text, Shown shown = Shown::Utf8);
 
-// Writes `text` to standard output and flushes it; a failed write (a full
-// disk, a closed pipe) is report_system_error(failure_text, ...), so that it
-// never passes for success.
-void write_standard_output(std::string_view text, const char* failure_text);
-
-// Writes a failure to its stream; used by `main`.
-void print_failure(const Failure& failure);
+// Runs `step`; a failure it raises gets `context` (a file name) before its text.
+template <typename Step>
+auto with_context(std::string_view context, Step&& step) {
+  try {
+    return step();
+  } catch (const Failure& failure) {
+    throw in_context(failure, context);
+  }
+}
 
 }  // namespace namequilt

@@ -6,13 +6,14 @@
 
 #include "base/contact.h"
 #include "base/messages.h"
-#include "listing/art_listing.h"
+#include "jobs/list_job.h"
 #include "listing/basic_program.h"
 #include "listing/png_render.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
+#include "platform/standard_output.h"
 #include "platform/terminal.h"
 
 namespace namequilt::list {
@@ -40,30 +41,6 @@ ArtForm art_form(std::string_view arg) {
          printable_text(arg.substr(kArtEquals.size()), Shown::Ascii) + "\"");
 }
 
-// The run of namequilt-list --art: the art of the disk on standard output,
-// the notices on standard error. Returns the exit status of a successful run.
-int run_art_listing(const ListSettings& settings) {
-  // The art is the names alone: no picture, no screen.
-  if (settings.png_path) {
-    throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
-  }
-  if (settings.view == ListingView::MachineScreen) {
-    throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
-  }
-  const DiskImage image = load_disk_image(settings.disk_path);
-  const ArtListing listing =
-      art_listing(image, *settings.art,
-                  settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
-  write_standard_output(listing.text, "Couldn't write listing");
-  for (const std::string& notice : listing.notices) {
-    std::fputs(printable_text("namequilt-list: " + notice).c_str(), stderr);
-  }
-  // As with the listing: the names before a bad link are shown, then it is
-  // reported.
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
-  return 0;
-}
-
 }  // namespace
 
 void write_screen_png(const Screen& screen, const std::string& path,
@@ -79,24 +56,38 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     write_standard_output(list_usage_text() + "\n", "Couldn't write standard output");
     return 0;
   }
-  if (settings.art) return run_art_listing(settings);
+  ListJob job;
+  job.view = settings.view;
+  job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
+  job.art = settings.art;
+  if (settings.art) {
+    // The art is the names alone: no picture, no screen.
+    if (settings.png_path) {
+      throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
+    }
+    if (settings.view == ListingView::MachineScreen) {
+      throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
+    }
+  }
   const DiskImage image = load_disk_image(settings.disk_path);
-  const DirectoryListing listing = list_directory(
-      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
-      settings.view);
+  if (!settings.art) {
+    job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
+                               standard_output_takes_styles());
+  }
+  const ListedDisk listed = list_disk(image, job);
   // The picture is written first, so that a failure to write it is the only
   // thing a failed run prints. A damaged chain gives no picture.
-  if (settings.png_path && !listing.bad_link) {
+  if (settings.png_path && !listed.bad_link) {
     write_screen_png(
-        listing.screen, *settings.png_path,
+        listed.screen, *settings.png_path,
         protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
   }
-  const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
-                                    standard_output_takes_styles());
-  write_standard_output(
-      render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain),
-      "Couldn't write listing");
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
+  write_standard_output(listed.text, "Couldn't write listing");
+  for (const std::string& notice : listed.notices) {
+    std::fputs(printable_text("namequilt-list: " + notice).c_str(), stderr);
+  }
+  // The entries before a bad link are shown, then it is reported.
+  if (listed.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)};
   return 0;
 }
 
@@ -127,6 +118,7 @@ std::string list_usage_text() {
   return text;
 }
 
+
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   if (args.empty()) refuse(list_usage_text());
   ListSettings settings;
@@ -146,8 +138,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       const std::string_view value = arg.substr(kColorEquals.size());
       settings.color = color_when(value);
       if (!settings.color) {
-        refuse("Option --color takes auto, always or never, not \"" +
-               printable_text(value, Shown::Ascii) + "\"");
+        refuse("Option --color takes auto, always or never, not \"" + printable_text(value, Shown::Ascii) +
+               "\"");
       }
     } else if (arg == "--png") {
       if (i + 1 == args.size()) refuse("Option --png needs a file name");
