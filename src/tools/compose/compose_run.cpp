@@ -61,6 +61,49 @@ FormsOfOption forms_of_option(std::string_view option) {
   return {is_editor_format, "editor files (petmate, c-array, screen)"};
 }
 
+// "1 sector marked used holds" or "3 sectors marked used hold".
+std::string sectors_marked_used(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " sector marked used" : " sectors marked used");
+}
+
+}  // namespace
+
+std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
+                                   std::size_t first_entry, bool reclaim) {
+  const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0);
+  const std::size_t fit = entries > first_entry ? entries - first_entry : 0;
+  std::string text = "Not enough room on track " + std::to_string(track) + " for " +
+                     std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") +
+                     std::to_string(fit) + (fit == 1 ? " fits" : " fit");
+  const std::size_t empty = room.reclaimable_sectors;
+  const std::string empty_ones =
+      sectors_marked_used(empty) + (empty == 1 ? " holds nothing" : " hold nothing");
+  if (reclaim) {
+    text += " with --reclaim";
+    if (empty > 0) text += " (" + empty_ones + ", all taken)";
+  } else if (empty > 0) {
+    text += "; --reclaim would make room for " + std::to_string(room.reclaimable_entries) +
+            " more (" + empty_ones + ")";
+  }
+  const std::size_t held = room.unreached_holding_bytes;
+  if (held > 0) {
+    text += "; " + sectors_marked_used(held) + " that no file reaches " +
+            (held == 1 ? "holds bytes, and is" : "hold bytes, and are") + " never taken";
+  }
+  return text + "\n";
+}
+
+std::string reclaimed_notice(std::span<const TrackSector> reclaimed) {
+  std::string text = "reclaimed ";
+  for (std::size_t i = 0; i < reclaimed.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(reclaimed[i].track) + "/" + std::to_string(reclaimed[i].sector);
+  }
+  return text + " (marked used, unused by any file)\n";
+}
+
+namespace {
+
 void warn(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s%s\n", kWarning, text.c_str());
@@ -163,15 +206,27 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // art, whose size is what a blank disk can refuse.
   const std::string& disk_name = settings.blank_tracks != 0 ? art_path : settings.disk_path;
 
-  in_file(disk_name, [&] {
+  const std::vector<TrackSector> reclaimed = in_file(disk_name, [&] {
     Placement placement;
     placement.keep_files = true;
     placement.reuse_art_rows = true;
     placement.clear_rest = settings.clear_rest;
+    placement.reclaim = settings.reclaim;
     if (settings.start) placement.first_entry = *settings.start - 1;
     if (settings.after_files) placement.first_entry = first_entry_after_files(image);
-    write_directory_art(image, art.rows, placement, EntrySettings{settings.type, settings.blocks});
-    return 0;
+    // The room is counted before anything is written, so that a refusal can
+    // say what fits and what --reclaim would add.
+    const std::size_t rows = art.rows.size() / kRowLength;
+    const std::optional<DirectoryRoom> room = directory_room(image);
+    if (rows > 0 && room &&
+        placement.first_entry + rows >
+            room->entries + (settings.reclaim ? room->reclaimable_entries : 0)) {
+      throw Failure{Stream::Err,
+                    directory_room_refusal(*room, image.format->directory_track, rows,
+                                           placement.first_entry, settings.reclaim)};
+    }
+    return write_directory_art(image, art.rows, placement,
+                               EntrySettings{settings.type, settings.blocks});
   });
   if (settings.header) set_disk_name(image, *settings.header);
   if (settings.id) set_disk_id(image, *settings.id);
@@ -192,6 +247,11 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
       save_disk_image(image, settings.output_path, art_file);
       return 0;
     });
+  }
+  if (!reclaimed.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "namequilt-compose: %s: %s", disk_name.c_str(),
+                 reclaimed_notice(reclaimed).c_str());
   }
   if (settings.show || settings.dry_run) {
     try {

@@ -6,10 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "disk/directory_writer.h"
 #include "disk/disk_image.h"
 #include "tools/compose/compose_command.h"
 
 namespace namequilt {
+
+// The refusal of rows that do not fit in the directory: how many were asked,
+// how many fit from `first_entry` (with --reclaim when `reclaim`), what
+// --reclaim would add and how many unreached sectors hold bytes.
+std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
+                                   std::size_t first_entry, bool reclaim);
+
+// "reclaimed 18/2, 18/5 (marked used, unused by any file)\n"
+std::string reclaimed_notice(std::span<const TrackSector> reclaimed);
 
 // Entries of `image` along the chain that show type PRG without being a
 // program and come before the first real program, counted from 1.
