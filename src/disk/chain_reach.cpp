@@ -72,15 +72,16 @@ SectorSet sectors_reached_by_chains(const DiskImage& image) {
   for (const TrackSector where : directory) {
     const ConstSector sector = sector_at(image, where);
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
-      reach.walk_entry(std::span<const std::uint8_t>(sector).subspan(slot * kEntrySize, kEntrySize));
+      reach.walk_entry(
+          std::span<const std::uint8_t>(sector).subspan(slot * kEntrySize, kEntrySize));
     }
   }
   return std::move(reach.reached);
 }
 
 bool sector_holds_nothing(ConstSector sector) {
-  const bool rest_zero = std::all_of(sector.begin() + 2, sector.end(),
-                                     [](std::uint8_t byte) { return byte == 0; });
+  const bool rest_zero =
+      std::all_of(sector.begin() + 2, sector.end(), [](std::uint8_t byte) { return byte == 0; });
   const bool zero = sector[kLinkTrackOffset] == 0 && sector[kLinkSectorOffset] == 0;
   const bool fresh_directory = sector[kLinkTrackOffset] == 0 && sector[kLinkSectorOffset] == 0xFF;
   return rest_zero && (zero || fresh_directory);

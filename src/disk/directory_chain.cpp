@@ -48,7 +48,8 @@ Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> re
   const int track = format.directory_track;
   const int sectors = format.directory_sectors();
   const auto may_take = [&](int candidate) {
-    return candidate != format.header_sector && !walk.visited[static_cast<std::size_t>(candidate)] &&
+    return candidate != format.header_sector &&
+           !walk.visited[static_cast<std::size_t>(candidate)] &&
            !sector_is_unreadable(image, track, candidate);
   };
   const auto is_free = [&](int candidate) { return bam_sector_is_free(image, track, candidate); };

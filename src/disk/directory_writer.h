@@ -70,10 +70,11 @@ std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const s
 // How many entries the directory can hold: those of the chain and those of
 // the sectors its growth can take, free ones and, apart, reclaimable ones.
 struct DirectoryRoom {
-  std::size_t entries = 0;            // the chain's, with the free sectors' added
-  std::size_t reclaimable_sectors = 0;  // marked used, reached by no chain, holding nothing
-  std::size_t reclaimable_entries = 0;  // what they would add
+  std::size_t entries = 0;                  // the chain's, with the free sectors' added
+  std::size_t reclaimable_sectors = 0;      // marked used, reached by no chain, holding nothing
+  std::size_t reclaimable_entries = 0;      // what they would add
   std::size_t unreached_holding_bytes = 0;  // marked used, reached by no chain: never taken
+  bool operator==(const DirectoryRoom&) const = default;
 };
 
 // The room of the image's directory, found by growing a copy; nothing when

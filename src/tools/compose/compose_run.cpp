@@ -221,9 +221,8 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     if (rows > 0 && room &&
         placement.first_entry + rows >
             room->entries + (settings.reclaim ? room->reclaimable_entries : 0)) {
-      throw Failure{Stream::Err,
-                    directory_room_refusal(*room, image.format->directory_track, rows,
-                                           placement.first_entry, settings.reclaim)};
+      throw Failure{Stream::Err, directory_room_refusal(*room, image.format->directory_track, rows,
+                                                        placement.first_entry, settings.reclaim)};
     }
     return write_directory_art(image, art.rows, placement,
                                EntrySettings{settings.type, settings.blocks});
