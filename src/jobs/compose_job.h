@@ -50,10 +50,10 @@ struct ComposedArt {
 ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job);
 
 struct ComposedDisk {
-  DiskImage image;                   // the new disk
-  std::vector<std::string> notices;  // warnings, whole lines
+  DiskImage image;                     // the new disk
+  std::vector<std::string> notices;    // warnings, whole lines
   std::vector<TrackSector> reclaimed;  // with job.reclaim: the sectors taken so, in order
-  std::string listing;               // with job.listing: the new disk as listed
+  std::string listing;                 // with job.listing: the new disk as listed
   // The chain link that ended the listing early: the listing stands before it.
   std::optional<BadChainLink> listing_bad_link;
 };

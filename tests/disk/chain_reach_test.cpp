@@ -23,8 +23,9 @@ using testing::write_chain;
 const std::vector<int> kEditorUnused{2, 3, 5, 6, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18};
 
 std::vector<int> without(std::vector<int> sectors, const std::vector<int>& taken_out) {
-  std::erase_if(sectors, [&](int s) { return std::find(taken_out.begin(), taken_out.end(), s) !=
-                                             taken_out.end(); });
+  std::erase_if(sectors, [&](int s) {
+    return std::find(taken_out.begin(), taken_out.end(), s) != taken_out.end();
+  });
   return sectors;
 }
 
@@ -58,11 +59,17 @@ struct ReachCase {
 
 const std::vector<ReachCase> kReachCases = {
     {"UnreferencedSectorHoldingBytes",
-     [](DiskImage& image) { directory_track_sector(image, 5)[200] = 0x4C; }, {5}, 1},
+     [](DiskImage& image) { directory_track_sector(image, 5)[200] = 0x4C; },
+     {5},
+     1},
     {"FreshDirectorySectorHoldsNothing",
-     [](DiskImage& image) { directory_track_sector(image, 5)[1] = 0xFF; }, {}, 0},
+     [](DiskImage& image) { directory_track_sector(image, 5)[1] = 0xFF; },
+     {},
+     0},
     {"LinkBytesAloneAreBytes",
-     [](DiskImage& image) { directory_track_sector(image, 5)[0] = 0x12; }, {5}, 1},
+     [](DiskImage& image) { directory_track_sector(image, 5)[0] = 0x12; },
+     {5},
+     1},
     {"FileThroughTrack18",
      [](DiskImage& image) {
        place_file(image, 1, 0, {.first_track = 17, .first_sector = 0});
@@ -127,7 +134,8 @@ const std::vector<ReachCase> kReachCases = {
      {9}},
     {"ScratchedEntriesAreNotListed",
      [](DiskImage& image) {
-       place_file(image, 10, 0, {.type = testing::kScratched, .first_track = 18, .first_sector = 9});
+       place_file(image, 10, 0,
+                  {.type = testing::kScratched, .first_track = 18, .first_sector = 9});
      },
      {}},
     {"UnclosedFilesAreListed",

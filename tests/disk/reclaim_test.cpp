@@ -117,9 +117,7 @@ const RoomCase kRoomCases[] = {
        directory_track_sector(image, 6)[9] = 0xEA;
      },
      {40, 12, 96, 1}},
-    {"FreshDisk",
-     [](DiskImage& image) { image = testing::format_blank_image(); },
-     {144, 0, 0, 0}},
+    {"FreshDisk", [](DiskImage& image) { image = testing::format_blank_image(); }, {144, 0, 0, 0}},
     {"WholeTrackInTheChain",
      [](DiskImage& image) { image = editor_exported_image(144); },
      {144, 0, 0, 0}},
