@@ -66,6 +66,9 @@ int run_art_listing(const ListSettings& settings) {
   if (settings.png_path) {
     throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
   }
+  if (settings.gif_path) {
+    throw Failure{Stream::Err, "Options --art and --gif cannot be used together\n"};
+  }
   if (settings.view == ListingView::MachineScreen) {
     throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
   }

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "cli.h"
 #include "file_io.h"
 #include "list/art_listing.h"
 #include "list/basic_program.h"
+#include "list/gif_render.h"
 #include "list/png_render.h"
 #include "list/screen_editor.h"
 #include "list/terminal_render.h"
@@ -22,6 +24,14 @@ namespace {
   text += '\n';
   throw Failure{Stream::Err, std::move(text)};
 }
+
+// The Windows build never has giflib; elsewhere the package to build with.
+#if defined(_WIN32)
+constexpr const char* kGifNotAvailable = "  --gif FILE      Not available in the Windows build\n";
+#else
+constexpr const char* kGifNotAvailable =
+    "  --gif FILE      Not available: built without giflib (libgif-dev)\n";
+#endif
 
 std::optional<ColorWhen> color_when(std::string_view value) {
   if (value == "auto") return ColorWhen::Auto;
@@ -50,15 +60,23 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   }
   if (settings.art) return run_art_listing(settings);
   const DiskImage image = load_disk_image(settings.disk_path);
+  // The animation is recorded only when it is asked for.
+  ListingPlay play;
+  FrameHook on_frame;
+  if (settings.gif_path) on_frame = [&play](const Screen& screen) { record_frame(play, screen); };
   const DirectoryListing listing = list_directory(
       image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
-      settings.view);
-  // The picture is written first, so that a failure to write it is the only
-  // thing a failed run prints. A damaged chain gives no picture.
-  if (settings.png_path && !listing.bad_link) {
-    write_screen_png(
-        listing.screen, *settings.png_path,
-        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
+      settings.view, std::move(on_frame));
+  // The pictures are written first, so that a failure to write one is the
+  // only thing a failed run prints. A damaged chain gives no picture.
+  if (!listing.bad_link && (settings.png_path || settings.gif_path)) {
+    const std::optional<ProtectedFile> disk =
+        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
+    if (settings.png_path) write_screen_png(listing.screen, *settings.png_path, disk);
+    if (settings.gif_path) {
+      finish_play(play, listing.screen, listing.cursor);
+      write_listing_gif(play, *settings.gif_path, disk);
+    }
   }
   const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                     standard_output_takes_styles());
@@ -90,6 +108,10 @@ std::string list_usage_text() {
   text += png_output_available()
               ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
               : "  --png FILE      Not available: built without libpng\n";
+  text += gif_output_available()
+              ? "  --gif FILE      Also draw the listing as it plays, as an animated GIF, into\n"
+                "                  FILE\n"
+              : kGifNotAvailable;
   text +=
       "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
       "                  line each: typed (the default; --format typed) or numbers\n"
@@ -138,6 +160,9 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     } else if (arg == "--png") {
       if (i + 1 == args.size()) refuse("Option --png needs a file name");
       settings.png_path = std::string(args[++i]);
+    } else if (arg == "--gif") {
+      if (i + 1 == args.size()) refuse("Option --gif needs a file name");
+      settings.gif_path = std::string(args[++i]);
     } else if (arg == "--art" || arg.starts_with("--art=")) {
       settings.art = art_form(arg);
     } else if (arg == "--help" || arg == "-?") {
@@ -175,16 +200,20 @@ bool styled_output(std::optional<ColorWhen> color, const char* no_color, const c
   return output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
 }
 
-DirectoryListing list_directory(const DiskImage& image, CharacterSet set, ListingView view) {
+DirectoryListing list_directory(const DiskImage& image, CharacterSet set, ListingView view,
+                                FrameHook on_frame) {
   const DirectoryProgram program = directory_program(image);
   const std::vector<BasicLine> lines = relink_program(program.bytes);
+  ScreenEditor editor;
   switch (view) {
     case ListingView::WholeListing:
-      return {whole_listing(lines, set), program.bad_link};
+      editor = list_whole_listing(lines, set, std::move(on_frame));
+      break;
     case ListingView::MachineScreen:
-      return {machine_screen(lines, set), program.bad_link};
+      editor = list_machine_screen(lines, set, std::move(on_frame));
+      break;
   }
-  return {};
+  return {std::move(editor.screen), {editor.row, editor.column, editor.colour}, program.bad_link};
 }
 
 }  // namespace namequilt::list

@@ -8,7 +8,9 @@
 
 #include "d64/directory_chain.h"
 #include "d64/disk_image.h"
+#include "list/listing_play.h"
 #include "list/screen.h"
+#include "list/screen_editor.h"
 
 namespace namequilt::list {
 
@@ -27,6 +29,7 @@ struct ListSettings {
   std::string disk_path;
   ListingView view = ListingView::WholeListing;
   std::optional<std::string> png_path;
+  std::optional<std::string> gif_path;
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   bool help_requested = false;
@@ -41,7 +44,7 @@ std::string list_usage_text();
 std::string printable_argument(std::string_view arg);
 
 // Scans the arguments after the program name, left to right. Stops the run
-// on an unknown option, a second disk path, a --png without its file or a
+// on an unknown option, a second disk path, a --png or --gif without its file or a
 // --color value other than auto, always and never, and with the usage text
 // when there are no arguments or no disk path.
 ListSettings scan_list_command_line(std::span<const std::string_view> args);
@@ -52,14 +55,17 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args);
 bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
                    bool output_is_terminal);
 
-// The image's directory after LOAD"$",8 and LIST in the chosen view, and the
-// chain link that ended it early, if one did.
+// The image's directory after LOAD"$",8 and LIST in the chosen view, where
+// the cursor is then, and the chain link that ended it early, if one did.
+// `on_frame`, when set, sees the screen as LIST prints it.
 struct DirectoryListing {
   Screen screen;
+  ScreenCursor cursor;
   std::optional<BadChainLink> bad_link;
 };
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
-                                ListingView view = ListingView::WholeListing);
+                                ListingView view = ListingView::WholeListing,
+                                FrameHook on_frame = {});
 
 // The whole run for the arguments after the program name; returns the exit
 // status of a successful run. Failures are thrown as `Failure`, all of them

@@ -316,5 +316,25 @@ TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
   }
 }
 
+TEST_F(SafeWritesTest, GifThatIsTheDiskIsRefused) {
+  std::filesystem::create_hard_link(dir / "disk.d64", dir / "hard.d64");
+  for (const std::string output : {"disk.d64", "hard.d64"}) {
+    SCOPED_TRACE(output);
+    ProcessOptions options;
+    options.working_directory = dir.path;
+
+    const ProcessResult result =
+        testing::run_process(NAMEQUILT_LIST_EXE, {"--gif", output, "disk.d64"}, options);
+
+    if (result.err.starts_with("GIF output is not available")) {
+      GTEST_SKIP() << "namequilt-list was built without giflib";
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Couldn't write output file: Output is the disk file\n");
+    EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), disk));
+    EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace namequilt::e2e

@@ -1,0 +1,31 @@
+// Writes a listing as it plays (see listing_play.h) as an animated GIF, each
+// frame drawn as the PNG picture is drawn.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "list/listing_play.h"
+
+namespace namequilt::list {
+
+// False when the program was built without giflib (the Windows build always
+// is); the GIF functions below then throw a `Failure` that says so.
+bool gif_output_available();
+
+// The play as the bytes of a GIF89a file: the 16 colours of kPalette, the
+// size of the PNG picture of the play's last screen, the first frame whole
+// and each later one the rows it changes, looping. Its last frame is that
+// PNG picture, pixel for pixel.
+std::vector<std::uint8_t> encode_listing_gif(const ListingPlay& play);
+
+// Writes the animation to `path` atomically, as write_screen_png writes its
+// picture, and stops with the protected file's refusal when `path` is that
+// file.
+void write_listing_gif(const ListingPlay& play, const std::string& path,
+                       const std::optional<ProtectedFile>& protected_file = std::nullopt);
+
+}  // namespace namequilt::list
