@@ -11,8 +11,8 @@
 #include "art/art_buffer.h"
 #include "art/code_rules.h"
 #include "art/number_list.h"
-#include "d64/directory_writer.h"
-#include "d64/disk_image.h"
+#include "disk/directory_writer.h"
+#include "disk/disk_image.h"
 
 namespace {
 
@@ -96,22 +96,22 @@ BENCHMARK(BM_ConvertScreencodeArt)->Arg(1000)->Arg(160000)->Unit(benchmark::kMic
 // A blank 35-track image: BAM with every sector free but track 18 sectors 0
 // and 1, and an empty first directory sector.
 namequilt::DiskImage blank_image() {
-  namequilt::DiskImage image{std::vector<std::uint8_t>(namequilt::kImageLayouts[0].file_size())};
-  auto bam = namequilt::track18_sector(image, namequilt::kBamSector);
-  bam[0] = namequilt::kDirectoryTrack;
-  bam[1] = namequilt::kFirstDirectorySector;
+  namequilt::DiskImage image{std::vector<std::uint8_t>(namequilt::kImageKinds[0].file_size())};
+  const namequilt::DiskFormat& d64 = namequilt::kD64;
+  auto bam = namequilt::directory_track_sector(image, d64.header_sector);
+  bam[0] = static_cast<std::uint8_t>(d64.directory_track);
+  bam[1] = static_cast<std::uint8_t>(d64.first_directory_sector);
   for (int track = 1; track <= 35; ++track) {
-    const int sectors = namequilt::sectors_in_track(track);
+    const int sectors = d64.sectors_in_track(track);
     std::uint32_t bits = (1u << sectors) - 1;
-    if (track == namequilt::kDirectoryTrack) bits &= ~0x3u;
+    if (track == d64.directory_track) bits &= ~0x3u;
     const std::size_t entry = 4 * static_cast<std::size_t>(track);
-    bam[entry] =
-        static_cast<std::uint8_t>(track == namequilt::kDirectoryTrack ? sectors - 2 : sectors);
+    bam[entry] = static_cast<std::uint8_t>(track == d64.directory_track ? sectors - 2 : sectors);
     bam[entry + 1] = static_cast<std::uint8_t>(bits);
     bam[entry + 2] = static_cast<std::uint8_t>(bits >> 8);
     bam[entry + 3] = static_cast<std::uint8_t>(bits >> 16);
   }
-  namequilt::track18_sector(image, namequilt::kFirstDirectorySector)[1] = 0xFF;
+  namequilt::track18_sector(image, d64.first_directory_sector)[1] = 0xFF;
   return image;
 }
 

@@ -6,17 +6,17 @@ if(WIN32)
   # The Windows zip holds the executables and licences side by side.
   set(CMAKE_INSTALL_BINDIR .)
   set(CMAKE_INSTALL_DOCDIR .)
-  set(NAMEQUILT_PLATFORM_SOURCES src/file_io_windows.cpp src/terminal_windows.cpp)
+  set(NAMEQUILT_PLATFORM_SOURCES src/platform/file_io_windows.cpp src/platform/terminal_windows.cpp)
 else()
-  set(NAMEQUILT_PLATFORM_SOURCES src/file_io_posix.cpp src/terminal_posix.cpp)
+  set(NAMEQUILT_PLATFORM_SOURCES src/platform/file_io_posix.cpp src/platform/terminal_posix.cpp)
 endif()
 
 # Every executable gets this: on Windows the UTF-8 manifest (arguments and
 # paths in UTF-8 without a wide entry point) and byte-exact standard streams.
 function(namequilt_platform_executable target)
   if(WIN32)
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/windows/utf8_manifest.rc
-                                     ${PROJECT_SOURCE_DIR}/src/windows/binary_stdio.cpp)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/windows/utf8_manifest.rc
+                                     ${PROJECT_SOURCE_DIR}/src/platform/windows/binary_stdio.cpp)
     # Nothing but the system's own DLLs is needed next to the executable.
     namequilt_static_runtime(${target})
     target_link_options(${target} PRIVATE -static)

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Writes src/list/glyphs.cpp: the 8x8 bitmaps of both C64 character sets.
+"""Writes src/c64/glyphs.cpp: the 8x8 bitmaps of both C64 character sets.
 
 The bitmaps are drawn from the Sixtyfour font ("C-64-Regular.ttf", Copyright
 2019 The Homecomputer Fonts Project Authors and Jens Kutilek, SIL Open Font
-License 1.1; see src/list/sixtyfour-OFL.txt), not from any character ROM. The
-code point of every screen code is read from the tables in src/art/charset.cpp,
+License 1.1; see src/c64/sixtyfour-OFL.txt), not from any character ROM. The
+code point of every screen code is read from the tables in src/c64/charset.cpp,
 so the pictures and the terminal output show the same characters.
 
 The font is drawn on a grid of 8x8 pixels per em (7 above the baseline, 1
@@ -22,8 +22,8 @@ Whatever the font has no glyph for at all is drawn by hand (HAND_DRAWN).
 Needs the Debian packages python3 (3.9 or later), python3-pil and
 fonts-sixtyfour. Run from anywhere:
 
-    tools/make_glyphs.py            # rewrites src/list/glyphs.cpp
-    tools/make_glyphs.py --check    # fails if src/list/glyphs.cpp is stale
+    tools/make_glyphs.py            # rewrites src/c64/glyphs.cpp
+    tools/make_glyphs.py --check    # fails if src/c64/glyphs.cpp is stale
 """
 
 import argparse
@@ -35,8 +35,8 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 REPOSITORY = pathlib.Path(__file__).resolve().parent.parent
-CHARSET_SOURCE = REPOSITORY / "src" / "art" / "charset.cpp"
-GLYPH_SOURCE = REPOSITORY / "src" / "list" / "glyphs.cpp"
+CHARSET_SOURCE = REPOSITORY / "src" / "c64" / "charset.cpp"
+GLYPH_SOURCE = REPOSITORY / "src" / "c64" / "glyphs.cpp"
 FONT_PATH = pathlib.Path("/usr/share/fonts/truetype/sixtyfour/C-64-Regular.ttf")
 
 CELL = 8  # font pixels per em, and pixels per glyph side
@@ -106,7 +106,7 @@ TABLES = (("kUpperGraphics", "kUpperGraphicsGlyphs"), ("kLowerUpper", "kLowerUpp
 
 
 def read_code_point_tables():
-    """Returns {table name: [128 code points]} from src/art/charset.cpp."""
+    """Returns {table name: [128 code points]} from src/c64/charset.cpp."""
     text = CHARSET_SOURCE.read_text(encoding="utf-8")
     tables = {}
     for name, _ in TABLES:
@@ -241,7 +241,7 @@ def glyph_source_text(tables, renderer):
         "#include <array>",
         "#include <cstddef>",
         "",
-        '#include "art/charset.h"',
+        '#include "c64/charset.h"',
         "",
         "namespace namequilt::list {",
         "",
@@ -282,7 +282,7 @@ def glyph_source_text(tables, renderer):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true",
-                        help="compare with src/list/glyphs.cpp instead of writing it")
+                        help="compare with src/c64/glyphs.cpp instead of writing it")
     parser.add_argument("--report", action="store_true",
                         help="list the glyphs not drawn from their own font glyph")
     arguments = parser.parse_args()

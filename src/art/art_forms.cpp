@@ -9,10 +9,10 @@
 #include "art/editor_detect.h"
 #include "art/editor_petmate.h"
 #include "art/editor_screen_dump.h"
+#include "art/source_art.h"
 #include "art/strict_numbers.h"
 #include "art/typed_text.h"
-#include "messages.h"
-#include "run.h"
+#include "base/messages.h"
 
 namespace namequilt {
 namespace {

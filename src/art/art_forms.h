@@ -12,7 +12,7 @@
 
 #include "art/art_buffer.h"
 #include "art/editor_screens.h"
-#include "list/screen.h"
+#include "c64/screen.h"
 
 namespace namequilt {
 

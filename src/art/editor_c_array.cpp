@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "messages.h"
+#include "base/messages.h"
 
 namespace namequilt {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "art/code_rules.h"
-#include "messages.h"
+#include "base/messages.h"
 
 namespace namequilt {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "art/art_buffer.h"
-#include "messages.h"
+#include "base/messages.h"
 
 namespace namequilt {
 

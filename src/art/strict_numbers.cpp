@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "messages.h"
+#include "base/messages.h"
 
 namespace namequilt {
 namespace {

@@ -9,9 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "art/charset.h"
 #include "art/code_rules.h"
-#include "messages.h"
+#include "base/messages.h"
+#include "c64/charset.h"
+#include "c64/typed_characters.h"
 
 namespace namequilt {
 namespace {
@@ -32,55 +33,6 @@ constexpr std::array<NamedCode, 26> kNamedCodes{{
     {"down", 0x11}, {"up", 0x91},   {"left", 0x9D},   {"rght", 0x1D},    {"del", 0x14},
     {"inst", 0x94},
 }};
-
-// The character table read backwards: code point -> screen code, per set.
-// Plain ASCII, most of what is typed, is looked up directly; the rest in a
-// sorted list.
-constexpr std::int16_t kNoScreenCode = -1;
-struct ReverseTable {
-  std::array<std::int16_t, 0x80> ascii;
-  std::vector<std::pair<char32_t, std::uint8_t>> others;
-};
-
-ReverseTable make_reverse_table(list::CharacterSet set) {
-  ReverseTable table;
-  table.ascii.fill(kNoScreenCode);
-  // Should two screen codes share a code point, the lower one is read.
-  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
-    const auto screen_code = static_cast<std::uint8_t>(code);
-    const char32_t c = list::screen_code_to_unicode(screen_code, set);
-    if (c < table.ascii.size()) {
-      if (table.ascii[c] == kNoScreenCode) table.ascii[c] = screen_code;
-    } else {
-      table.others.emplace_back(c, screen_code);
-    }
-  }
-  std::stable_sort(table.others.begin(), table.others.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  return table;
-}
-
-const ReverseTable& screen_codes_of(list::CharacterSet set) {
-  if (set == list::CharacterSet::UpperGraphics) {
-    static const ReverseTable upper = make_reverse_table(set);
-    return upper;
-  }
-  static const ReverseTable lower = make_reverse_table(set);
-  return lower;
-}
-
-std::optional<std::uint8_t> screen_code_of(char32_t c, list::CharacterSet set) {
-  const ReverseTable& table = screen_codes_of(set);
-  if (c < table.ascii.size()) {
-    if (table.ascii[c] == kNoScreenCode) return std::nullopt;
-    return static_cast<std::uint8_t>(table.ascii[c]);
-  }
-  const auto found =
-      std::lower_bound(table.others.begin(), table.others.end(), c,
-                       [](const auto& entry, char32_t wanted) { return entry.first < wanted; });
-  if (found == table.others.end() || found->first != c) return std::nullopt;
-  return found->second;
-}
 
 // One UTF-8 sequence at the start of `text`: its code point and length, or
 // nothing when the bytes are no valid UTF-8.
@@ -145,73 +97,6 @@ std::optional<std::uint8_t> escape_code(std::string_view body) {
     if (named.name == name) return named.code;
   }
   return std::nullopt;
-}
-
-// The PETSCII code of each ASCII character that stands for itself, -1 for
-// the others (escapes, unknown and refused characters), which take the full
-// path with its messages.
-using AsciiCodes = std::array<std::int16_t, 0x80>;
-
-AsciiCodes make_ascii_codes(list::CharacterSet set) {
-  AsciiCodes codes;
-  codes.fill(kNoScreenCode);
-  for (char32_t c = 0; c < codes.size(); ++c) {
-    const auto screen_code = screen_code_of(c, set);
-    const auto petscii = screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
-    if (petscii && c != '{') codes[c] = *petscii;
-  }
-  return codes;
-}
-
-const AsciiCodes& ascii_codes_of(list::CharacterSet set) {
-  if (set == list::CharacterSet::UpperGraphics) {
-    static const AsciiCodes upper = make_ascii_codes(set);
-    return upper;
-  }
-  static const AsciiCodes lower = make_ascii_codes(set);
-  return lower;
-}
-
-// The byte a single character reads as, when it reads as one by itself.
-std::optional<std::uint8_t> code_read_back(char32_t c, list::CharacterSet set) {
-  if (c < 0x80) {
-    const std::int16_t code = ascii_codes_of(set)[c];
-    if (code == kNoScreenCode) return std::nullopt;
-    return static_cast<std::uint8_t>(code);
-  }
-  const auto screen_code = screen_code_of(c, set);
-  return screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
-}
-
-// The typed text of each byte: the reader's table read the other way. A
-// character is written for a byte only when reading it gives that byte
-// back; when two characters would, the one of the lower screen code.
-using TypedBytes = std::array<std::string, 256>;
-
-TypedBytes make_typed_bytes(list::CharacterSet set) {
-  TypedBytes typed;
-  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
-    const char32_t c = list::screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
-    const auto byte = code_read_back(c, set);
-    if (byte && typed[*byte].empty()) list::append_utf8(typed[*byte], c);
-  }
-  for (std::size_t byte = 0; byte < typed.size(); ++byte) {
-    if (typed[byte].empty()) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "{$%02x}", static_cast<unsigned>(byte));
-      typed[byte] = escape;
-    }
-  }
-  return typed;
-}
-
-const TypedBytes& typed_bytes_of(list::CharacterSet set) {
-  if (set == list::CharacterSet::UpperGraphics) {
-    static const TypedBytes upper = make_typed_bytes(set);
-    return upper;
-  }
-  static const TypedBytes lower = make_typed_bytes(set);
-  return lower;
 }
 
 // Where a failure is: the text before the column ("art.txt:3:"), made only
@@ -296,15 +181,6 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
   std::vector<std::uint8_t> codes;
   append_typed_line(line, set, max_codes, codes, [where] { return std::string(where); });
   return codes;
-}
-
-std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set) {
-  std::size_t length = name.size();
-  while (length > 0 && name[length - 1] == kNamePadding) --length;
-  const TypedBytes& typed = typed_bytes_of(set);
-  std::string text;
-  for (const std::uint8_t byte : name.first(length)) text += typed[byte];
-  return text;
 }
 
 ArtBuffer read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,

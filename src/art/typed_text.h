@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "art/art_buffer.h"
-#include "list/screen.h"
+#include "c64/screen.h"
+#include "c64/typed_characters.h"
 
 namespace namequilt {
 
@@ -26,11 +27,5 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
 // final line end is optional. Failures name `file_name`, line and column.
 ArtBuffer read_typed_art(std::span<const std::uint8_t> text, std::string_view file_name,
                          list::CharacterSet set);
-
-// A name in the typed form, as one line (UTF-8, no line end): the $A0 padding
-// at its end left off, each other byte as the character that this form reads
-// back as the same byte, and every byte that has none as {$xx}. Reading the
-// line back with `read_typed_line` gives the name without its padding.
-std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set);
 
 }  // namespace namequilt

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "art/charset.h"
 #include "art/code_rules.h"
+#include "c64/charset.h"
 #include "failure_matchers.h"
 
 namespace namequilt {

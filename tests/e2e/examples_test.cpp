@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_disk.h"
 #include "disk_builder.h"
 #include "e2e_support.h"
 #include "peer_tools.h"
@@ -28,6 +29,58 @@ using testing::write_file;
 
 TEST(Examples, BlankImageIsAFreshlyFormattedDisk) {
   EXPECT_TRUE(same_bytes(read_file(kExamplesDir + "/blank.d64"), format_blank_image().bytes));
+}
+
+TEST(Examples, DemoDiskIsWhatItsGeneratorMakes) {
+  EXPECT_TRUE(same_bytes(read_file(kExamplesDir + "/demo.d64"), testing::demo_disk().bytes))
+      << "regenerate examples/demo.d64 with make_example_image demo";
+}
+
+// The demo disk's two files are real to an independent tool: cbmconvert
+// reads them out whole.
+TEST(Examples, DemoDiskFilesReadBackWithAnIndependentTool) {
+  const auto cbmconvert = find_installed_program("cbmconvert");
+  if (!cbmconvert) GTEST_SKIP() << "cbmconvert is not installed (Debian package cbmconvert)";
+  const TempDir dir;
+  const auto files = extract_with_cbmconvert(*cbmconvert, kExamplesDir + "/demo.d64", dir / "x");
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_TRUE(files.contains("demo.prg") && files.contains("readme.seq"));
+  const Bytes program = files.at("demo.prg");
+  ASSERT_GE(program.size(), 2u);
+  EXPECT_EQ(program[0] | program[1] << 8, 0x0801);  // a BASIC program's load address
+  EXPECT_EQ(std::string(files.at("readme.seq").begin(), files.at("readme.seq").end()),
+            "THIS DISK IS THE DEMO OF NAMEQUILT'S QUICK START.\r");
+}
+
+// The shipped art files that hold the same picture in two forms give the same
+// disk: the C array's second screen holds the Petmate logo, and logo.bin is
+// logo.txt as PETSCII bytes.
+TEST(Examples, ArtFilesOfOnePictureGiveOneDisk) {
+  const TempDir dir;
+  const struct {
+    std::string tool;
+    std::vector<std::string> first, second;
+  } cases[] = {
+      {NAMEQUILT_COMPOSE_EXE,
+       {"--after-files", kExamplesDir + "/namequilt.petmate", kExamplesDir + "/demo.d64"},
+       {"--after-files", "--frame", "2", "--area", "12,3,16,6", kExamplesDir + "/screens.c",
+        kExamplesDir + "/demo.d64"}},
+      {kTool,
+       {kExamplesDir + "/logo.txt", kExamplesDir + "/blank.d64"},
+       {"-b", "-p", kExamplesDir + "/logo.bin", kExamplesDir + "/blank.d64"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second[c.second.size() - 2]);
+    std::vector<std::string> first = c.first, second = c.second;
+    first.push_back(dir / "first.d64");
+    second.push_back(dir / "second.d64");
+    const ProcessResult one = run_process(c.tool, first);
+    const ProcessResult two = run_process(c.tool, second);
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_TRUE(same_bytes(read_file(dir / "first.d64"), read_file(dir / "second.d64")));
+    EXPECT_FALSE(same_bytes(read_file(dir / "first.d64"), read_file(c.first.back())));
+  }
 }
 
 TEST(Examples, LogoGoesOntoTheBlankImage) {
@@ -57,9 +110,9 @@ TEST(Examples, LogoGoesOntoTheBlankImage) {
       same_bytes(read_file(dir / "out.d64"), with_new_entries(format_blank_image().bytes, rows)));
 }
 
-// The README shows both views of the quick start's disk as pictures; they
-// must be what namequilt-list draws for it now.
-TEST(Examples, ShippedPicturesShowTheQuickStartsDiskInBothViews) {
+// The listing's document shows both views of the logo's disk as pictures;
+// they must be what namequilt-list draws for it now.
+TEST(Examples, ShippedPicturesShowTheLogosDiskInBothViews) {
   const TempDir dir;
   ASSERT_EQ(run_process(kTool,
                         {kExamplesDir + "/logo.txt", kExamplesDir + "/blank.d64", dir / "logo.d64"})
@@ -81,6 +134,27 @@ TEST(Examples, ShippedPicturesShowTheQuickStartsDiskInBothViews) {
     EXPECT_TRUE(same_bytes(read_file(dir / "drawn.png"), read_file(kExamplesDir + "/" + c.shipped)))
         << "regenerate examples/" << c.shipped << " with namequilt-list";
   }
+}
+
+// The README's first screen shows the quick start's release disk: the
+// Petmate logo after the demo disk's two files, listed as a PNG.
+TEST(Examples, ShippedPictureShowsTheQuickStartsReleaseDisk) {
+  const TempDir dir;
+  const ProcessResult composed =
+      run_process(NAMEQUILT_COMPOSE_EXE, {"--after-files", "--header", "NAMEQUILT", "--id", "NQ",
+                                          kExamplesDir + "/namequilt.petmate",
+                                          kExamplesDir + "/demo.d64", dir / "release.d64"});
+  ASSERT_EQ(composed.status, 0) << composed.err;
+  EXPECT_EQ(composed.out, "");
+  const ProcessResult drawn =
+      run_process(NAMEQUILT_LIST_EXE, {"--png", dir / "release.png", dir / "release.d64"});
+  if (drawn.err.starts_with("PNG output is not available")) {
+    GTEST_SKIP() << "namequilt-list was built without libpng";
+  }
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_NE(drawn.out.find("NAMEQUILT"), std::string::npos) << drawn.out;
+  EXPECT_TRUE(same_bytes(read_file(dir / "release.png"), read_file(kExamplesDir + "/release.png")))
+      << "regenerate examples/release.png with namequilt-list";
 }
 
 // An image made by cc1541 with two files, a PRG and a SEQ, and namequilt's

@@ -13,7 +13,7 @@
 #include "art/editor_detect.h"
 #include "art/strict_numbers.h"
 #include "art/typed_text.h"
-#include "messages.h"
+#include "base/messages.h"
 
 namespace {
 

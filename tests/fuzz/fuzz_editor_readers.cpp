@@ -22,7 +22,7 @@
 #include "art/editor_petmate.h"
 #include "art/editor_screen_dump.h"
 #include "art/editor_screens.h"
-#include "messages.h"
+#include "base/messages.h"
 
 namespace {
 

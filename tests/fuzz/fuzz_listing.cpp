@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "art/typed_text.h"
-#include "d64/disk_image.h"
+#include "base/messages.h"
+#include "disk/disk_image.h"
 #include "disk_builder.h"
-#include "list/art_listing.h"
-#include "list/basic_program.h"
-#include "list/list_command.h"
-#include "list/png_render.h"
-#include "list/screen_editor.h"
-#include "list/terminal_render.h"
-#include "messages.h"
+#include "listing/art_listing.h"
+#include "listing/basic_program.h"
+#include "listing/png_render.h"
+#include "listing/screen_editor.h"
+#include "listing/terminal_render.h"
+#include "tools/list/list_command.h"
 
 namespace {
 

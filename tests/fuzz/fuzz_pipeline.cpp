@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "art/art_buffer.h"
-#include "d64/directory_writer.h"
-#include "d64/disk_image.h"
+#include "base/messages.h"
+#include "disk/directory_writer.h"
+#include "disk/disk_image.h"
 #include "disk_builder.h"
-#include "messages.h"
 #include "reference_art.h"
-#include "run.h"
+#include "tools/namequilt/run.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "d64/blank_disk.h"
+#include "disk/blank_disk.h"
 
 namespace namequilt::testing {
 namespace {

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "d64/disk_image.h"
+#include "d64_facts.h"
+#include "disk/disk_image.h"
 
 namespace namequilt::testing {
 

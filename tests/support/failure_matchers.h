@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "messages.h"
+#include "base/messages.h"
 
 namespace namequilt::testing {
 

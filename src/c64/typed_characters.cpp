@@ -1,0 +1,145 @@
+#include "c64/typed_characters.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "c64/charset.h"
+#include "c64/screen_codes.h"
+
+namespace namequilt {
+namespace {
+
+constexpr std::uint8_t kNamePadding = 0xA0;
+
+// The character table read backwards: code point -> screen code, per set.
+// Plain ASCII, most of what is typed, is looked up directly; the rest in a
+// sorted list.
+struct ReverseTable {
+  std::array<std::int16_t, 0x80> ascii;
+  std::vector<std::pair<char32_t, std::uint8_t>> others;
+};
+
+ReverseTable make_reverse_table(list::CharacterSet set) {
+  ReverseTable table;
+  table.ascii.fill(kNoScreenCode);
+  // Should two screen codes share a code point, the lower one is read.
+  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+    const auto screen_code = static_cast<std::uint8_t>(code);
+    const char32_t c = list::screen_code_to_unicode(screen_code, set);
+    if (c < table.ascii.size()) {
+      if (table.ascii[c] == kNoScreenCode) table.ascii[c] = screen_code;
+    } else {
+      table.others.emplace_back(c, screen_code);
+    }
+  }
+  std::stable_sort(table.others.begin(), table.others.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return table;
+}
+
+const ReverseTable& screen_codes_of(list::CharacterSet set) {
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const ReverseTable upper = make_reverse_table(set);
+    return upper;
+  }
+  static const ReverseTable lower = make_reverse_table(set);
+  return lower;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> screen_code_of(char32_t c, list::CharacterSet set) {
+  const ReverseTable& table = screen_codes_of(set);
+  if (c < table.ascii.size()) {
+    if (table.ascii[c] == kNoScreenCode) return std::nullopt;
+    return static_cast<std::uint8_t>(table.ascii[c]);
+  }
+  const auto found =
+      std::lower_bound(table.others.begin(), table.others.end(), c,
+                       [](const auto& entry, char32_t wanted) { return entry.first < wanted; });
+  if (found == table.others.end() || found->first != c) return std::nullopt;
+  return found->second;
+}
+
+namespace {
+
+AsciiCodes make_ascii_codes(list::CharacterSet set) {
+  AsciiCodes codes;
+  codes.fill(kNoScreenCode);
+  for (char32_t c = 0; c < codes.size(); ++c) {
+    const auto screen_code = screen_code_of(c, set);
+    const auto petscii = screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
+    if (petscii && c != '{') codes[c] = *petscii;
+  }
+  return codes;
+}
+
+}  // namespace
+
+const AsciiCodes& ascii_codes_of(list::CharacterSet set) {
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const AsciiCodes upper = make_ascii_codes(set);
+    return upper;
+  }
+  static const AsciiCodes lower = make_ascii_codes(set);
+  return lower;
+}
+
+// The byte a single character reads as, when it reads as one by itself.
+std::optional<std::uint8_t> code_read_back(char32_t c, list::CharacterSet set) {
+  if (c < 0x80) {
+    const std::int16_t code = ascii_codes_of(set)[c];
+    if (code == kNoScreenCode) return std::nullopt;
+    return static_cast<std::uint8_t>(code);
+  }
+  const auto screen_code = screen_code_of(c, set);
+  return screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
+}
+
+namespace {
+
+// The typed text of each byte: the reader's table read the other way. A
+// character is written for a byte only when reading it gives that byte
+// back; when two characters would, the one of the lower screen code.
+using TypedBytes = std::array<std::string, 256>;
+
+TypedBytes make_typed_bytes(list::CharacterSet set) {
+  TypedBytes typed;
+  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+    const char32_t c = list::screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
+    const auto byte = code_read_back(c, set);
+    if (byte && typed[*byte].empty()) list::append_utf8(typed[*byte], c);
+  }
+  for (std::size_t byte = 0; byte < typed.size(); ++byte) {
+    if (typed[byte].empty()) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "{$%02x}", static_cast<unsigned>(byte));
+      typed[byte] = escape;
+    }
+  }
+  return typed;
+}
+
+const TypedBytes& typed_bytes_of(list::CharacterSet set) {
+  if (set == list::CharacterSet::UpperGraphics) {
+    static const TypedBytes upper = make_typed_bytes(set);
+    return upper;
+  }
+  static const TypedBytes lower = make_typed_bytes(set);
+  return lower;
+}
+
+}  // namespace
+
+std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set) {
+  std::size_t length = name.size();
+  while (length > 0 && name[length - 1] == kNamePadding) --length;
+  const TypedBytes& typed = typed_bytes_of(set);
+  std::string text;
+  for (const std::uint8_t byte : name.first(length)) text += typed[byte];
+  return text;
+}
+
+}  // namespace namequilt

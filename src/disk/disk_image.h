@@ -1,0 +1,91 @@
+// A disk image in memory: its bytes and its format, the directory track
+// and the BAM.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "disk/disk_format.h"
+
+namespace namequilt {
+
+// Directory sector layout.
+inline constexpr std::size_t kLinkTrackOffset = 0;
+inline constexpr std::size_t kLinkSectorOffset = 1;
+inline constexpr std::size_t kEntriesPerSector = 8;
+inline constexpr std::size_t kEntrySize = 32;
+inline constexpr std::size_t kEntryTypeOffset = 2;
+inline constexpr std::size_t kEntryNameOffset = 5;
+inline constexpr std::size_t kEntryNameLength = 16;
+inline constexpr std::uint8_t kFileClosedBit = 0x80;
+inline constexpr std::uint8_t kClosedDelType = 0x80;
+
+inline constexpr std::size_t kDiskNameLength = 16;
+inline constexpr std::size_t kDiskIdLength = 2;
+inline constexpr std::size_t kDosTypeLength = 2;
+
+// The whole image file and its kind, found once from its size when it is
+// read (disk_image_from_bytes); every rule that differs between formats reads
+// the format from here.
+struct DiskImage {
+  std::vector<std::uint8_t> bytes;  // the whole image file, error bytes included
+  const DiskFormat* format = &kD64;
+  bool has_error_bytes = false;
+};
+
+using Sector = std::span<std::uint8_t, kSectorSize>;
+using ConstSector = std::span<const std::uint8_t, kSectorSize>;
+
+// True when `size` is one of the accepted image file sizes.
+bool is_accepted_image_size(std::size_t size);
+
+// Takes the bytes of an image file; stops the run unless the size is accepted.
+DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes);
+
+// A sector of the image, in place. Throws std::out_of_range for a sector the
+// format does not have.
+Sector sector_at(DiskImage& image, TrackSector where);
+ConstSector sector_at(const DiskImage& image, TrackSector where);
+
+// Sector `sector` of the directory track, in place. Throws std::out_of_range
+// for a sector the track does not have.
+Sector directory_track_sector(DiskImage& image, int sector);
+ConstSector directory_track_sector(const DiskImage& image, int sector);
+
+// The header sector: disk name, ID and DOS type as the format lays them out.
+ConstSector header_sector(const DiskImage& image);
+
+// BAM bit of a sector; tracks the format's BAM covers, with their own sector
+// counts; anything else throws std::out_of_range.
+bool bam_sector_is_free(const DiskImage& image, int track, int sector);
+// The free count of a track in the BAM; a track outside it throws
+// std::out_of_range.
+std::uint8_t bam_free_count(const DiskImage& image, int track);
+// Clears the sector's BAM bit and counts it off the track's free count. A
+// count that is already 0 (a damaged BAM with free bits) stays 0 rather than
+// wrapping to 255.
+void bam_allocate_sector(DiskImage& image, int track, int sector);
+// Sets a used sector's BAM bit and counts it onto the track's free count; a
+// sector already free stays as it is.
+void bam_free_sector(DiskImage& image, int track, int sector);
+
+// Error bytes: images that carry them hold one per sector after the sector
+// data, in sector order, where $00 and $01 mean the sector reads fine and any
+// other value marks it unreadable.
+inline constexpr std::uint8_t kErrorByteNone = 0x00;
+inline constexpr std::uint8_t kErrorByteOk = 0x01;
+
+// Image offset of a sector's error byte, or none when the image carries no
+// error bytes. Throws std::out_of_range for a sector outside the image.
+std::optional<std::size_t> error_byte_offset(const DiskImage& image, int track, int sector);
+
+// True when the image's error byte marks the sector unreadable; an image
+// without error bytes has none.
+bool sector_is_unreadable(const DiskImage& image, int track, int sector);
+
+}  // namespace namequilt

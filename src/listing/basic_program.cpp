@@ -1,0 +1,213 @@
+#include "listing/basic_program.h"
+
+#include <algorithm>
+#include <array>
+
+#include "c64/petscii.h"
+
+namespace namequilt::list {
+namespace {
+
+constexpr std::uint8_t kEndOfLine = 0x00;
+
+// The two ID bytes, the byte between ID and DOS type, and the two DOS-type
+// bytes (BAM $A2-$A6 on a D64), sent as they stand.
+constexpr std::size_t kDiskIdFieldLength = 5;
+// newdir sends an $A0 at the second DOS-type byte as this digit.
+constexpr std::uint8_t kSecondDosTypePadding = '1';
+
+constexpr std::size_t kBlocksLowOffset = 30;
+constexpr std::size_t kBlocksHighOffset = 31;
+constexpr std::uint8_t kFileTypeMask = 0x0F;
+constexpr std::uint8_t kLockedBit = 0x40;
+constexpr std::uint8_t kScratchedType = 0x00;
+constexpr std::uint8_t kUnclosedMark = '*';
+constexpr std::uint8_t kLockedMark = '<';
+// gn37 clears bit 7 of every byte after the closing quote.
+constexpr std::uint8_t kAfterQuoteMask = 0x7F;
+
+// getnam's three 5-byte tables of type letters (first, second and third
+// letter, indexed by type AND $0F), followed by the ROM bytes that come after
+// them, which types 5 to 15 reach: type k shows the bytes at k, k+5, k+10.
+constexpr std::array<std::uint8_t, 26> kTypeLetters{
+    'D',  'S',  'P',  'U',  'R',                     // first letters
+    'E',  'E',  'R',  'S',  'E',                     // second letters
+    'L',  'Q',  'G',  'R',  'L',                     // third letters
+    0x08, 0x00, 0x00, 0x3F, 0x7F, 0xBF, 0xFF, 0x11,  // the ROM bytes after them
+    0x12, 0x13, 0x15,
+};
+constexpr std::size_t kTypeLetterStride = 5;
+static_assert(kFileTypeMask + 2 * kTypeLetterStride < kTypeLetters.size());
+
+// Positions in an entry's text, counted from the opening quote: the 16 name
+// bytes, the byte after them (where the closing quote goes when the name
+// holds neither $22 nor $A0), then the type field.
+constexpr std::size_t kNameStart = 1;
+constexpr std::size_t kUnclosedMarkAt = kNameStart + kEntryNameLength + 1;
+constexpr std::size_t kTypeAt = kUnclosedMarkAt + 1;
+constexpr std::size_t kTypeLength = 3;
+constexpr std::size_t kLockedMarkAt = kTypeAt + kTypeLength;
+
+// gn10: blanks before the opening quote, so that the names line up. For a
+// count of 256 or more only the high byte is tested, which gives one blank.
+std::size_t blanks_before_quote(unsigned blocks) {
+  if (blocks > 0xFF) return 1;
+  if (blocks < 10) return 3;
+  if (blocks < 100) return 2;
+  return 1;
+}
+
+void append_text(std::vector<std::uint8_t>& bytes, const char* text) {
+  for (; *text != '\0'; ++text) bytes.push_back(static_cast<std::uint8_t>(*text));
+}
+
+void append_word(std::vector<std::uint8_t>& bytes, unsigned word) {
+  bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+  bytes.push_back(static_cast<std::uint8_t>((word >> 8) & 0xFF));
+}
+
+void append_line(std::vector<std::uint8_t>& program, unsigned number,
+                 std::span<const std::uint8_t> text) {
+  append_word(program, kDriveLineLink);
+  append_word(program, number);
+  program.insert(program.end(), text.begin(), text.end());
+  program.push_back(kEndOfLine);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry) {
+  const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
+  const std::uint8_t type = entry[kEntryTypeOffset];
+  const auto name = entry.subspan<kEntryNameOffset, kEntryNameLength>();
+
+  // The text starts as blanks and is filled in around the opening quote.
+  std::vector<std::uint8_t> text(kEntryLineTextLength, kBlank);
+  const auto quote = text.begin() + static_cast<std::ptrdiff_t>(blanks_before_quote(blocks));
+  const auto at = [&](std::size_t position) -> std::uint8_t& {
+    return quote[static_cast<std::ptrdiff_t>(position)];
+  };
+  at(0) = kQuote;
+  std::copy(name.begin(), name.end(), quote + kNameStart);
+
+  // gn14/gn15: '*' for a file not closed, the three letters, '<' if locked.
+  if ((type & kFileClosedBit) == 0) at(kUnclosedMarkAt) = kUnclosedMark;
+  const std::size_t letters = type & kFileTypeMask;
+  for (std::size_t i = 0; i < kTypeLength; ++i) {
+    at(kTypeAt + i) = kTypeLetters[letters + i * kTypeLetterStride];
+  }
+  if ((type & kLockedBit) != 0) at(kLockedMarkAt) = kLockedMark;
+
+  // gn22-gn37: the closing quote goes on the first $22 or $A0 of the name (a
+  // quote in the name is itself the closing one), else after the name; every
+  // byte after it loses bit 7, so no keyword and no shifted code follows it.
+  const auto name_end = std::find_if(name.begin(), name.end(),
+                                     [](std::uint8_t b) { return b == kQuote || b == kPadding; });
+  const auto closing = quote + kNameStart + (name_end - name.begin());
+  *closing = kQuote;
+  std::for_each(closing + 1, text.end(), [](std::uint8_t& b) { b &= kAfterQuoteMask; });
+  return text;
+}
+
+std::vector<std::uint8_t> header_line_text(const DiskImage& image) {
+  const auto header = header_sector(image);
+  const HeaderLayout& layout = image.format->header;
+  const std::size_t second_dos_type = layout.dos_type_offset + 1;
+  // newdir: every $A0 of the name, ID and DOS type is sent as a blank, but
+  // at the second DOS-type byte as '1'.
+  const auto unpadded = [&](std::size_t offset) -> std::uint8_t {
+    if (header[offset] != kPadding) return header[offset];
+    return offset == second_dos_type ? kSecondDosTypePadding : kBlank;
+  };
+  std::vector<std::uint8_t> text{kReverseOn, kQuote};
+  for (std::size_t i = 0; i < kDiskNameLength; ++i)
+    text.push_back(unpadded(layout.name_offset + i));
+  text.push_back(kQuote);
+  text.push_back(kBlank);
+  for (std::size_t i = 0; i < kDiskIdFieldLength; ++i)
+    text.push_back(unpadded(layout.id_offset + i));
+  return text;
+}
+
+// nfcalc: the free counts of the tracks in the BAM but the directory track;
+// a 40-track image's extra tracks are in no entry the drive reads.
+unsigned free_blocks(const DiskImage& image) {
+  unsigned free = 0;
+  for (const BamRun& run : image.format->bam_runs()) {
+    for (int track = run.first_track; track <= run.last_track; ++track) {
+      if (track != image.format->directory_track) free += bam_free_count(image, track);
+    }
+  }
+  return free;
+}
+
+ListedEntries listed_entries(const DiskImage& image) {
+  ListedEntries listed;
+  const DirectoryChain chain = walk_directory_chain(image);
+  for (const int sector : chain.sectors) {
+    const auto sector_bytes = directory_track_sector(image, sector);
+    for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
+      const auto entry = sector_bytes.subspan(slot * kEntrySize).first<kEntrySize>();
+      if (entry[kEntryTypeOffset] == kScratchedType) continue;
+      auto& copy = listed.entries.emplace_back();
+      std::copy(entry.begin(), entry.end(), copy.begin());
+    }
+  }
+  listed.bad_link = chain.bad_link;
+  return listed;
+}
+
+DirectoryProgram directory_program(const DiskImage& image) {
+  DirectoryProgram program;
+  std::vector<std::uint8_t>& bytes = program.bytes;
+  append_word(bytes, kDirectoryLoadAddress);
+  append_line(bytes, kHeaderLineNumber, header_line_text(image));
+  const ListedEntries listed = listed_entries(image);
+  for (const auto& entry : listed.entries) {
+    const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
+    append_line(bytes, blocks, entry_line_text(entry));
+  }
+  program.bad_link = listed.bad_link;
+  if (!program.bad_link) {
+    std::vector<std::uint8_t> blocks_free;
+    append_text(blocks_free, "BLOCKS FREE.");
+    blocks_free.resize(blocks_free.size() + kBlocksFreeTrailingBlanks, kBlank);
+    // The count is a 16-bit line number; 35 tracks cannot exceed it.
+    append_line(bytes, free_blocks(image), blocks_free);
+  }
+  append_word(bytes, 0);
+  return program;
+}
+
+std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program) {
+  constexpr std::size_t kLoadAddressLength = 2;
+  const auto memory = program.size() > kLoadAddressLength ? program.subspan(kLoadAddressLength)
+                                                          : std::span<const std::uint8_t>();
+  // Memory past the loaded bytes is taken as zeros.
+  const auto at = [&](std::size_t i) -> std::uint8_t { return i < memory.size() ? memory[i] : 0; };
+
+  // Offsets within a line: link (2 bytes), line number (2 bytes), text.
+  constexpr std::size_t kLinkHigh = 1;
+  constexpr std::size_t kNumberLow = 2;
+  constexpr std::size_t kNumberHigh = 3;
+  constexpr std::size_t kText = 4;
+
+  std::vector<BasicLine> lines;
+  std::size_t line = 0;
+  while (at(line + kLinkHigh) != 0) {
+    BasicLine basic_line;
+    basic_line.number =
+        static_cast<std::uint16_t>(at(line + kNumberLow) | (at(line + kNumberHigh) << 8));
+    // LIST prints from the first text byte up to a zero ...
+    for (std::size_t i = line + kText; at(i) != 0; ++i) basic_line.text.push_back(at(i));
+    lines.push_back(std::move(basic_line));
+    // ... but the relinking scan starts one byte later, so a zero as the very
+    // first text byte does not end the line for it.
+    std::size_t end = line + kText + 1;
+    while (at(end) != 0) ++end;
+    line = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace namequilt::list

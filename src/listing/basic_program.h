@@ -1,0 +1,72 @@
+// The directory as a C64 receives it: the BASIC program a 1541 sends for
+// LOAD"$",8, and the lines BASIC finds in it once it has relinked it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "disk/directory_chain.h"
+#include "disk/disk_image.h"
+
+namespace namequilt::list {
+
+// The drive sends the directory for this address; LOAD"$",8 puts it at the
+// start of BASIC instead, which changes nothing in what LIST shows.
+inline constexpr std::uint16_t kDirectoryLoadAddress = 0x0401;
+// Every line the drive sends carries this dummy link; BASIC replaces it.
+inline constexpr std::uint16_t kDriveLineLink = 0x0101;
+// Header: drive number 0 as its line number.
+inline constexpr std::uint16_t kHeaderLineNumber = 0;
+// Text bytes of an entry line: blanks after the block count, the quoted name,
+// type and flags, then trailing blanks up to this fixed length (a 32-byte line).
+inline constexpr std::size_t kEntryLineTextLength = 27;
+inline constexpr std::size_t kBlocksFreeTrailingBlanks = 13;
+
+// The 27-byte text of the line for one 32-byte directory entry, as the
+// drive's getnam builds it.
+std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry);
+
+// The text of the header line (newdir): reverse on, the disk name in quotes,
+// a blank, the ID, the byte between and the DOS type.
+std::vector<std::uint8_t> header_line_text(const DiskImage& image);
+
+// The BAM's free counts of tracks 1 to 35, track 18 not counted.
+unsigned free_blocks(const DiskImage& image);
+
+// The entries the drive lists, in chain order: those whose type byte is not
+// $00, in every sector of the chain up to and including the one with a bad
+// link, if one ends it.
+struct ListedEntries {
+  std::vector<std::array<std::uint8_t, kEntrySize>> entries;
+  std::optional<BadChainLink> bad_link;
+};
+ListedEntries listed_entries(const DiskImage& image);
+
+// The whole program as the drive sends it: load address, header line, one
+// line per entry whose type byte is not $00 in every sector of the chain,
+// "BLOCKS FREE." and the end link. A bad link in the chain ends the program
+// after the entries of the sector that holds it, without the free count.
+struct DirectoryProgram {
+  std::vector<std::uint8_t> bytes;
+  std::optional<BadChainLink> bad_link;
+};
+DirectoryProgram directory_program(const DiskImage& image);
+
+// A line as BASIC holds it after relinking: number and text, without the $00.
+struct BasicLine {
+  std::uint16_t number = 0;
+  std::vector<std::uint8_t> text;
+  bool operator==(const BasicLine&) const = default;
+};
+
+// Relinks `program` (load address first) the way BASIC does after LOAD
+// (LINKPRG, $A533): each
+// line runs from its text to the next $00, so a $00 inside a name ends the
+// line early and the bytes after it are taken as the next link and line
+// number. The program ends at a link whose high byte is $00.
+std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program);
+
+}  // namespace namequilt::list

@@ -1,0 +1,33 @@
+// The directory a disk image shows after LOAD"$",8 and LIST: the drive's
+// program, relinked and listed by BASIC onto a screen model.
+#pragma once
+
+#include <optional>
+
+#include "c64/screen.h"
+#include "disk/directory_chain.h"
+#include "disk/disk_image.h"
+#include "listing/screen_editor.h"
+
+namespace namequilt::list {
+
+// Which screen the listing is shown on: the whole listing on a tall screen
+// that never scrolls, or the machine's 25 rows as LIST leaves them (--screen).
+enum class ListingView { WholeListing, MachineScreen };
+
+// The art form of the names: the typed form, or PETSCII numbers.
+enum class ArtForm { Typed, Numbers };
+
+// The image's directory after LOAD"$",8 and LIST in the chosen view, where
+// the cursor is then, and the chain link that ended it early, if one did.
+// `on_frame`, when set, sees the screen as LIST prints it.
+struct DirectoryListing {
+  Screen screen;
+  ScreenCursor cursor;
+  std::optional<BadChainLink> bad_link;
+};
+DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
+                                ListingView view = ListingView::WholeListing,
+                                FrameHook on_frame = {});
+
+}  // namespace namequilt::list

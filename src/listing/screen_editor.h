@@ -1,0 +1,123 @@
+// LIST and the KERNAL screen editor: how the lines of a BASIC program end up
+// as cells of the 40-column screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "c64/screen.h"
+#include "listing/basic_program.h"
+
+namespace namequilt::list {
+
+// The machine's screen: 25 rows of 40 columns.
+inline constexpr int kMachineRows = 25;
+
+// What happens below the screen's last row. The whole-listing view is a tall
+// screen: a row below its last is added, so it never scrolls. The machine's
+// screen has kMachineRows rows and scrolls as the KERNAL scrolls it.
+enum class ScreenBottom { Grows, Scrolls };
+
+// Sees the screen while the editor prints: each time a line is finished (a
+// carriage return) and each time the screen scrolls, so that a caller can
+// play the listing as the machine shows it.
+using FrameHook = std::function<void(const Screen&)>;
+
+// The screen editor's state while it prints: the screen and its line-link
+// table, the cursor and the print modes, each named after the KERNAL's own.
+struct ScreenEditor {
+  Screen screen;
+  // The line-link table ($D9): true where a row continues the row above as
+  // the second row of one logical line. As long as screen.rows.
+  std::vector<bool> line_links;
+  ScreenBottom bottom = ScreenBottom::Grows;
+  int row = 0;                  // TBLX, counted from the screen's first row
+  int column = 0;               // the physical column, 0..39
+  bool quote_mode = false;      // QTSW ($D4)
+  bool reverse_mode = false;    // RVS ($C7)
+  int insert_count = 0;         // INSRT ($D8): blanks opened by $94 and not yet filled
+  Colour colour = kTextColour;  // COLOR ($0286)
+  // The colour the tall screen's rows below its last were cleared in: at the
+  // start, or by the last clear.
+  Colour cleared_colour = kTextColour;
+  // When set, called with the screen at each frame (see FrameHook); unset,
+  // printing costs nothing more.
+  FrameHook on_frame;
+};
+
+// The whole-listing view's starting state: a tall screen, cleared, the cursor
+// on its first row, light blue text.
+ScreenEditor whole_listing_editor(CharacterSet set);
+
+// The machine's screen as it stands when LIST starts: after power-on the
+// banner and READY., then LOAD"$",8 typed and RETURN, the drive's replies,
+// READY., and LIST typed and RETURN. The cursor is on the row below LIST.
+ScreenEditor machine_screen_editor(CharacterSet set);
+
+// Screen code (0..127) and reverse flag of a byte the editor stores as a
+// character. Control codes give the glyph they show in quote mode or while
+// inserts are pending: the code with bit 7 set, so $00-$1F is the reverse of
+// screen code $00-$1F and $80-$9F the reverse of $40-$5F.
+struct CellGlyph {
+  std::uint8_t screen_code;
+  bool reverse;
+  bool operator==(const CellGlyph&) const = default;
+};
+CellGlyph petscii_glyph(std::uint8_t code);
+
+// True for the codes that the editor acts on instead of printing them when
+// neither quote mode nor a pending insert holds ($00-$1F and $80-$9F).
+bool is_control_code(std::uint8_t code);
+
+// The token on which LIST's keyword search stops at the table's end marker.
+inline constexpr std::uint8_t kSyntaxErrorToken = 0xCC;
+
+// What LIST prints for a byte of $80 or above outside quotes: the keyword's
+// characters. $FF (pi) is not a keyword and prints as itself; $CC prints the
+// table's end marker $00 (LIST then stops with a syntax error).
+std::vector<std::uint8_t> keyword_text(std::uint8_t token);
+
+// One character through the screen editor (CHROUT to the screen, $E716).
+void print_petscii(ScreenEditor& editor, std::uint8_t code);
+
+// Whether LIST's carriage return before its first line is printed. The
+// whole-listing view starts on the row that return leads to.
+enum class FirstReturn { Printed, LeftOut };
+
+// How LIST ended: after its last line, or with BASIC's "?SYNTAX  ERROR" for
+// token $CC. READY., which follows either way, is the caller's to print.
+enum class ListEnd { AfterLastLine, SyntaxError };
+
+// LIST ($A69C): before each line a carriage return, then the line number, a
+// blank and the text, keywords expanded outside LIST's own quote flag.
+ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first);
+
+// The whole-listing view of `lines`: LIST on the tall screen, without the
+// LIST row, the blank row of its first return and the final READY.
+Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set);
+
+// The machine's 25 rows when LIST of `lines` is done: the rows before the
+// listing, LIST with its carriage return before every line, and READY., all
+// scrolled as the KERNAL scrolls them.
+Screen machine_screen(std::span<const BasicLine> lines, CharacterSet set);
+
+// Where the cursor stands and the colour it prints in (COLOR, $0286); when
+// the editor waits for input, the cell there blinks reversed in that colour
+// ($EA4D..$EA5E).
+struct ScreenCursor {
+  int row = 0;
+  int column = 0;
+  Colour colour = kTextColour;
+};
+ScreenCursor cursor_of(const ScreenEditor& editor);
+
+// The editors those two views leave, their cursor included. `on_frame`, when
+// set, sees the screen as LIST starts and then at each frame while it prints.
+ScreenEditor list_whole_listing(std::span<const BasicLine> lines, CharacterSet set,
+                                FrameHook on_frame = {});
+ScreenEditor list_machine_screen(std::span<const BasicLine> lines, CharacterSet set,
+                                 FrameHook on_frame = {});
+
+}  // namespace namequilt::list

@@ -1,0 +1,74 @@
+#include "listing/terminal_render.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "c64/charset.h"
+
+namespace namequilt::list {
+namespace {
+
+const char* const kResetAttributes = "\x1b[0m";
+
+bool is_trailing_blank(const ScreenCell& cell) {
+  return cell.screen_code == kBlankScreenCode && !cell.reverse;
+}
+
+// Attributes of a cell: its colour on the background, reversed where the
+// cell is, so that the terminal swaps them as the C64 does.
+std::string sgr_for(const ScreenCell& cell) {
+  const Rgb fg = colour_rgb(cell.colour);
+  const Rgb bg = colour_rgb(kBackgroundColour);
+  char text[64];
+  std::snprintf(text, sizeof text, "\x1b[0;38;2;%u;%u;%u;48;2;%u;%u;%u%sm", unsigned{fg.red},
+                unsigned{fg.green}, unsigned{fg.blue}, unsigned{bg.red}, unsigned{bg.green},
+                unsigned{bg.blue}, cell.reverse ? ";7" : "");
+  return text;
+}
+
+}  // namespace
+
+std::string render_terminal(const Screen& screen, TerminalStyle style) {
+  std::string out;
+  for (const ScreenRow& row : screen.rows) {
+    std::size_t length = row.size();
+    if (style == TerminalStyle::Plain) {
+      while (length > 0 && is_trailing_blank(row[length - 1])) --length;
+    }
+    std::string current_sgr;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (style == TerminalStyle::Sgr) {
+        std::string sgr = sgr_for(row[i]);
+        if (sgr != current_sgr) {
+          out += sgr;
+          current_sgr = std::move(sgr);
+        }
+      }
+      append_utf8(out, screen_code_to_unicode(row[i].screen_code, screen.character_set));
+    }
+    if (style == TerminalStyle::Sgr) out += kResetAttributes;
+    out += '\n';
+  }
+  return out;
+}
+
+bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
+                   bool output_is_terminal) {
+  ColorWhen when = ColorWhen::Auto;
+  if (color) {
+    when = *color;
+  } else if (no_color != nullptr && *no_color != '\0') {
+    when = ColorWhen::Never;
+  }
+  switch (when) {
+    case ColorWhen::Always:
+      return true;
+    case ColorWhen::Never:
+      return false;
+    case ColorWhen::Auto:
+      break;
+  }
+  return output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
+}
+
+}  // namespace namequilt::list

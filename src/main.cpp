@@ -1,7 +1,0 @@
-// namequilt: writes directory art into a D64 disk image.
-#include "main_frame.h"
-#include "run.h"
-
-int main(int argc, char** argv) {
-  return namequilt::run_main(namequilt::kNamequiltFrame, argc, argv, namequilt::run_namequilt);
-}

@@ -1,0 +1,21 @@
+// Disk image files: read whole into a DiskImage, saved whole and atomically.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "disk/disk_image.h"
+#include "platform/file_io.h"
+
+namespace namequilt {
+
+// Reads the image file at `path`; stops the run when it cannot be read or its
+// size is not an image's.
+DiskImage load_disk_image(const std::string& path);
+
+// Saves the image as replace_file_atomically does; stops with the protected
+// file's refusal when the output is that file.
+void save_disk_image(const DiskImage& image, const std::string& path,
+                     const std::optional<ProtectedFile>& protected_file = std::nullopt);
+
+}  // namespace namequilt

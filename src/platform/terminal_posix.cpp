@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include "platform/terminal.h"
+
+namespace namequilt {
+
+bool standard_output_takes_styles() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
+}  // namespace namequilt

@@ -1,0 +1,299 @@
+#include "tools/compose/compose_command.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "art/typed_text.h"
+#include "base/contact.h"
+#include "base/messages.h"
+#include "disk/blank_disk.h"
+
+#ifndef NAMEQUILT_VERSION
+#define NAMEQUILT_VERSION "unknown"
+#endif
+
+namespace namequilt {
+namespace {
+
+// The largest directory a disk can hold: a D64's directory track of 18
+// sectors of 8 entries.
+constexpr std::size_t kMostEntries = kD64.max_entries;
+
+struct FileType {
+  const char* name;
+  std::uint8_t code;
+};
+constexpr FileType kFileTypes[] = {
+    {"DEL", 0}, {"SEQ", 1}, {"PRG", 2}, {"USR", 3}, {"REL", 4},
+};
+constexpr std::uint8_t kClosedBit = 0x80;
+constexpr std::uint8_t kLockedBit = 0x40;
+
+[[noreturn]] void command_line_error(const std::string& text) {
+  throw Failure{Stream::Err, text + "\nTry 'namequilt-compose --help' for more information.\n",
+                kCommandLineStatus};
+}
+
+// Help lines name a flag with an optional value as "--blank[=40]", not with
+// CLI11's "--blank{35}" notation for the value it takes without one.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (std::size_t open = name.find('{'); open != std::string::npos; open = name.find('{')) {
+      name.erase(open, name.find('}', open) - open + 1);
+    }
+    return name;
+  }
+  // The two options that exclude each other say so in their own words.
+  std::string make_option_opts(const CLI::Option* option) const override {
+    std::string opts = CLI::Formatter::make_option_opts(option);
+    return opts.substr(0, opts.find(" Excludes:"));
+  }
+  // The usage lines are in the description, in the form the man page has.
+  std::string make_usage(const CLI::App*, std::string) const override { return ""; }
+};
+
+// Numbers on the command line are decimal, as a user writes them: CLI11 on
+// its own would read "010" as 8 and "0x10" as 16. Leading zeros are dropped
+// before it converts the digits.
+CLI::Validator decimal_number() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+          return "Value " + text + " is not a decimal number";
+        }
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+        return {};
+      },
+      "");
+}
+
+// A disk name or ID in the typed notation, `limit` codes at most. What is
+// wrong with it is a command-line error like any other bad option value.
+std::vector<std::uint8_t> typed_option(const std::string& text, list::CharacterSet set,
+                                       std::size_t limit, const std::string& option) {
+  try {
+    return read_typed_line(text, set, limit, option + ", column ");
+  } catch (const Failure& failure) {
+    std::string what = failure.text;
+    if (what.ends_with('\n')) what.pop_back();
+    command_line_error(what);
+  }
+}
+
+// The arguments as CLI11 is to read them. "--header=" gives the option an
+// empty value, as GNU options do, where CLI11 on its own would take the next
+// argument as the value; and a flag given a value ("--dry-run=no") is
+// refused, where CLI11 would read some values as "not given".
+std::vector<std::string> gnu_arguments(const CLI::App& app,
+                                       std::span<const std::string_view> args) {
+  std::vector<std::string> given;
+  bool options_ended = false;
+  for (const std::string_view arg : args) {
+    const std::size_t equals = arg.find('=');
+    const CLI::Option* option = nullptr;
+    if (!options_ended && arg.starts_with("--") && equals != std::string_view::npos) {
+      option = app.get_option_no_throw(std::string(arg.substr(0, equals)));
+    }
+    if (option != nullptr && option->get_items_expected_max() == 0 &&
+        option->get_disable_flag_override()) {
+      command_line_error(std::string(arg.substr(0, equals)) + " takes no value");
+    }
+    if (option != nullptr && option->get_items_expected_min() > 0 && equals == arg.size() - 1) {
+      given.emplace_back(arg.substr(0, equals));
+      given.emplace_back();
+    } else {
+      given.emplace_back(arg);
+    }
+    options_ended = options_ended || arg == "--";
+  }
+  return given;
+}
+
+struct Parser {
+  CLI::App app{
+      "Composes a D64 disk's whole directory from art in one run.\n"
+      "usage: namequilt-compose [options] art disk outfile\n"
+      "       namequilt-compose [options] --blank[=40] art outfile\n"
+      "       namequilt-compose [options] --dry-run art disk"};
+  std::vector<std::string> paths;
+  std::string format = "auto";
+  std::string type = "DEL";
+  std::string color;
+  std::size_t start = 0;
+  int blocks = 0;
+  std::string header;
+  std::string id;
+  bool petscii = false;
+  bool locked = false;
+  int frame = 1;
+  std::string area;
+  std::string reverse = "refuse";
+  int width = 0;
+
+  explicit Parser(ComposeSettings& s) {
+    app.name("namequilt-compose");
+    // CLI11 would take `/name` for an option on Windows; there it is a path
+    // from the drive's root, and the command line is the same everywhere.
+    app.allow_windows_style_options(false);
+    // Flags take no value; --blank and --color, whose values are optional,
+    // allow theirs below.
+    app.option_defaults()->disable_flag_override();
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_help_flag("-h,--help", "Print this text and exit");
+    app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
+    app.add_option("paths", paths, "art disk outfile (art outfile with --blank)");
+    app.add_option("--format", format,
+                   "Form of the art: auto, typed, numbers, binary, petmate, c-array or screen")
+        ->check(CLI::IsMember(art_format_names()).description(""))
+        ->type_name("FORM");
+    app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
+    app.add_flag("--lower", s.lower,
+                 "Typed text and --show use the lower/upper case character set");
+    app.add_flag("--verbose", s.verbose, "Say which form the art was read as");
+    app.add_option("--frame", frame, "Editor files: the screen to take, from 1")
+        ->transform(decimal_number())
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
+        ->type_name("N");
+    app.add_option("--area", area,
+                   "Editor files: the cells to take, from 0 in the editor's coordinates")
+        ->type_name("X,Y,W,H");
+    app.add_option("--reverse", reverse,
+                   "Editor files: reverse cells are refused (refuse) or taken plain (plain)")
+        ->check(CLI::IsMember({"refuse", "plain"}).description(""))
+        ->type_name("HOW");
+    app.add_option("--width", width, "Screen dumps: cells a row (40 is assumed, and said)")
+        ->transform(decimal_number())
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
+        ->type_name("W");
+    auto* start_option =
+        app.add_option("--start", start,
+                       "First entry that takes a row, from 1 (not with --after-files)")
+            ->transform(decimal_number())
+            ->check(CLI::Range(std::size_t{1}, kMostEntries).description(""))
+            ->type_name("N");
+    auto* after_option =
+        app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
+    start_option->excludes(after_option);
+    app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
+        ->transform(
+            CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
+        ->type_name("TYPE");
+    app.add_flag("--locked", locked, "New entries are locked");
+    app.add_option("--blocks", blocks, "Block count new entries show (no sectors are taken)")
+        ->transform(decimal_number())
+        ->check(CLI::Range(0, 65535).description(""))
+        ->type_name("N");
+    app.add_option("--header", header, "Disk name, typed, at most 16 characters");
+    app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
+    app.add_flag("--blank{35}", s.blank_tracks,
+                 "Start from a blank disk instead of a disk file; --blank=40 for 40 tracks")
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({35, 40}).description(""))
+        ->type_name("[=40]");
+    app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
+    app.add_flag("--show", s.show, "Show the listing after writing");
+    app.add_flag("--color{always}", color,
+                 "Colours for the listing of --show and --dry-run: auto, always or never")
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+        ->type_name("[=WHEN]");
+  }
+};
+
+}  // namespace
+
+std::string compose_usage_text() {
+  ComposeSettings settings;
+  Parser parser(settings);
+  std::string text = parser.app.help();
+  text += "Reports to <";
+  text += kContactAddress;
+  text += ">\n";
+  return text;
+}
+
+ComposeSettings scan_compose_command_line(std::span<const std::string_view> args) {
+  ComposeSettings settings;
+  Parser parser(settings);
+  // CLI11 takes the arguments last first.
+  std::vector<std::string> reversed = gnu_arguments(parser.app, args);
+  std::reverse(reversed.begin(), reversed.end());
+  try {
+    parser.app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    settings.finished = true;
+    settings.message = compose_usage_text();
+    return settings;
+  } catch (const CLI::CallForVersion& version) {
+    settings.finished = true;
+    settings.message = std::string(version.what()) + "\n";
+    return settings;
+  } catch (const CLI::ParseError& error) {
+    command_line_error(error.what());
+  }
+
+  const CLI::App& app = parser.app;
+  settings.reading.format = *art_format_named(parser.format);
+  settings.reading.code_mode = parser.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
+  settings.reading.set =
+      settings.lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+  EditorSelection& selection = settings.reading.selection;
+  selection.frame = parser.frame;
+  if (app.count("--area") > 0) {
+    selection.area = parse_editor_area(parser.area);
+    if (!selection.area) {
+      command_line_error("--area: \"" + parser.area +
+                         "\" is not X,Y,W,H (four numbers from 0, width and height from 1)");
+    }
+  }
+  if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
+  if (app.count("--width") > 0) settings.reading.width = parser.width;
+  for (const char* option : {"--frame", "--area", "--reverse", "--width", "--petscii"}) {
+    if (app.count(option) > 0) settings.form_options.emplace_back(option);
+  }
+  if (app.count("--start") > 0) settings.start = parser.start;
+  for (const FileType& file_type : kFileTypes) {
+    if (parser.type == file_type.name) settings.type = kClosedBit | file_type.code;
+  }
+  if (parser.locked) settings.type |= kLockedBit;
+  settings.blocks = static_cast<std::uint16_t>(parser.blocks);
+  if (app.count("--header") > 0) {
+    settings.header =
+        typed_option(parser.header, settings.reading.set, kDiskNameLength, "--header");
+  }
+  if (app.count("--id") > 0) {
+    settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
+  }
+  if (app.count("--color") > 0) {
+    settings.color_given = true;
+    settings.color = parser.color == "always"  ? ColorWhen::Always
+                     : parser.color == "never" ? ColorWhen::Never
+                                               : ColorWhen::Auto;
+  }
+
+  // The paths: art, then the disk unless it is blank, then the output
+  // unless nothing is written.
+  const std::size_t needed = settings.blank_tracks != 0 ? 2 : 3;
+  const std::size_t least = settings.dry_run ? needed - 1 : needed;
+  auto& paths = parser.paths;
+  if (paths.size() < least || paths.size() > needed) {
+    command_line_error(settings.blank_tracks != 0
+                           ? (settings.dry_run ? "expected: --blank --dry-run art [outfile]"
+                                               : "expected: --blank art outfile")
+                           : (settings.dry_run ? "expected: --dry-run art disk [outfile]"
+                                               : "expected: art disk outfile"));
+  }
+  settings.art_path = paths[0];
+  std::size_t next = 1;
+  if (settings.blank_tracks == 0) settings.disk_path = paths[next++];
+  if (next < paths.size()) settings.output_path = paths[next];
+  return settings;
+}
+
+}  // namespace namequilt

@@ -1,0 +1,59 @@
+// namequilt-compose's command line, read with CLI11.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "art/art_forms.h"
+#include "tools/list/list_command.h"
+
+namespace namequilt {
+
+// The exit status of a command-line error.
+inline constexpr int kCommandLineStatus = 2;
+
+// --color takes the listing's values and means what it means there.
+using list::ColorWhen;
+
+struct ComposeSettings {
+  std::string art_path;
+  std::string disk_path;    // empty with --blank
+  std::string output_path;  // may be empty with --dry-run
+  ArtReading reading;
+  // The options given that only some forms of art take (--frame, --petscii,
+  // ...), as typed, for the message when the art is another form.
+  std::vector<std::string> form_options;
+  bool lower = false;
+  bool verbose = false;
+  std::optional<std::size_t> start;  // the first entry, from 1
+  bool after_files = false;
+  bool clear_rest = false;
+  std::uint8_t type = 0x80;  // closed, with the locked bit as asked
+  std::uint16_t blocks = 0;
+  // --header and --id as the PETSCII codes their typed text gives.
+  std::optional<std::vector<std::uint8_t>> header;
+  std::optional<std::vector<std::uint8_t>> id;
+  int blank_tracks = 0;  // 35 or 40 for a blank disk, 0 otherwise
+  bool dry_run = false;
+  bool show = false;
+  ColorWhen color = ColorWhen::Auto;
+  bool color_given = false;
+  // Set when the run is over once the command line is read (help, version);
+  // `message` is then printed on standard output.
+  bool finished = false;
+  std::string message;
+};
+
+// The usage text (--help), ending in a line feed.
+std::string compose_usage_text();
+
+// Reads the arguments after the program name. A command-line error stops the
+// run with status kCommandLineStatus and says what is wrong.
+ComposeSettings scan_compose_command_line(std::span<const std::string_view> args);
+
+}  // namespace namequilt

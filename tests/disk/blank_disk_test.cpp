@@ -1,0 +1,58 @@
+#include "disk/blank_disk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace namequilt {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kBam = 0x16500;
+
+Bytes field(const DiskImage& image, std::size_t offset, std::size_t length) {
+  return Bytes(image.bytes.begin() + static_cast<std::ptrdiff_t>(kBam + offset),
+               image.bytes.begin() + static_cast<std::ptrdiff_t>(kBam + offset + length));
+}
+
+TEST(BlankDisk, ThirtyFiveAndFortyTracksWithOrWithoutErrorBytes) {
+  EXPECT_EQ(format_blank_disk(35, false, "", "00").bytes.size(), 174848u);
+  EXPECT_EQ(format_blank_disk(35, true, "", "00").bytes.size(), 175531u);
+  EXPECT_EQ(format_blank_disk(40, false, "", "00").bytes.size(), 196608u);
+  const DiskImage forty = format_blank_disk(40, true, "", "00");
+  EXPECT_EQ(forty.bytes.size(), 197376u);
+  EXPECT_EQ(forty.bytes.back(), 0x01) << "error bytes say: no error";
+}
+
+TEST(BlankDisk, HeaderAsTheDriveFormatsIt) {
+  const DiskImage image = format_blank_disk(35, false, "", "00");
+  EXPECT_EQ(field(image, 0, 4), (Bytes{18, 1, 0x41, 0x00}));
+  EXPECT_EQ(field(image, 0x90, 18), Bytes(18, 0xA0)) << "an empty name is all padding";
+  EXPECT_EQ(field(image, 0xA2, 9), (Bytes{'0', '0', 0xA0, '2', 'A', 0xA0, 0xA0, 0xA0, 0xA0}));
+  // 664 blocks free: every track's sectors but track 18's first two.
+  int free_blocks = 0;
+  for (int track = 1; track <= 35; ++track) {
+    if (track != 18) free_blocks += image.bytes[kBam + 4 * static_cast<std::size_t>(track)];
+  }
+  EXPECT_EQ(free_blocks, 664);
+  EXPECT_EQ(image.bytes[kBam + 4 * 18], 17);
+  EXPECT_EQ(field(image, 256, 2), (Bytes{0x00, 0xFF}));
+}
+
+TEST(DiskHeader, NameIsPaddedAndIdReplacesOnlyTheBytesGiven) {
+  DiskImage image = format_blank_disk(35, false, "OLD NAME", "NQ");
+  set_disk_name(image, Bytes{'N', 'E', 'W'});
+  EXPECT_EQ(field(image, 0x90, 18), (Bytes{'N', 'E', 'W', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0,
+                                           0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0}));
+  set_disk_id(image, Bytes{'A', 'B'});
+  EXPECT_EQ(field(image, 0xA2, 5), (Bytes{'A', 'B', 0xA0, '2', 'A'}));
+  EXPECT_TRUE(has_standard_dos_type(image));
+  set_disk_id(image, Bytes{'X', 'Y', ' ', '4', 'A'});
+  EXPECT_EQ(field(image, 0xA2, 6), (Bytes{'X', 'Y', ' ', '4', 'A', 0xA0}));
+  EXPECT_FALSE(has_standard_dos_type(image));
+}
+
+}  // namespace
+}  // namespace namequilt

@@ -1,0 +1,85 @@
+#include "listing/art_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "disk_builder.h"
+#include "failure_matchers.h"
+#include "tools/list/list_command.h"
+
+namespace namequilt::list {
+namespace {
+
+using testing::FileEntry;
+using testing::format_blank_image;
+using testing::place_file;
+using testing::set_link;
+
+ListSettings scanned(std::vector<std::string_view> args) {
+  return scan_list_command_line(args);
+}
+
+TEST(ArtListingCommandLine, ArtTakesTypedOrNumbersAfterAnEqualsSign) {
+  EXPECT_FALSE(scanned({"disk.d64"}).art.has_value());
+  EXPECT_EQ(scanned({"--art", "disk.d64"}).art, ArtForm::Typed);
+  EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtForm::Typed);
+  EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtForm::Numbers);
+  EXPECT_EQ(scanned({"--art", "disk.d64"}).disk_path, "disk.d64");
+  EXPECT_STOPS_WITH(scanned({"--art=screen", "disk.d64"}), Stream::Err,
+                    "Option --art takes typed or numbers, not \"screen\"\n");
+  EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err, "Too many arguments\n");
+  EXPECT_NE(list_usage_text().find("--art[=FORM]"), std::string::npos);
+}
+
+// Entries 1 to 3 of sector 1: a file, a scratched entry, an art row; then a
+// second directory sector with one more row.
+DiskImage disk_with_art() {
+  DiskImage image = format_blank_image();
+  place_file(image, 1, 0, FileEntry{.name = "LOADER"});
+  place_file(image, 1, 1, FileEntry{.type = 0x00, .name = "GONE"});
+  place_file(image, 1, 2, FileEntry{.type = 0x80, .first_track = 0, .name = "A\xa0\x0d\"\xc1\x61"});
+  set_link(image, 1, 18, 4);
+  set_link(image, 4, 0, 0xFF);
+  place_file(image, 4, 0, FileEntry{.type = 0x80, .first_track = 0, .name = "LAST "});
+  return image;
+}
+
+TEST(ArtListing, TypedGivesEachListedNameAsItsLine) {
+  const ArtListing upper =
+      art_listing(disk_with_art(), ArtForm::Typed, CharacterSet::UpperGraphics);
+  EXPECT_EQ(upper.text, "LOADER\nA{$a0}{$0d}\"\u2660{$61}\nLAST \n");
+  EXPECT_TRUE(upper.notices.empty());
+  EXPECT_FALSE(upper.bad_link.has_value());
+  const ArtListing lower = art_listing(disk_with_art(), ArtForm::Typed, CharacterSet::LowerUpper);
+  EXPECT_EQ(lower.text, "loader\na{$a0}{$0d}\"A{$61}\nlast \n");
+}
+
+TEST(ArtListing, NumbersGiveSixteenPetsciiCodesAndSayWhatTheyCannotCarry) {
+  const ArtListing numbers =
+      art_listing(disk_with_art(), ArtForm::Numbers, CharacterSet::UpperGraphics);
+  EXPECT_EQ(numbers.text,
+            "$4c $4f $41 $44 $45 $52 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n"
+            "$41 $a0 $0d $22 $c1 $61 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n"
+            "$4c $41 $53 $54 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n");
+  EXPECT_EQ(numbers.notices,
+            (std::vector<std::string>{
+                "the names' $A0 padding is written as blanks ($20): namequilt's rows have no "
+                "padding; --art keeps it\n",
+                "the name on line 2 holds $a0, which the numbers form cannot carry; --art writes "
+                "it as {$a0}\n",
+                "the name on line 2 holds $0d, which the numbers form cannot carry; --art writes "
+                "it as {$0d}\n"}));
+}
+
+TEST(ArtListing, ABadLinkEndsTheNamesAfterItsSector) {
+  DiskImage image = disk_with_art();
+  set_link(image, 4, 18, 40);
+  const ArtListing listing = art_listing(image, ArtForm::Typed, CharacterSet::UpperGraphics);
+  EXPECT_EQ(listing.text, "LOADER\nA{$a0}{$0d}\"\u2660{$61}\nLAST \n");
+  ASSERT_TRUE(listing.bad_link.has_value());
+}
+
+}  // namespace
+}  // namespace namequilt::list

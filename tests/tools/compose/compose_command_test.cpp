@@ -1,0 +1,199 @@
+#include "tools/compose/compose_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure_matchers.h"
+
+namespace namequilt {
+namespace {
+
+ComposeSettings scan(std::vector<std::string_view> args) {
+  return scan_compose_command_line(args);
+}
+
+std::vector<std::uint8_t> codes(std::string_view text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+TEST(ComposeCommandLine, ThreePathsAndTheDefaults) {
+  const ComposeSettings s = scan({"art.txt", "game.d64", "out.d64"});
+  EXPECT_EQ(s.art_path, "art.txt");
+  EXPECT_EQ(s.disk_path, "game.d64");
+  EXPECT_EQ(s.output_path, "out.d64");
+  EXPECT_EQ(s.reading.format, ArtFormat::Auto);
+  EXPECT_EQ(s.reading.code_mode, CodeMode::Screencodes);
+  EXPECT_EQ(s.type, 0x80);
+  EXPECT_EQ(s.blocks, 0);
+  EXPECT_EQ(s.blank_tracks, 0);
+  EXPECT_FALSE(s.start.has_value());
+  EXPECT_FALSE(s.finished);
+}
+
+TEST(ComposeCommandLine, PathsFromTheRootAreNeverOptionsOnAnyPlatform) {
+  const ComposeSettings s = scan({"--format=typed", "/art/logo.txt", "/disks/game.d64", "/o"});
+  EXPECT_EQ(s.art_path, "/art/logo.txt");
+  EXPECT_EQ(s.disk_path, "/disks/game.d64");
+  EXPECT_EQ(s.output_path, "/o");
+  EXPECT_EQ(s.reading.format, ArtFormat::Typed);
+}
+
+TEST(ComposeCommandLine, OptionsInBothLongForms) {
+  const ComposeSettings s = scan({"--format", "typed", "--start=3", "--type", "prg", "--locked",
+                                  "--blocks=65535", "--header", "MY DISK", "--id=AB", "--lower",
+                                  "--petscii", "--clear-rest", "art", "disk", "out"});
+  EXPECT_EQ(s.reading.format, ArtFormat::Typed);
+  EXPECT_EQ(s.start, 3u);
+  EXPECT_EQ(s.type, 0xC2);
+  EXPECT_EQ(s.blocks, 65535);
+  EXPECT_EQ(s.header, (std::vector<std::uint8_t>{0xCD, 0xD9, 0x20, 0xC4, 0xC9, 0xD3, 0xCB}))
+      << "typed in the lower/upper case set, as --lower says";
+  EXPECT_EQ(s.id, (std::vector<std::uint8_t>{0xC1, 0xC2}));
+  EXPECT_EQ(s.reading.set, list::CharacterSet::LowerUpper);
+  EXPECT_EQ(s.reading.code_mode, CodeMode::Petscii);
+  EXPECT_TRUE(s.clear_rest);
+}
+
+TEST(ComposeCommandLine, NumbersAreDecimalWithOrWithoutLeadingZeros) {
+  const ComposeSettings s =
+      scan({"--start", "010", "--blocks=0099", "--frame=02", "--width", "016", "a", "b", "c"});
+  EXPECT_EQ(s.start, 10u);
+  EXPECT_EQ(s.blocks, 99);
+  EXPECT_EQ(s.reading.selection.frame, 2);
+  EXPECT_EQ(s.reading.width, 16);
+  EXPECT_EQ(scan({"--blocks=0", "a", "b", "c"}).blocks, 0);
+  EXPECT_EQ(scan({"--blocks", "000", "a", "b", "c"}).blocks, 0);
+}
+
+TEST(ComposeCommandLine, AnEqualsSignWithNothingAfterItGivesAnEmptyValue) {
+  const ComposeSettings s = scan({"--header=", "--id=", "art", "disk", "out"});
+  EXPECT_EQ(s.header, codes(""));
+  EXPECT_EQ(s.id, codes(""));
+  EXPECT_EQ(s.art_path, "art");
+  EXPECT_EQ(s.output_path, "out");
+  // After "--" an argument is a path, whatever it looks like.
+  EXPECT_EQ(scan({"--", "--header=", "disk", "out"}).art_path, "--header=");
+}
+
+TEST(ComposeCommandLine, HeaderAndIdAreReadAsTypedText) {
+  const ComposeSettings s =
+      scan({"--header", "{rvs on}A{$a0}", "--id", "xy", "--lower", "a", "b", "c"});
+  EXPECT_EQ(s.header, (std::vector<std::uint8_t>{0x12, 0xC1, 0xA0}));
+  EXPECT_EQ(s.id, codes("XY"));
+}
+
+TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
+  const ComposeSettings s = scan({"--format=petmate", "--frame", "2", "--area=3,4,16,5",
+                                  "--reverse=plain", "art.petmate", "disk", "out"});
+  EXPECT_EQ(s.reading.format, ArtFormat::Petmate);
+  EXPECT_EQ(s.reading.selection.frame, 2);
+  ASSERT_TRUE(s.reading.selection.area.has_value());
+  EXPECT_EQ(s.reading.selection.area->x, 3);
+  EXPECT_EQ(s.reading.selection.area->y, 4);
+  EXPECT_EQ(s.reading.selection.area->width, 16);
+  EXPECT_EQ(s.reading.selection.area->height, 5);
+  EXPECT_EQ(s.reading.selection.reverse, ReverseCells::Plain);
+  EXPECT_FALSE(s.reading.width.has_value());
+  EXPECT_EQ(s.form_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
+
+  const ComposeSettings screen = scan({"--format", "screen", "--width", "16", "a.bin", "d", "o"});
+  EXPECT_EQ(screen.reading.format, ArtFormat::Screen);
+  EXPECT_EQ(screen.reading.width, 16);
+  EXPECT_EQ(screen.reading.selection.frame, 1);
+  EXPECT_EQ(screen.reading.selection.reverse, ReverseCells::Refuse);
+  EXPECT_FALSE(screen.reading.selection.area.has_value());
+  EXPECT_EQ(scan({"--format=c-array", "a.c", "d", "o"}).reading.format, ArtFormat::CArray);
+  EXPECT_TRUE(scan({"a", "d", "o"}).form_options.empty());
+  EXPECT_EQ(scan({"--petscii", "a", "d", "o"}).form_options, std::vector<std::string>{"--petscii"});
+}
+
+TEST(ComposeCommandLine, BlankTakesItsTrackCountOnlyAfterAnEqualsSign) {
+  const ComposeSettings blank = scan({"--blank", "art", "out"});
+  EXPECT_EQ(blank.blank_tracks, 35);
+  EXPECT_EQ(blank.art_path, "art");
+  EXPECT_EQ(blank.output_path, "out");
+  EXPECT_TRUE(blank.disk_path.empty());
+  EXPECT_EQ(scan({"--blank=40", "art", "out"}).blank_tracks, 40);
+}
+
+TEST(ComposeCommandLine, DryRunNeedsNoOutput) {
+  EXPECT_TRUE(scan({"--dry-run", "art", "disk"}).output_path.empty());
+  EXPECT_EQ(scan({"--dry-run", "--blank", "art"}).art_path, "art");
+}
+
+TEST(ComposeCommandLine, ColourWhenAskedOrByDefaultAuto) {
+  EXPECT_FALSE(scan({"a", "b", "c"}).color_given);
+  EXPECT_EQ(scan({"--color", "a", "b", "c"}).color, ColorWhen::Always);
+  EXPECT_EQ(scan({"--color=never", "a", "b", "c"}).color, ColorWhen::Never);
+  EXPECT_TRUE(scan({"--color=auto", "a", "b", "c"}).color_given);
+}
+
+TEST(ComposeCommandLine, HelpAndVersionEndTheRunWithTheirText) {
+  const ComposeSettings help = scan({"--help"});
+  EXPECT_TRUE(help.finished);
+  EXPECT_NE(help.message.find("usage: namequilt-compose [options] art disk outfile"),
+            std::string::npos);
+  EXPECT_NE(help.message.find("--after-files"), std::string::npos);
+  EXPECT_TRUE(scan({"-h", "--bogus-is-not-read"}).finished);
+  const ComposeSettings version = scan({"--version"});
+  EXPECT_TRUE(version.finished);
+  EXPECT_EQ(version.message.rfind("namequilt-compose ", 0), 0u);
+}
+
+struct BadCase {
+  std::vector<std::string_view> args;
+  std::string says;
+};
+
+class BadComposeCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadComposeCommandLine, IsACommandLineErrorWithStatusTwo) {
+  const BadCase& bad = GetParam();
+  const Failure failure = testing::failure_of([&] { scan(bad.args); });
+  EXPECT_EQ(failure.status, kCommandLineStatus);
+  EXPECT_EQ(failure.stream, Stream::Err);
+  EXPECT_NE(failure.text.find(bad.says), std::string::npos) << failure.text;
+  EXPECT_TRUE(failure.text.ends_with("Try 'namequilt-compose --help' for more information.\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, BadComposeCommandLine,
+    ::testing::Values(
+        BadCase{{}, "expected: art disk outfile"},
+        BadCase{{"art", "disk"}, "expected: art disk outfile"},
+        BadCase{{"a", "b", "c", "d"}, "expected: art disk outfile"},
+        BadCase{{"--blank", "art", "disk", "out"}, "expected: --blank art outfile"},
+        BadCase{{"--blank=36", "a", "b"}, "--blank"},
+        BadCase{{"--bogus", "a", "b", "c"}, "--bogus"},
+        BadCase{{"--start=0", "a", "b", "c"}, "--start"},
+        BadCase{{"--start=145", "a", "b", "c"}, "--start"},
+        BadCase{{"--start", "2", "--after-files", "a", "b", "c"}, "excludes"},
+        BadCase{{"--blocks=65536", "a", "b", "c"}, "--blocks"},
+        BadCase{{"--type", "EXE", "a", "b", "c"}, "--type"},
+        BadCase{{"--format=json", "a", "b", "c"}, "--format"},
+        BadCase{{"--frame=0", "a", "b", "c"}, "--frame"},
+        BadCase{{"--frame", "x", "a", "b", "c"}, "--frame"},
+        BadCase{{"--area=1,2,3", "a", "b", "c"}, "--area: \"1,2,3\" is not X,Y,W,H"},
+        BadCase{{"--area", "0,0,0,1", "a", "b", "c"}, "--area"},
+        BadCase{{"--reverse=inverse", "a", "b", "c"}, "--reverse"},
+        BadCase{{"--width=0", "a", "b", "c"}, "--width"},
+        BadCase{{"--color=sometimes", "a", "b", "c"}, "--color"},
+        BadCase{{"a", "b", "c", "--start"}, "--start"},
+        BadCase{{"--blocks=0x10", "a", "b", "c"}, "--blocks: Value 0x10 is not a decimal"},
+        BadCase{{"--start", "1e2", "a", "b", "c"}, "--start"},
+        BadCase{{"--start", "+3", "a", "b", "c"}, "--start"},
+        BadCase{{"--frame=0b1", "a", "b", "c"}, "--frame"},
+        BadCase{{"--width", "0x10", "a", "b", "c"}, "--width"},
+        BadCase{{"--start=", "a", "b", "c"}, "--start"},
+        BadCase{{"--dry-run=no", "a", "b", "c"}, "--dry-run takes no value"},
+        BadCase{{"--show=0", "a", "b", "c"}, "--show takes no value"},
+        BadCase{{"--header", "12345678901234567", "a", "b", "c"},
+                "--header, column 17: more than 16 characters"},
+        BadCase{{"--id", "{bogus}", "a", "b", "c"}, "--id, column 1: unknown escape"},
+        BadCase{{"--header", "x", "a", "b", "c"}, "--header, column 1: unknown character 'x'"}));
+
+}  // namespace
+}  // namespace namequilt
