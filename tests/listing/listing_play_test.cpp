@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "c64/petscii.h"
+#include "golden_rows.h"
 #include "listing/screen_editor.h"
 
 namespace namequilt::list {
@@ -18,36 +19,16 @@ Bytes bytes_of(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
 
-// A row as text: letters, digits and blanks as themselves, others as '~'.
-std::string text_of(const ScreenRow& row) {
-  std::string text;
-  for (const ScreenCell& cell : row) {
-    const int code = cell.screen_code;
-    if (code >= 0x01 && code <= 0x1A) {
-      text += static_cast<char>('A' + code - 1);
-    } else if (code >= 0x20 && code <= 0x3F) {
-      text += static_cast<char>(code);
-    } else {
-      text += '~';
-    }
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 std::vector<std::string> texts_of(const std::vector<ScreenRow>& rows) {
   std::vector<std::string> texts;
-  for (const ScreenRow& row : rows) texts.push_back(text_of(row));
+  for (const ScreenRow& row : rows) texts.push_back(screen_row_text(row));
   return texts;
 }
 
 ScreenRow row_of(const std::string& text, Colour colour = kTextColour) {
   ScreenRow row;
   row.fill(ScreenCell{kBlankScreenCode, false, colour});
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    row[i].screen_code = static_cast<std::uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 1 : c);
-  }
+  for (std::size_t i = 0; i < text.size(); ++i) row[i].screen_code = plain_screen_code(text[i]);
   return row;
 }
 
@@ -188,7 +169,7 @@ TEST(FinishPlay, EndsOnTheFinalScreenAfterTheCursorBlinks) {
     EXPECT_EQ(frame.rows[0][1].screen_code, kBlankScreenCode);
     EXPECT_EQ(frame.rows[0][1].reverse, on);
     EXPECT_EQ(frame.rows[0][1].colour, on ? Colour::Yellow : kTextColour);
-    EXPECT_EQ(text_of(frame.rows[0]), "X");
+    EXPECT_EQ(screen_row_text(frame.rows[0]), "X");
   }
   EXPECT_EQ(texts_of(play.shown.rows), (std::vector<std::string>{"READY.", "X"}));
 }
