@@ -46,10 +46,4 @@ Failure in_context(const Failure& failure, std::string_view context) {
   return Failure{failure.stream, std::move(text), failure.status};
 }
 
-void print_failure(const Failure& failure) {
-  std::FILE* stream = failure.stream == Stream::Out ? stdout : stderr;
-  std::fwrite(failure.text.data(), 1, failure.text.size(), stream);
-  std::fflush(stream);
-}
-
 }  // namespace namequilt

@@ -107,4 +107,15 @@ std::span<std::uint8_t, kEntrySize> directory_entry(DiskImage& image, int sector
   return directory_track_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
 }
 
+std::span<const std::uint8_t, kEntrySize> directory_entry(const DiskImage& image, int sector,
+                                                          std::size_t slot) {
+  return directory_track_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+}
+
+std::vector<int> whole_directory_chain(const DiskImage& image) {
+  DirectoryChain chain = walk_directory_chain(image);
+  if (chain.bad_link) quit_with_format(kBadLinkFormat, chain.bad_link->track, chain.bad_link->next);
+  return std::move(chain.sectors);
+}
+
 }  // namespace namequilt

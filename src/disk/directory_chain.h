@@ -76,5 +76,11 @@ std::string bad_chain_link_message(const BadChainLink& link);
 
 // Entry `slot` (0 to 7) of directory track sector `sector`, in place.
 std::span<std::uint8_t, kEntrySize> directory_entry(DiskImage& image, int sector, std::size_t slot);
+std::span<const std::uint8_t, kEntrySize> directory_entry(const DiskImage& image, int sector,
+                                                          std::size_t slot);
+
+// The sectors of the whole chain, in order; stops the run on a bad link as
+// follow_chain_link does.
+std::vector<int> whole_directory_chain(const DiskImage& image);
 
 }  // namespace namequilt

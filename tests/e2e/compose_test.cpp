@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "e2e_support.h"
 #include "peer_tools.h"
 #include "process.h"
@@ -524,7 +525,8 @@ INSTANTIATE_TEST_SUITE_P(
                               kOneCellBuffer,
                           {},
                           ": frame 1 is drawn in the PET character set \"petGfx\", which a C64 "
-                          "directory cannot show"}));
+                          "directory cannot show"}),
+    namequilt::testing::NamedByWhat{});
 
 INSTANTIATE_TEST_SUITE_P(
     CArraysAndDumps, ComposeBadEditorFile,
@@ -556,7 +558,8 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string("\x01\x02\x00", 3),
                           {},
                           ": cannot tell which form of art this is; say it with --format (typed, "
-                          "numbers, binary, petmate, c-array or screen)"}));
+                          "numbers, binary, petmate, c-array or screen)"}),
+    namequilt::testing::NamedByWhat{});
 
 // The round trip through namequilt-list --art.
 const std::string kList = NAMEQUILT_LIST_EXE;
@@ -779,7 +782,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "1,256",
                    "1:3: \"256\" is not a number from 0 to 255"},
         BadArtCase{
-            "short binary", {"--format=binary"}, "ABC", " Art length must be a multiple of 16"}));
+            "short binary", {"--format=binary"}, "ABC", " Art length must be a multiple of 16"}),
+    namequilt::testing::NamedByWhat{});
 
 TEST_F(ComposeTest, AutoPicksTheFormAndVerboseSaysWhich) {
   write("numbers.txt", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");

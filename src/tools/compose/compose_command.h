@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "art/art_forms.h"
-#include "tools/list/list_command.h"
+#include "base/messages.h"
+#include "listing/terminal_render.h"
 
 namespace namequilt {
-
-// The exit status of a command-line error.
-inline constexpr int kCommandLineStatus = 2;
 
 // --color takes the listing's values and means what it means there.
 using list::ColorWhen;

@@ -3,11 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include "base/contact.h"
 #include "base/messages.h"
-#include "listing/art_listing.h"
+#include "jobs/list_job.h"
 #include "listing/basic_program.h"
 #include "listing/gif_render.h"
 #include "listing/png_render.h"
@@ -15,6 +14,7 @@
 #include "listing/terminal_render.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
+#include "platform/standard_output.h"
 #include "platform/terminal.h"
 
 namespace namequilt::list {
@@ -50,36 +50,6 @@ ArtForm art_form(std::string_view arg) {
          printable_argument(arg.substr(kArtEquals.size())) + "\"");
 }
 
-// The run of namequilt-list --art: the art of the disk on standard output,
-// the notices on standard error. Returns the exit status of a successful run.
-int run_art_listing(const ListSettings& settings) {
-  // The art is the names alone: no picture, no screen.
-  if (settings.png_path) {
-    throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
-  }
-  if (settings.gif_path) {
-    throw Failure{Stream::Err, "Options --art and --gif cannot be used together\n"};
-  }
-  if (settings.view == ListingView::MachineScreen) {
-    throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
-  }
-  const DiskImage image = load_disk_image(settings.disk_path);
-  const ArtListing listing =
-      art_listing(image, *settings.art,
-                  settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
-  if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
-      std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
-  }
-  for (const std::string& notice : listing.notices) {
-    std::fprintf(stderr, "namequilt-list: %s", notice.c_str());
-  }
-  // As with the listing: the names before a bad link are shown, then it is
-  // reported.
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
-  return 0;
-}
-
 }  // namespace
 
 void write_screen_png(const Screen& screen, const std::string& path,
@@ -101,34 +71,43 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     std::printf("%s\n", list_usage_text().c_str());
     return 0;
   }
-  if (settings.art) return run_art_listing(settings);
-  const DiskImage image = load_disk_image(settings.disk_path);
-  // The animation is recorded only when it is asked for.
-  ListingPlay play;
-  FrameHook on_frame;
-  if (settings.gif_path) on_frame = [&play](const Screen& screen) { record_frame(play, screen); };
-  const DirectoryListing listing = list_directory(
-      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
-      settings.view, std::move(on_frame));
-  // The pictures are written first, so that a failure to write one is the
-  // only thing a failed run prints. A damaged chain gives no picture.
-  if (!listing.bad_link && (settings.png_path || settings.gif_path)) {
-    const std::optional<ProtectedFile> disk =
-        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
-    if (settings.png_path) write_screen_png(listing.screen, *settings.png_path, disk);
+  ListJob job;
+  job.view = settings.view;
+  job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
+  job.art = settings.art;
+  job.played = settings.gif_path.has_value();
+  if (settings.art) {
+    // The art is the names alone: no picture, no screen.
+    if (settings.png_path) {
+      throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
+    }
     if (settings.gif_path) {
-      finish_play(play, listing.screen, listing.cursor);
-      write_listing_gif(play, *settings.gif_path, disk);
+      throw Failure{Stream::Err, "Options --art and --gif cannot be used together\n"};
+    }
+    if (settings.view == ListingView::MachineScreen) {
+      throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
     }
   }
-  const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
-                                    standard_output_takes_styles());
-  const std::string text =
-      render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
+  const DiskImage image = load_disk_image(settings.disk_path);
+  if (!settings.art) {
+    job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
+                               standard_output_takes_styles());
   }
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
+  const ListedDisk listed = list_disk(image, job);
+  // The pictures are written first, so that a failure to write one is the
+  // only thing a failed run prints. A damaged chain gives no picture.
+  if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
+    const std::optional<ProtectedFile> disk =
+        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
+    if (settings.png_path) write_screen_png(listed.screen, *settings.png_path, disk);
+    if (settings.gif_path) write_listing_gif(listed.play, *settings.gif_path, disk);
+  }
+  write_standard_output(listed.text, "Couldn't write listing");
+  for (const std::string& notice : listed.notices) {
+    std::fprintf(stderr, "namequilt-list: %s", notice.c_str());
+  }
+  // The entries before a bad link are shown, then it is reported.
+  if (listed.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)};
   return 0;
 }
 
