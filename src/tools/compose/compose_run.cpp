@@ -18,10 +18,12 @@ namespace {
 constexpr std::string_view kBlankDiskId = "00";
 constexpr const char* kMessagePrefix = "namequilt-compose: ";
 
+// Notices and warnings, shown as every message is: names from the files in
+// them cannot send a terminal control.
 void print_notices(const std::vector<std::string>& notices) {
   for (const std::string& notice : notices) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s%s", kMessagePrefix, notice.c_str());
+    std::fputs(printable_text(kMessagePrefix + notice).c_str(), stderr);
   }
 }
 
@@ -56,7 +58,7 @@ bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const cha
 int run_namequilt_compose(std::span<const std::string_view> args) {
   const ComposeSettings settings = scan_compose_command_line(args);
   if (settings.finished) {
-    std::fputs(settings.message.c_str(), stdout);
+    write_standard_output(settings.message, "Couldn't write standard output");
     return 0;
   }
   ComposeJob job = job_of(settings);
@@ -69,9 +71,11 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // the output whatever names either has (the disk itself may be the output).
   const std::optional<ProtectedFile> art_file =
       protect_file(art_path, "Couldn't write output file: Output is the art file");
-  const FileContent content =
-      with_context(art_path, [&] { return map_whole_file(art_path, "Couldn't open art file"); });
-  const ComposedArt art = compose_art(content.bytes, job);
+  // Read, not mapped: an art file is small, and what is read stays what the
+  // file held when it was read, however another program cuts it meanwhile.
+  const std::vector<std::uint8_t> content =
+      with_context(art_path, [&] { return read_whole_file(art_path, "Couldn't open art file"); });
+  const ComposedArt art = compose_art(content, job);
   print_notices(art.notices);
   DiskImage image =
       settings.blank_tracks != 0

@@ -47,7 +47,7 @@ ArtForm art_form(std::string_view arg) {
   if (arg == "--art" || arg == "--art=typed") return ArtForm::Typed;
   if (arg == "--art=numbers") return ArtForm::Numbers;
   refuse("Option --art takes typed or numbers, not \"" +
-         printable_argument(arg.substr(kArtEquals.size())) + "\"");
+         printable_text(arg.substr(kArtEquals.size()), Shown::Ascii) + "\"");
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
   if (settings.help_requested) {
     // Asked-for help is a successful run.
-    std::printf("%s\n", list_usage_text().c_str());
+    write_standard_output(list_usage_text() + "\n", "Couldn't write standard output");
     return 0;
   }
   ListJob job;
@@ -104,7 +104,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   }
   write_standard_output(listed.text, "Couldn't write listing");
   for (const std::string& notice : listed.notices) {
-    std::fprintf(stderr, "namequilt-list: %s", notice.c_str());
+    std::fputs(printable_text("namequilt-list: " + notice).c_str(), stderr);
   }
   // The entries before a bad link are shown, then it is reported.
   if (listed.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)};
@@ -142,20 +142,6 @@ std::string list_usage_text() {
   return text;
 }
 
-std::string printable_argument(std::string_view arg) {
-  std::string text;
-  for (const char c : arg) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned{byte});
-      text += escaped;
-    }
-  }
-  return text;
-}
 
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   if (args.empty()) refuse(list_usage_text());
@@ -176,7 +162,7 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       const std::string_view value = arg.substr(kColorEquals.size());
       settings.color = color_when(value);
       if (!settings.color) {
-        refuse("Option --color takes auto, always or never, not \"" + printable_argument(value) +
+        refuse("Option --color takes auto, always or never, not \"" + printable_text(value, Shown::Ascii) +
                "\"");
       }
     } else if (arg == "--png") {
@@ -192,7 +178,7 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
       // As with namequilt, a dash and one letter is an option; so is every
       // argument that starts with two dashes. Anything else is a path.
-      refuse("Unrecognized option " + printable_argument(arg));
+      refuse("Unrecognized option " + printable_text(arg, Shown::Ascii));
     } else {
       if (have_disk) refuse("Too many arguments");
       settings.disk_path = std::string(arg);
