@@ -118,7 +118,6 @@ std::string list_usage_text() {
   return text;
 }
 
-
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   if (args.empty()) refuse(list_usage_text());
   ListSettings settings;
@@ -138,8 +137,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       const std::string_view value = arg.substr(kColorEquals.size());
       settings.color = color_when(value);
       if (!settings.color) {
-        refuse("Option --color takes auto, always or never, not \"" + printable_text(value, Shown::Ascii) +
-               "\"");
+        refuse("Option --color takes auto, always or never, not \"" +
+               printable_text(value, Shown::Ascii) + "\"");
       }
     } else if (arg == "--png") {
       if (i + 1 == args.size()) refuse("Option --png needs a file name");
