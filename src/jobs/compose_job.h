@@ -28,6 +28,9 @@ struct ComposeJob {
   std::optional<std::size_t> start;  // the first entry, from 1
   bool after_files = false;
   bool clear_rest = false;
+  // A full directory track may grow into sectors marked used that hold
+  // nothing and that no chain reaches.
+  bool reclaim = false;
   EntrySettings entry;
   std::optional<std::vector<std::uint8_t>> header;  // PETSCII codes
   std::optional<std::vector<std::uint8_t>> id;
@@ -47,9 +50,10 @@ struct ComposedArt {
 ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job);
 
 struct ComposedDisk {
-  DiskImage image;                   // the new disk
-  std::vector<std::string> notices;  // warnings, whole lines
-  std::string listing;               // with job.listing: the new disk as listed
+  DiskImage image;                     // the new disk
+  std::vector<std::string> notices;    // warnings, whole lines
+  std::vector<TrackSector> reclaimed;  // with job.reclaim: the sectors taken so, in order
+  std::string listing;                 // with job.listing: the new disk as listed
   // The chain link that ended the listing early: the listing stands before it.
   std::optional<BadChainLink> listing_bad_link;
 };
@@ -57,6 +61,12 @@ struct ComposedDisk {
 // Writes the art into `image` as the job places it, sets header and ID, and
 // lists the result if asked. Failures name job.disk_name.
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job);
+
+// The refusal of rows that do not fit in the directory: how many were asked,
+// how many fit from `first_entry` (with --reclaim when `reclaim`), what
+// --reclaim would add and how many unreached sectors hold bytes.
+std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
+                                   std::size_t first_entry, bool reclaim);
 
 // Entries of `image` along the chain that show type PRG without being a
 // program and come before the first real program, counted from 1.

@@ -726,6 +726,9 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
             "Options --art and --png cannot be used together\n");
   EXPECT_FALSE(exists(dir / "x.png"));
+  EXPECT_EQ(list({"--art", "--gif", "x.gif", "a.d64"}).err,
+            "Options --art and --gif cannot be used together\n");
+  EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
             "Options --art and --screen cannot be used together\n");
 }

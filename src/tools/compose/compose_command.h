@@ -31,6 +31,7 @@ struct ComposeSettings {
   std::optional<std::size_t> start;  // the first entry, from 1
   bool after_files = false;
   bool clear_rest = false;
+  bool reclaim = false;      // may take empty, unreached sectors the BAM marks used
   std::uint8_t type = 0x80;  // closed, with the locked bit as asked
   std::uint16_t blocks = 0;
   // --header and --id as the PETSCII codes their typed text gives.

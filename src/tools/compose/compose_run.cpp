@@ -39,6 +39,7 @@ ComposeJob job_of(const ComposeSettings& settings) {
   job.start = settings.start;
   job.after_files = settings.after_files;
   job.clear_rest = settings.clear_rest;
+  job.reclaim = settings.reclaim;
   job.entry = EntrySettings{settings.type, settings.blocks};
   job.header = settings.header;
   job.id = settings.id;
@@ -48,6 +49,15 @@ ComposeJob job_of(const ComposeSettings& settings) {
 }
 
 }  // namespace
+
+std::string reclaimed_notice(std::span<const TrackSector> reclaimed) {
+  std::string text = "reclaimed ";
+  for (std::size_t i = 0; i < reclaimed.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(reclaimed[i].track) + "/" + std::to_string(reclaimed[i].sector);
+  }
+  return text + " (marked used, unused by any file)\n";
+}
 
 bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const char* term,
                     const char* no_color) {
@@ -94,6 +104,11 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
       save_disk_image(composed.image, settings.output_path, art_file);
       return 0;
     });
+  }
+  // Said once the disk is saved (or, with --dry-run, listed): the sectors
+  // now belong to the directory.
+  if (!composed.reclaimed.empty()) {
+    print_notices({job.disk_name + ": " + reclaimed_notice(composed.reclaimed)});
   }
   if (job.listing) {
     try {
