@@ -6,7 +6,6 @@
 #include "base/messages.h"
 #include "c64/typed_characters.h"
 #include "disk/chain_reach.h"
-#include "disk/directory_chain.h"
 
 namespace namequilt {
 namespace {
@@ -27,13 +26,14 @@ std::string shown_name(std::span<const std::uint8_t, kEntrySize> entry) {
                     list::CharacterSet::UpperGraphics);
 }
 
-// How the chain may grow: into free sectors, and with `reclaim` into the
-// reclaimable ones too; the sectors reclaimed so far.
+// How the chain may grow: into free sectors, with `reclaim` into the
+// reclaimable ones too, with `extend` off the directory track; the sectors
+// taken so far in each way.
 struct Growing {
   bool may_grow = true;
-  bool reclaim = false;
   std::vector<int> reclaimable;
-  std::vector<TrackSector> reclaimed;
+  std::vector<TrackSector> extension;
+  TakenSectors taken;
 };
 
 // Moves the walk on until it stands in the sector that holds entry `index`,
@@ -46,19 +46,44 @@ bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
       follow_chain_link(image, walk);
     } else if (!growing.may_grow) {
       return false;
-    } else if (!growing.reclaim) {
-      grow_chain(image, walk);
     } else {
-      const Growth growth = try_grow_chain(image, walk, growing.reclaimable);
-      if (growth == Growth::None) grow_chain(image, walk);  // stops the run, as without reclaiming
-      if (growth == Growth::Reclaimed) {
-        growing.reclaimed.push_back({image.format->directory_track, walk.current});
-      }
+      const Growth growth = try_grow_chain(image, walk, {growing.reclaimable, growing.extension});
+      if (growth == Growth::None)
+        grow_chain(image, walk);  // stops the run with the track's refusal
+      if (growth == Growth::Reclaimed) growing.taken.reclaimed.push_back(walk.current);
+      if (growth == Growth::Extended) growing.taken.extended.push_back(walk.current);
     }
     ++sector_index;
   }
   return true;
 }
+
+// A sector of the chain off the directory track takes rows only when the BAM
+// marks it used and no file's chain reaches it: a damaged link may lead the
+// directory into a file's data, or into a sector the next save takes.
+// Sectors this run took for the directory are its own.
+struct OffTrackCheck {
+  bool needed = false;
+  SectorSet files;
+
+  void check(const DiskImage& image, TrackSector where, const TakenSectors& taken) const {
+    const DiskFormat& format = *image.format;
+    if (!needed || where.track == format.directory_track ||
+        std::find(taken.extended.begin(), taken.extended.end(), where) != taken.extended.end()) {
+      return;
+    }
+    const char* why = nullptr;
+    if (bam_sector_is_free(image, where.track, where.sector)) {
+      why = "is marked free in the BAM";
+    } else if (contains(files, format, where)) {
+      why = "is in a file's chain";
+    }
+    if (why != nullptr) {
+      quit_with_format("Directory sector %i/%i, off track %i, %s; no row is written there\n",
+                       where.track, where.sector, format.directory_track, why);
+    }
+  }
+};
 
 void make_new_entry(Entry entry, std::size_t slot, const EntrySettings& settings) {
   // Slot 0 begins with the sector's link, which must survive.
@@ -70,13 +95,16 @@ void make_new_entry(Entry entry, std::size_t slot, const EntrySettings& settings
 }
 
 void clear_earlier_art(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
-                       std::size_t from) {
+                       std::size_t from, const OffTrackCheck& off_track,
+                       const TakenSectors& taken) {
   Growing no_growth;
   no_growth.may_grow = false;
   for (std::size_t index = from;; ++index) {
     if (!walk_to_entry(image, walk, sector_index, index, no_growth)) return;
     const Entry entry = directory_entry(image, walk.current, index % kEntriesPerSector);
-    if (is_art_row(entry)) entry[kEntryTypeOffset] = kScratchedType;
+    if (!is_art_row(entry)) continue;
+    off_track.check(image, walk.current, taken);
+    entry[kEntryTypeOffset] = kScratchedType;
   }
 }
 
@@ -94,18 +122,20 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
   write_directory_art(image, art, Placement{}, EntrySettings{});
 }
 
-std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
-                                             const Placement& placement,
-                                             const EntrySettings& settings) {
+TakenSectors write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                                 const Placement& placement, const EntrySettings& settings) {
   const std::size_t rows = art.size() / kRowLength;
-  ChainWalk walk = start_chain_walk(image);
+  ChainWalk walk = start_chain_walk(image, placement.rule);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
   Growing growing;
-  growing.reclaim = placement.reclaim;
   // Found before anything is written: the rows change no chain but the
   // directory's own.
   if (placement.reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
+  if (placement.extend) growing.extension = extension_sectors(image);
+  OffTrackCheck off_track;
+  off_track.needed = placement.rule == ChainRule::Drive;
+  if (off_track.needed) off_track.files = sectors_reached_by_files(image);
 
   for (std::size_t r = 0; r < rows; ++r) {
     const std::size_t index = placement.first_entry + r;
@@ -124,30 +154,40 @@ std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const s
       make_new_entry(entry, slot, settings);
       appending = true;
     }
+    off_track.check(image, walk.current, growing.taken);
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
   }
 
   if (placement.clear_rest) {
-    clear_earlier_art(image, walk, sector_index, placement.first_entry + rows);
+    clear_earlier_art(image, walk, sector_index, placement.first_entry + rows, off_track,
+                      growing.taken);
   }
-  return growing.reclaimed;
+  return growing.taken;
 }
 
-std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
-  const DirectoryChain chain = walk_directory_chain(image);
+std::optional<DirectoryRoom> directory_room(const DiskImage& image, ChainRule rule) {
+  const DirectoryChain chain = walk_directory_chain(image, rule);
   if (chain.bad_link) return std::nullopt;
   const UnreachedDirectorySectors unreached = unreached_directory_sectors(image);
+  // Off the track only for a chain the drive's rule walks.
+  const std::vector<TrackSector> extension =
+      rule == ChainRule::Drive ? extension_sectors(image) : std::vector<TrackSector>{};
   DirectoryRoom room;
   room.entries = chain.sectors.size() * kEntriesPerSector;
   room.unreached_holding_bytes = unreached.holding_bytes;
+  // Every one of them can be taken: none is in the chain or the BAM's.
+  room.extension_entries = extension.size() * kEntriesPerSector;
 
   DiskImage copy = image;
-  ChainWalk walk = start_chain_walk(copy);
-  for (const int sector : chain.sectors) walk.visited[static_cast<std::size_t>(sector)] = true;
+  ChainWalk walk = start_chain_walk(copy, rule);
+  for (const TrackSector sector : chain.sectors) {
+    walk.visited[image.format->sector_index(sector.track, sector.sector)] = true;
+  }
   walk.current = chain.sectors.back();
-  for (Growth growth = try_grow_chain(copy, walk, unreached.empty); growth != Growth::None;
-       growth = try_grow_chain(copy, walk, unreached.empty)) {
+  const GrowthSources sources{unreached.empty, {}};
+  for (Growth growth = try_grow_chain(copy, walk, sources); growth != Growth::None;
+       growth = try_grow_chain(copy, walk, sources)) {
     if (growth == Growth::Free) {
       room.entries += kEntriesPerSector;
     } else {

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "disk/directory_chain.h"
 #include "disk/disk_image.h"
 
 namespace namequilt {
@@ -43,6 +44,15 @@ struct Placement {
   // reaches and that hold nothing (unreached_directory_sectors) are taken
   // too, after the free ones and in the same order.
   bool reclaim = false;
+  // When the directory track has no sector left (after the reclaimed ones,
+  // with `reclaim`), sectors of other tracks are taken (extension_sectors)
+  // and marked used.
+  bool extend = false;
+  // Where the chain's links may lead: namequilt keeps the directory on its
+  // track; composing follows the chain wherever the drive does, and writes
+  // into a sector off the directory track only when the BAM marks it used
+  // and no file's chain reaches it.
+  ChainRule rule = ChainRule::DirectoryTrack;
 };
 
 // What a new entry made for a row shows.
@@ -60,10 +70,14 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art);
 
 // The same rules from the entry `placement` names, with new entries made as
 // `entry` says. Default settings give exactly the writing above. Returns the
-// sectors reclaimed, in the order the chain took them.
-std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
-                                             const Placement& placement,
-                                             const EntrySettings& entry);
+// sectors reclaimed and those taken off the directory track, each in the
+// order the chain took them.
+struct TakenSectors {
+  std::vector<TrackSector> reclaimed;
+  std::vector<TrackSector> extended;
+};
+TakenSectors write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                                 const Placement& placement, const EntrySettings& entry);
 
 // How many entries the directory can hold: those of the chain and those of
 // the sectors its growth can take, free ones and, apart, reclaimable ones.
@@ -72,11 +86,13 @@ struct DirectoryRoom {
   std::size_t reclaimable_sectors = 0;      // marked used, reached by no chain, holding nothing
   std::size_t reclaimable_entries = 0;      // what they would add
   std::size_t unreached_holding_bytes = 0;  // marked used, reached by no chain: never taken
+  std::size_t extension_entries = 0;        // what sectors off the directory track would add
   bool operator==(const DirectoryRoom&) const = default;
 };
 
-// The room of the image's directory, found by growing a copy; nothing when
-// the chain has a bad link, which the writer then reports.
-std::optional<DirectoryRoom> directory_room(const DiskImage& image);
+// The room of the image's directory as the rule walks it, found by growing a
+// copy; nothing when the chain has a bad link, which the writer then reports.
+std::optional<DirectoryRoom> directory_room(const DiskImage& image,
+                                            ChainRule rule = ChainRule::DirectoryTrack);
 
 }  // namespace namequilt

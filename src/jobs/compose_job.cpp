@@ -42,19 +42,22 @@ std::string sectors_marked_used(std::size_t count) {
 // saying what fits and what reclaiming would add. A broken chain is left to
 // the writer, which names its bad link.
 void check_directory_room(const DiskImage& image, std::size_t rows, std::size_t first_entry,
-                          bool reclaim) {
-  const std::optional<DirectoryRoom> room = directory_room(image);
+                          const ComposeJob& job) {
+  const std::optional<DirectoryRoom> room = directory_room(image, ChainRule::Drive);
   if (rows == 0 || !room) return;
-  if (first_entry + rows <= room->entries + (reclaim ? room->reclaimable_entries : 0)) return;
+  const std::size_t entries = room->entries + (job.reclaim ? room->reclaimable_entries : 0) +
+                              (job.extend ? room->extension_entries : 0);
+  if (first_entry + rows <= entries) return;
   throw Failure{Stream::Err, directory_room_refusal(*room, image.format->directory_track, rows,
-                                                    first_entry, reclaim)};
+                                                    first_entry, job.reclaim, job.extend)};
 }
 
 }  // namespace
 
 std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
-                                   std::size_t first_entry, bool reclaim) {
-  const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0);
+                                   std::size_t first_entry, bool reclaim, bool extend) {
+  const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0) +
+                              (extend ? room.extension_entries : 0);
   const std::size_t fit = entries > first_entry ? entries - first_entry : 0;
   std::string text = "Not enough room on track " + std::to_string(track) + " for " +
                      std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") +
@@ -68,6 +71,12 @@ std::string directory_room_refusal(const DirectoryRoom& room, int track, std::si
   } else if (empty > 0) {
     text += "; --reclaim would make room for " + std::to_string(room.reclaimable_entries) +
             " more (" + empty_ones + ")";
+  }
+  if (extend) {
+    text += " with --extend";
+  } else if (room.extension_entries > 0) {
+    text += "; --extend would make room for " + std::to_string(room.extension_entries) +
+            " more off track " + std::to_string(track);
   }
   const std::size_t held = room.unreached_holding_bytes;
   if (held > 0) {
@@ -110,18 +119,31 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
     placement.reuse_art_rows = true;
     placement.clear_rest = job.clear_rest;
     placement.reclaim = job.reclaim;
+    placement.extend = job.extend;
+    placement.rule = ChainRule::Drive;
     if (job.start) placement.first_entry = *job.start - 1;
     if (job.after_files) placement.first_entry = first_entry_after_files(image);
-    check_directory_room(image, art.rows.size() / kRowLength, placement.first_entry, job.reclaim);
-    composed.reclaimed = write_directory_art(image, art.rows, placement, job.entry);
+    check_directory_room(image, art.rows.size() / kRowLength, placement.first_entry, job);
+    TakenSectors taken = write_directory_art(image, art.rows, placement, job.entry);
+    composed.reclaimed = std::move(taken.reclaimed);
+    composed.extended = std::move(taken.extended);
     return 0;
   });
   if (job.header) set_disk_name(image, *job.header);
   if (job.id) set_disk_id(image, *job.id);
 
+  if (job.extend) {
+    composed.notices.push_back(warning(
+        "--extend puts directory sectors off track " +
+        std::to_string(image.format->directory_track) + ": a drive that saves, scratches or " +
+        "validates on this disk corrupts its directory; it is for release only"));
+  }
   if (!has_standard_dos_type(image)) {
+    const DiskFormat& format = *image.format;
     composed.notices.push_back(
-        warning("the DOS type is not 2A; a 1541 will refuse to write to this disk"));
+        warning(std::string("the DOS type is not ") + static_cast<char>(format.dos_type[0]) +
+                static_cast<char>(format.dos_type[1]) + "; a " + drive_name(format.drive) +
+                " will refuse to write to this disk"));
   }
   const auto programs =
       with_context(job.disk_name, [&] { return art_programs_before_first_program(image); });
@@ -146,7 +168,7 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
 
 std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image) {
   std::vector<std::size_t> entries;
-  const std::vector<int> chain = whole_directory_chain(image);
+  const std::vector<TrackSector> chain = whole_directory_chain(image);
   for (std::size_t s = 0; s < chain.size(); ++s) {
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       const auto entry = directory_entry(image, chain[s], slot);
@@ -161,7 +183,7 @@ std::vector<std::size_t> art_programs_before_first_program(const DiskImage& imag
 
 std::size_t first_entry_after_files(const DiskImage& image) {
   std::size_t after = 0;
-  const std::vector<int> chain = whole_directory_chain(image);
+  const std::vector<TrackSector> chain = whole_directory_chain(image);
   for (std::size_t s = 0; s < chain.size(); ++s) {
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       if (entry_holds_data(directory_entry(image, chain[s], slot))) {

@@ -52,7 +52,7 @@ TEST(Reclaim, AFullLookingTrackGrowsIntoItsEmptySectorsInTheUsualOrder) {
   DiskImage image = editor_exported_image();
   const std::vector<std::uint8_t> bam = track18_bam(image);
   const std::vector<TrackSector> reclaimed =
-      write_directory_art(image, numbered_rows(28), reclaiming(32), EntrySettings{});
+      write_directory_art(image, numbered_rows(28), reclaiming(32), EntrySettings{}).reclaimed;
   EXPECT_EQ(reclaimed, on_track18({13, 16, 3, 6}));
   EXPECT_EQ(directory_chain(image), (std::vector<int>{1, 4, 7, 10, 13, 16, 3, 6}));
   EXPECT_EQ(track18_bam(image), bam) << "reclaimed sectors stay marked used";
@@ -63,7 +63,7 @@ TEST(Reclaim, FreeSectorsAreTakenFirst) {
   DiskImage image = editor_exported_image();
   bam_free_sector(image, 18, 5);
   const std::vector<TrackSector> reclaimed =
-      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{});
+      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{}).reclaimed;
   EXPECT_EQ(reclaimed, on_track18({8}));
   EXPECT_EQ(directory_chain(image), (std::vector<int>{1, 4, 7, 10, 5, 8}));
   EXPECT_FALSE(bam_sector_is_free(image, 18, 5));
@@ -79,7 +79,7 @@ TEST(Reclaim, SectorsThatHoldBytesOrThatAChainReachesAreNeverTaken) {
   std::fill(end.begin() + 2, end.end(), std::uint8_t{0});
   const DiskImage before = image;
   const std::vector<TrackSector> reclaimed =
-      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{});
+      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{}).reclaimed;
   EXPECT_EQ(reclaimed, on_track18({3, 6}));
   for (const int kept : {13, 16}) {
     EXPECT_TRUE(std::equal(directory_track_sector(image, kept).begin(),

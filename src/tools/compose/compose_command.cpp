@@ -18,9 +18,9 @@
 namespace namequilt {
 namespace {
 
-// The largest directory a disk can hold: a D64's directory track of 18
-// sectors of 8 entries.
-constexpr std::size_t kMostEntries = kD64.max_entries;
+// The largest directory a disk can hold: a chain through every sector of the
+// largest format, 8 entries each.
+constexpr std::size_t kMostEntries = kD81.sector_count() * kEntriesPerSector;
 
 struct FileType {
   const char* name;
@@ -36,7 +36,7 @@ constexpr std::uint8_t kClosedBit = 0x80;
                 kCommandLineStatus};
 }
 
-// Help lines name a flag with an optional value as "--blank[=40]", not with
+// Help lines name a flag with an optional value as "--blank[=FORMAT]", not with
 // CLI11's "--blank{35}" notation for the value it takes without one.
 class HelpFormatter : public CLI::Formatter {
  public:
@@ -115,14 +115,16 @@ std::vector<std::string> gnu_arguments(const CLI::App& app,
 
 struct Parser {
   CLI::App app{
-      "Composes a D64 disk's whole directory from art in one run.\n"
+      "Composes a D64, D71 or D81 disk's whole directory from art in one run.\n"
       "usage: namequilt-compose [options] art disk outfile\n"
-      "       namequilt-compose [options] --blank[=40] art outfile\n"
+      "       namequilt-compose [options] --blank[=FORMAT] art outfile\n"
       "       namequilt-compose [options] --dry-run art disk"};
   std::vector<std::string> paths;
   std::string format = "auto";
   std::string type = "DEL";
   std::string color;
+  std::string blank;
+  std::string bam40 = "speeddos";
   std::size_t start = 0;
   int blocks = 0;
   std::string header;
@@ -181,6 +183,8 @@ struct Parser {
     app.add_flag("--reclaim", s.reclaim,
                  "A full directory track may grow into sectors marked used that hold nothing "
                  "and that no file reaches");
+    app.add_flag("--extend", s.extend,
+                 "A full directory track may grow onto other tracks (for release disks only)");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
         ->transform(
             CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
@@ -192,11 +196,17 @@ struct Parser {
         ->type_name("N");
     app.add_option("--header", header, "Disk name, typed, at most 16 characters");
     app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
-    app.add_flag("--blank{35}", s.blank_tracks,
-                 "Start from a blank disk instead of a disk file; --blank=40 for 40 tracks")
+    app.add_flag("--blank{35}", blank,
+                 "Start from a blank disk instead of a disk file: 35 (the default), 40, d71 or d81")
         ->disable_flag_override(false)
-        ->check(CLI::IsMember({35, 40}).description(""))
-        ->type_name("[=40]");
+        ->transform(CLI::IsMember({"35", "40", "d71", "d81"}, CLI::ignore_case).description(""))
+        ->type_name("[=FORMAT]");
+    app.add_option("--bam40", bam40,
+                   "The BAM of --blank=40's extra tracks: speeddos (the default), dolphindos or "
+                   "none")
+        ->transform(
+            CLI::IsMember({"speeddos", "dolphindos", "none"}, CLI::ignore_case).description(""))
+        ->type_name("LAYOUT");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
     app.add_flag("--color{always}", color,
@@ -271,6 +281,18 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   if (app.count("--id") > 0) {
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
   }
+  if (app.count("--blank") > 0) {
+    settings.blank_format = parser.blank == "40"    ? &kD64FortyTracks
+                            : parser.blank == "d71" ? &kD71
+                            : parser.blank == "d81" ? &kD81
+                                                    : &kD64;
+  }
+  if (app.count("--bam40") > 0 && settings.blank_format != &kD64FortyTracks) {
+    command_line_error("--bam40 is for a blank disk of 40 tracks (--blank=40)");
+  }
+  settings.bam40 = parser.bam40 == "none"         ? Bam40::None
+                   : parser.bam40 == "dolphindos" ? Bam40::DolphinDos
+                                                  : Bam40::SpeedDos;
   if (app.count("--color") > 0) {
     settings.color_given = true;
     settings.color = parser.color == "always"  ? ColorWhen::Always
@@ -280,11 +302,11 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
 
   // The paths: art, then the disk unless it is blank, then the output
   // unless nothing is written.
-  const std::size_t needed = settings.blank_tracks != 0 ? 2 : 3;
+  const std::size_t needed = settings.blank_format != nullptr ? 2 : 3;
   const std::size_t least = settings.dry_run ? needed - 1 : needed;
   auto& paths = parser.paths;
   if (paths.size() < least || paths.size() > needed) {
-    command_line_error(settings.blank_tracks != 0
+    command_line_error(settings.blank_format != nullptr
                            ? (settings.dry_run ? "expected: --blank --dry-run art [outfile]"
                                                : "expected: --blank art outfile")
                            : (settings.dry_run ? "expected: --dry-run art disk [outfile]"
@@ -292,7 +314,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   settings.art_path = paths[0];
   std::size_t next = 1;
-  if (settings.blank_tracks == 0) settings.disk_path = paths[next++];
+  if (settings.blank_format == nullptr) settings.disk_path = paths[next++];
   if (next < paths.size()) settings.output_path = paths[next];
   return settings;
 }

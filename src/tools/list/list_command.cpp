@@ -88,7 +88,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
       throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
     }
   }
-  const DiskImage image = load_disk_image(settings.disk_path);
+  const DiskImage image = load_disk_image(settings.disk_path, kAllImages);
   if (!settings.art) {
     job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                standard_output_takes_styles());
