@@ -44,7 +44,7 @@ ArtBuffer rows_of_codes(std::vector<std::uint8_t> codes, std::string_view file_n
 
 // Rows of a form that has nothing to say besides them.
 ArtRows just_rows(ArtBuffer rows, ArtFormat format) {
-  return {std::move(rows), format, {}, false};
+  return {std::move(rows), format, {}, false, {}};
 }
 
 // An editor file's screen as name rows: the frame and area picked, then the
@@ -52,8 +52,11 @@ ArtRows just_rows(ArtBuffer rows, ArtFormat format) {
 ArtRows rows_of_editor_file(const EditorFile& file, std::string_view file_name,
                             const ArtReading& reading, ArtFormat format) {
   const EditorArt art = select_editor_art(file, reading.selection);
-  return {editor_art_to_petscii(art, file_name), format, art.notices,
-          art.charset == EditorCharset::Lower};
+  return {editor_art_to_petscii(art, file_name),
+          format,
+          art.notices,
+          art.charset == EditorCharset::Lower,
+          {}};
 }
 
 // The form auto reads: an editor file known by its content or name, else
@@ -114,8 +117,12 @@ ArtRows read_art(std::span<const std::uint8_t> content, std::string_view file_na
   if (format == ArtFormat::Auto) format = detected_format(content, file_name);
   EditorFile file;
   switch (format) {
-    case ArtFormat::Typed:
-      return just_rows(read_typed_art(content, file_name, reading.set), format);
+    case ArtFormat::Typed: {
+      TypedArt typed = read_typed_art(content, file_name, reading.set);
+      ArtRows rows = just_rows(std::move(typed.rows), format);
+      rows.marks = std::move(typed.marks);
+      return rows;
+    }
     case ArtFormat::Numbers:
       return just_rows(
           rows_of_codes(read_strict_numbers(content, file_name), file_name, reading.code_mode),

@@ -1,10 +1,7 @@
 #include "disk/directory_writer.h"
 
 #include <algorithm>
-#include <string>
 
-#include "base/messages.h"
-#include "c64/typed_characters.h"
 #include "disk/directory_chain.h"
 
 namespace namequilt {
@@ -20,92 +17,41 @@ bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
   return (entry[kEntryTypeOffset] & kFileClosedBit) != 0;
 }
 
-// A name for a message, in the typed form the art is written in.
-std::string shown_name(std::span<const std::uint8_t, kEntrySize> entry) {
-  return typed_name(entry.subspan(kEntryNameOffset, kEntryNameLength),
-                    list::CharacterSet::UpperGraphics);
-}
-
-// Moves the walk on until it stands in the sector that holds entry `index`,
-// following the chain where it continues and growing it where it ends. With
-// `may_grow` false, returns false where the chain ends first.
-bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index, std::size_t index,
-                   bool may_grow) {
-  while (sector_index < index / kEntriesPerSector) {
-    if (chain_continues(image, walk)) {
-      follow_chain_link(image, walk);
-    } else if (may_grow) {
-      grow_chain(image, walk);
-    } else {
-      return false;
-    }
-    ++sector_index;
-  }
-  return true;
-}
-
-void make_new_entry(Entry entry, std::size_t slot, const EntrySettings& settings) {
+// A new entry: an empty closed DEL entry of 0 blocks.
+void make_new_entry(Entry entry, std::size_t slot) {
   // Slot 0 begins with the sector's link, which must survive.
   const std::size_t first = slot == 0 ? kLinkLength : 0;
   std::fill(entry.begin() + static_cast<std::ptrdiff_t>(first), entry.end(), std::uint8_t{0});
-  entry[kEntryTypeOffset] = settings.type;
-  entry[kEntryBlocksOffset] = static_cast<std::uint8_t>(settings.blocks & 0xFF);
-  entry[kEntryBlocksOffset + 1] = static_cast<std::uint8_t>(settings.blocks >> 8);
-}
-
-void clear_earlier_art(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
-                       std::size_t from) {
-  for (std::size_t index = from;; ++index) {
-    if (!walk_to_entry(image, walk, sector_index, index, false)) return;
-    const Entry entry = directory_entry(image, walk.current, index % kEntriesPerSector);
-    if (is_art_row(entry)) entry[kEntryTypeOffset] = kScratchedType;
-  }
+  entry[kEntryTypeOffset] = kClosedDelType;
 }
 
 }  // namespace
 
-bool entry_holds_data(std::span<const std::uint8_t, kEntrySize> entry) {
-  return entry[kEntryTypeOffset] != kScratchedType && entry[kEntryFirstTrackOffset] != 0;
-}
-
-bool is_art_row(std::span<const std::uint8_t, kEntrySize> entry) {
-  return is_closed(entry) && !entry_holds_data(entry);
-}
-
 void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
-  write_directory_art(image, art, Placement{}, EntrySettings{});
-}
-
-void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
-                         const Placement& placement, const EntrySettings& settings) {
   const std::size_t rows = art.size() / kRowLength;
   ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
 
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t index = placement.first_entry + r;
-    walk_to_entry(image, walk, sector_index, index, true);
-    const std::size_t slot = index % kEntriesPerSector;
-    const Entry entry = directory_entry(image, walk.current, slot);
-
-    const bool free = !is_closed(entry) || (placement.reuse_art_rows && is_art_row(entry));
-    if (appending || free) {
-      if (placement.keep_files && is_closed(entry) && entry_holds_data(entry)) {
-        quit_with_format(
-            "Entry %zu holds the file \"%s\", which row %zu would turn into a new entry; "
-            "start the art elsewhere with --start or --after-files\n",
-            index + 1, shown_name(entry).c_str(), r + 1);
+    // Moves the walk on to the sector that holds entry r, following the
+    // chain where it continues and growing it where it ends.
+    while (sector_index < r / kEntriesPerSector) {
+      if (chain_continues(image, walk)) {
+        follow_chain_link(image, walk);
+      } else {
+        grow_chain(image, walk);
       }
-      make_new_entry(entry, slot, settings);
+      ++sector_index;
+    }
+    const std::size_t slot = r % kEntriesPerSector;
+    const Entry entry = directory_entry(image, walk.current, slot);
+    if (appending || !is_closed(entry)) {
+      make_new_entry(entry, slot);
       appending = true;
     }
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
-  }
-
-  if (placement.clear_rest) {
-    clear_earlier_art(image, walk, sector_index, placement.first_entry + rows);
   }
 }
 

@@ -6,10 +6,11 @@
 #include <cstring>
 
 #include "art/art_forms.h"
+#include "art/directory_layout.h"
 #include "base/messages.h"
 #include "disk/blank_disk.h"
 #include "disk/directory_chain.h"
-#include "disk/directory_writer.h"
+#include "disk/directory_entries.h"
 #include "listing/terminal_render.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
@@ -61,6 +62,32 @@ FormsOfOption forms_of_option(std::string_view option) {
   return {is_editor_format, "editor files (petmate, c-array, screen)"};
 }
 
+// Art that places files gives the whole order, and art that places none has
+// no files to leave out: options that say otherwise are command-line errors.
+void refuse_options_the_art_overrides(const ComposeSettings& settings, const ArtRows& art,
+                                      const std::string& art_path) {
+  const auto refuse = [&](const std::string& why) {
+    throw Failure{
+        Stream::Err,
+        art_path + ": " + why + "\nTry 'namequilt-compose --help' for more information.\n",
+        kCommandLineStatus};
+  };
+  if (places_files(art.marks)) {
+    const std::pair<bool, const char*> excluded[] = {{settings.start.has_value(), "--start"},
+                                                     {settings.after_files, "--after-files"},
+                                                     {settings.clear_rest, "--clear-rest"},
+                                                     {settings.rename_files, "--rename-files"}};
+    for (const auto& [given, option] : excluded) {
+      if (given) {
+        refuse(std::string("places files with {file ...}, so the art gives the whole order: ") +
+               option + " does not apply");
+      }
+    }
+  } else if (settings.unplaced_given) {
+    refuse("places no files with {file ...}: --unplaced does not apply");
+  }
+}
+
 void warn(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s%s\n", kWarning, text.c_str());
@@ -74,32 +101,20 @@ bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const cha
                              no_color, term, on_terminal);
 }
 
-std::vector<std::size_t> art_programs_before_first_program(DiskImage& image) {
+std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image) {
   std::vector<std::size_t> entries;
-  const std::vector<int> chain = directory_chain(image);
-  for (std::size_t s = 0; s < chain.size(); ++s) {
-    for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
-      const auto entry = directory_entry(image, chain[s], slot);
-      const bool shows_prg = (entry[kEntryTypeOffset] & kFileTypeMask) == kPrgType;
-      if (!shows_prg || (entry[kEntryTypeOffset] & kFileClosedBit) == 0) continue;
-      if (entry_holds_data(entry)) return entries;
-      entries.push_back(s * kEntriesPerSector + slot + 1);
-    }
+  const DirectorySlots slots = read_directory_slots(image);
+  for (std::size_t index = 0; index < slots.entries.size(); ++index) {
+    const std::uint8_t type = slots.entries[index][kEntryTypeOffset];
+    if ((type & kFileTypeMask) != kPrgType || (type & kFileClosedBit) == 0) continue;
+    if (slots.kind(index, *image.format) == EntryKind::File) return entries;
+    entries.push_back(index + 1);
   }
   return entries;
 }
 
-std::size_t first_entry_after_files(DiskImage& image) {
-  std::size_t after = 0;
-  const std::vector<int> chain = directory_chain(image);
-  for (std::size_t s = 0; s < chain.size(); ++s) {
-    for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
-      if (entry_holds_data(directory_entry(image, chain[s], slot))) {
-        after = s * kEntriesPerSector + slot + 1;
-      }
-    }
-  }
-  return after;
+std::size_t first_entry_after_files(const DiskImage& image) {
+  return first_slot_after_files(read_directory_slots(image), *image.format);
 }
 
 // The one call into namequilt-list's library: its LOAD"$" and LIST, then its
@@ -147,6 +162,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
                       "\nTry 'namequilt-compose --help' for more information.\n",
                   kCommandLineStatus};
   }
+  refuse_options_the_art_overrides(settings, art, art_path);
   for (const std::string& notice : art.notices) {
     std::fprintf(stderr, "namequilt-compose: %s", notice.c_str());
   }
@@ -163,16 +179,26 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // art, whose size is what a blank disk can refuse.
   const std::string& disk_name = settings.blank_tracks != 0 ? art_path : settings.disk_path;
 
+  LayoutOptions layout_options;
+  layout_options.start = settings.start;
+  layout_options.after_files = settings.after_files;
+  layout_options.clear_rest = settings.clear_rest;
+  layout_options.rename_files = settings.rename_files;
+  layout_options.unplaced_before = settings.unplaced_before;
+  layout_options.defaults = RowDefaults{settings.type, settings.blocks};
+  layout_options.art_name = art_path;
+  layout_options.disk_name = disk_name;
+  layout_options.set = settings.reading.set;
+  const DirectorySlots slots = in_file(disk_name, [&] { return read_directory_slots(image); });
+  const DirectoryLayout layout =
+      lay_out_directory(slots, *image.format, art.rows, art.marks, layout_options);
   in_file(disk_name, [&] {
-    Placement placement;
-    placement.keep_files = true;
-    placement.reuse_art_rows = true;
-    placement.clear_rest = settings.clear_rest;
-    if (settings.start) placement.first_entry = *settings.start - 1;
-    if (settings.after_files) placement.first_entry = first_entry_after_files(image);
-    write_directory_art(image, art.rows, placement, EntrySettings{settings.type, settings.blocks});
+    write_directory_slots(image, layout.entries);
     return 0;
   });
+  for (const std::string& notice : layout.notices) {
+    std::fprintf(stderr, "namequilt-compose: %s", notice.c_str());
+  }
   if (settings.header) set_disk_name(image, *settings.header);
   if (settings.id) set_disk_id(image, *settings.id);
 

@@ -13,11 +13,11 @@ namespace namequilt {
 
 // Entries of `image` along the chain that show type PRG without being a
 // program and come before the first real program, counted from 1.
-std::vector<std::size_t> art_programs_before_first_program(DiskImage& image);
+std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image);
 
-// The index, from 0, of the first entry after the last entry that holds data
-// sectors (0 when none does).
-std::size_t first_entry_after_files(DiskImage& image);
+// The index, from 0, of the first entry after the last entry that holds a
+// file (0 when none does).
+std::size_t first_entry_after_files(const DiskImage& image);
 
 // Whether the listing gets colours: always or never as asked; otherwise on
 // a terminal whose TERM is set and not "dumb", unless NO_COLOR is set and not
