@@ -55,29 +55,4 @@ DirectorySlots read_directory_slots(const DiskImage& image) {
   return slots;
 }
 
-void write_directory_slots(DiskImage& image, std::span<const EntryBytes> entries) {
-  ChainWalk walk = start_chain_walk(image);
-  std::size_t sector_index = 0;  // position of walk.current along the chain
-  for (std::size_t index = 0;; ++index) {
-    const bool past_entries = index >= entries.size();
-    while (sector_index < index / kEntriesPerSector) {
-      if (chain_continues(image, walk)) {
-        follow_chain_link(image, walk);
-      } else if (past_entries) {
-        return;
-      } else {
-        grow_chain(image, walk);
-      }
-      ++sector_index;
-    }
-    const auto slot = directory_entry(image, walk.current, index % kEntriesPerSector);
-    if (past_entries) {
-      std::fill(slot.begin() + kEntryBodyOffset, slot.end(), std::uint8_t{0});
-    } else {
-      std::copy(entries[index].begin() + kEntryBodyOffset, entries[index].end(),
-                slot.begin() + kEntryBodyOffset);
-    }
-  }
-}
-
 }  // namespace namequilt

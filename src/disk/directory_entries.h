@@ -52,11 +52,4 @@ std::size_t first_slot_after_files(const DirectorySlots& slots, const DiskFormat
 // Reads the whole chain; stops the run on a bad link anywhere in it.
 DirectorySlots read_directory_slots(const DiskImage& image);
 
-// Writes entry i into slot i along the chain (bytes 2-31; a sector's link
-// stays), growing the chain where it ends as the writer of art does, and
-// clears bytes 2-31 of every slot after the last entry to the chain's end.
-// Stops the run on a full directory track; changes only the directory chain's
-// sectors and, where the chain grows, the directory track's BAM entry.
-void write_directory_slots(DiskImage& image, std::span<const EntryBytes> entries);
-
 }  // namespace namequilt

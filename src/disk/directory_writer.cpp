@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
 
 namespace namequilt {
@@ -15,6 +16,39 @@ using Entry = std::span<std::uint8_t, kEntrySize>;
 
 bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
   return (entry[kEntryTypeOffset] & kFileClosedBit) != 0;
+}
+
+// How the chain may grow: into free sectors, and with `reclaim` into the
+// reclaimable ones too; the sectors reclaimed so far.
+struct Growing {
+  bool may_grow = true;
+  bool reclaim = false;
+  std::vector<int> reclaimable;
+  std::vector<TrackSector> reclaimed;
+};
+
+// Moves the walk on until it stands in the sector that holds entry `index`,
+// following the chain where it continues and growing it where it ends. Where
+// the chain ends and `growing.may_grow` is false, returns false.
+bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index, std::size_t index,
+                   Growing& growing) {
+  while (sector_index < index / kEntriesPerSector) {
+    if (chain_continues(image, walk)) {
+      follow_chain_link(image, walk);
+    } else if (!growing.may_grow) {
+      return false;
+    } else if (!growing.reclaim) {
+      grow_chain(image, walk);
+    } else {
+      const Growth growth = try_grow_chain(image, walk, growing.reclaimable);
+      if (growth == Growth::None) grow_chain(image, walk);  // stops the run, as without reclaiming
+      if (growth == Growth::Reclaimed) {
+        growing.reclaimed.push_back({image.format->directory_track, walk.current});
+      }
+    }
+    ++sector_index;
+  }
+  return true;
 }
 
 // A new entry: an empty closed DEL entry of 0 blocks.
@@ -32,18 +66,9 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
   ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
-
+  Growing growing;
   for (std::size_t r = 0; r < rows; ++r) {
-    // Moves the walk on to the sector that holds entry r, following the
-    // chain where it continues and growing it where it ends.
-    while (sector_index < r / kEntriesPerSector) {
-      if (chain_continues(image, walk)) {
-        follow_chain_link(image, walk);
-      } else {
-        grow_chain(image, walk);
-      }
-      ++sector_index;
-    }
+    walk_to_entry(image, walk, sector_index, r, growing);
     const std::size_t slot = r % kEntriesPerSector;
     const Entry entry = directory_entry(image, walk.current, slot);
     if (appending || !is_closed(entry)) {
@@ -53,6 +78,55 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
   }
+}
+
+std::vector<TrackSector> write_directory_slots(DiskImage& image,
+                                               std::span<const EntryBytes> entries, bool reclaim) {
+  ChainWalk walk = start_chain_walk(image);
+  std::size_t sector_index = 0;  // position of walk.current along the chain
+  Growing growing;
+  growing.reclaim = reclaim;
+  // Found before anything is written: the entries change no chain but the
+  // directory's own.
+  if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    walk_to_entry(image, walk, sector_index, index, growing);
+    const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
+    std::copy(entries[index].begin() + kEntryBodyOffset, entries[index].end(),
+              slot.begin() + kEntryBodyOffset);
+  }
+  // The rest of the chain is cleared, its links kept.
+  growing.may_grow = false;
+  for (std::size_t index = entries.size();; ++index) {
+    if (!walk_to_entry(image, walk, sector_index, index, growing)) break;
+    const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
+    std::fill(slot.begin() + kEntryBodyOffset, slot.end(), std::uint8_t{0});
+  }
+  return growing.reclaimed;
+}
+
+std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
+  const DirectoryChain chain = walk_directory_chain(image);
+  if (chain.bad_link) return std::nullopt;
+  const UnreachedDirectorySectors unreached = unreached_directory_sectors(image);
+  DirectoryRoom room;
+  room.entries = chain.sectors.size() * kEntriesPerSector;
+  room.unreached_holding_bytes = unreached.holding_bytes;
+
+  DiskImage copy = image;
+  ChainWalk walk = start_chain_walk(copy);
+  for (const int sector : chain.sectors) walk.visited[static_cast<std::size_t>(sector)] = true;
+  walk.current = chain.sectors.back();
+  for (Growth growth = try_grow_chain(copy, walk, unreached.empty); growth != Growth::None;
+       growth = try_grow_chain(copy, walk, unreached.empty)) {
+    if (growth == Growth::Free) {
+      room.entries += kEntriesPerSector;
+    } else {
+      ++room.reclaimable_sectors;
+      room.reclaimable_entries += kEntriesPerSector;
+    }
+  }
+  return room;
 }
 
 }  // namespace namequilt

@@ -12,6 +12,7 @@
 #include "art/typed_text.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_entries.h"
+#include "disk/directory_writer.h"
 #include "disk_builder.h"
 #include "failure_matchers.h"
 
@@ -70,7 +71,7 @@ std::vector<std::string> compose(DiskImage& image, const std::string& text,
   const DirectorySlots slots = read_directory_slots(image);
   const DirectoryLayout layout =
       lay_out_directory(slots, *image.format, art.rows, art.marks, options);
-  write_directory_slots(image, layout.entries);
+  write_directory_slots(image, layout.entries, false);
   return layout.notices;
 }
 

@@ -6,13 +6,14 @@
 
 #include "base/contact.h"
 #include "base/messages.h"
-#include "listing/art_listing.h"
+#include "jobs/list_job.h"
 #include "listing/basic_program.h"
 #include "listing/png_render.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
+#include "platform/standard_output.h"
 #include "platform/terminal.h"
 
 namespace namequilt::list {
@@ -37,34 +38,7 @@ ArtForm art_form(std::string_view arg) {
   if (arg == "--art" || arg == "--art=typed") return ArtForm::Typed;
   if (arg == "--art=numbers") return ArtForm::Numbers;
   refuse("Option --art takes typed or numbers, not \"" +
-         printable_argument(arg.substr(kArtEquals.size())) + "\"");
-}
-
-// The run of namequilt-list --art: the art of the disk on standard output,
-// the notices on standard error. Returns the exit status of a successful run.
-int run_art_listing(const ListSettings& settings) {
-  // The art is the names alone: no picture, no screen.
-  if (settings.png_path) {
-    throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
-  }
-  if (settings.view == ListingView::MachineScreen) {
-    throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
-  }
-  const DiskImage image = load_disk_image(settings.disk_path);
-  const ArtListing listing =
-      art_listing(image, *settings.art,
-                  settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
-  if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
-      std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
-  }
-  for (const std::string& notice : listing.notices) {
-    std::fprintf(stderr, "namequilt-list: %s", notice.c_str());
-  }
-  // As with the listing: the names before a bad link are shown, then it is
-  // reported.
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
-  return 0;
+         printable_text(arg.substr(kArtEquals.size()), Shown::Ascii) + "\"");
 }
 
 }  // namespace
@@ -79,29 +53,41 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
   if (settings.help_requested) {
     // Asked-for help is a successful run.
-    std::printf("%s\n", list_usage_text().c_str());
+    write_standard_output(list_usage_text() + "\n", "Couldn't write standard output");
     return 0;
   }
-  if (settings.art) return run_art_listing(settings);
+  ListJob job;
+  job.view = settings.view;
+  job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
+  job.art = settings.art;
+  if (settings.art) {
+    // The art is the names alone: no picture, no screen.
+    if (settings.png_path) {
+      throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
+    }
+    if (settings.view == ListingView::MachineScreen) {
+      throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
+    }
+  }
   const DiskImage image = load_disk_image(settings.disk_path);
-  const DirectoryListing listing = list_directory(
-      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
-      settings.view);
+  if (!settings.art) {
+    job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
+                               standard_output_takes_styles());
+  }
+  const ListedDisk listed = list_disk(image, job);
   // The picture is written first, so that a failure to write it is the only
   // thing a failed run prints. A damaged chain gives no picture.
-  if (settings.png_path && !listing.bad_link) {
+  if (settings.png_path && !listed.bad_link) {
     write_screen_png(
-        listing.screen, *settings.png_path,
+        listed.screen, *settings.png_path,
         protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
   }
-  const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
-                                    standard_output_takes_styles());
-  const std::string text =
-      render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
+  write_standard_output(listed.text, "Couldn't write listing");
+  for (const std::string& notice : listed.notices) {
+    std::fputs(printable_text("namequilt-list: " + notice).c_str(), stderr);
   }
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
+  // The entries before a bad link are shown, then it is reported.
+  if (listed.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)};
   return 0;
 }
 
@@ -132,21 +118,6 @@ std::string list_usage_text() {
   return text;
 }
 
-std::string printable_argument(std::string_view arg) {
-  std::string text;
-  for (const char c : arg) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned{byte});
-      text += escaped;
-    }
-  }
-  return text;
-}
-
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   if (args.empty()) refuse(list_usage_text());
   ListSettings settings;
@@ -166,8 +137,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       const std::string_view value = arg.substr(kColorEquals.size());
       settings.color = color_when(value);
       if (!settings.color) {
-        refuse("Option --color takes auto, always or never, not \"" + printable_argument(value) +
-               "\"");
+        refuse("Option --color takes auto, always or never, not \"" +
+               printable_text(value, Shown::Ascii) + "\"");
       }
     } else if (arg == "--png") {
       if (i + 1 == args.size()) refuse("Option --png needs a file name");
@@ -179,7 +150,7 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
       // As with namequilt, a dash and one letter is an option; so is every
       // argument that starts with two dashes. Anything else is a path.
-      refuse("Unrecognized option " + printable_argument(arg));
+      refuse("Unrecognized option " + printable_text(arg, Shown::Ascii));
     } else {
       if (have_disk) refuse("Too many arguments");
       settings.disk_path = std::string(arg);

@@ -25,10 +25,6 @@ struct ListSettings {
 // The usage text, without the final line feed.
 std::string list_usage_text();
 
-// An argument as messages show it: bytes outside printable ASCII and the
-// backslash escaped as \xHH, so that no argument can send a terminal control.
-std::string printable_argument(std::string_view arg);
-
 // Scans the arguments after the program name, left to right. Stops the run
 // on an unknown option, a second disk path, a --png without its file or a
 // --color value other than auto, always and never, and with the usage text

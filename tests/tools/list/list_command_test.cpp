@@ -107,8 +107,8 @@ TEST(StyledOutput, ColorOptionThenNoColorThenATerminalThatIsNotDumb) {
 }
 
 TEST(PrintableArgument, EscapesEverythingButPrintableAscii) {
-  EXPECT_EQ(printable_argument("--png"), "--png");
-  EXPECT_EQ(printable_argument(std::string_view("a\0b\n\t", 5)), "a\\x00b\\x0a\\x09");
+  EXPECT_EQ(printable_text("--png", Shown::Ascii), "--png");
+  EXPECT_EQ(printable_text(std::string_view("a\0b\n\t", 5), Shown::Ascii), "a\\x00b\\x0a\\x09");
 }
 
 }  // namespace

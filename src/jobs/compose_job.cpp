@@ -1,0 +1,215 @@
+#include "jobs/compose_job.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "art/directory_layout.h"
+#include "base/messages.h"
+#include "disk/blank_disk.h"
+#include "disk/directory_entries.h"
+#include "jobs/list_job.h"
+
+namespace namequilt {
+namespace {
+
+// The forms of art an option is for.
+struct FormsOfOption {
+  bool (*apply)(ArtFormat);
+  const char* names;
+};
+
+FormsOfOption forms_of_option(std::string_view option) {
+  if (option == "--width") {
+    return {[](ArtFormat format) { return format == ArtFormat::Screen; }, "screen dumps"};
+  }
+  if (option == "--petscii") {
+    return {[](ArtFormat format) {
+              return format == ArtFormat::Numbers || format == ArtFormat::Binary;
+            },
+            "codes given as numbers or bytes (numbers, binary)"};
+  }
+  return {is_editor_format, "editor files (petmate, c-array, screen)"};
+}
+
+std::string warning(const std::string& text) {
+  return "warning: " + text + "\n";
+}
+
+// "1 sector marked used" or "3 sectors marked used".
+std::string sectors_marked_used(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " sector marked used" : " sectors marked used");
+}
+
+// Refuses, before anything is written, rows the directory has no room for,
+// saying what fits and what reclaiming would add. A broken chain is left to
+// the writer, which names its bad link.
+void check_directory_room(const DiskImage& image, std::size_t rows, std::size_t first_entry,
+                          bool reclaim) {
+  const std::optional<DirectoryRoom> room = directory_room(image);
+  if (rows == 0 || !room) return;
+  if (first_entry + rows <= room->entries + (reclaim ? room->reclaimable_entries : 0)) return;
+  throw Failure{Stream::Err, directory_room_refusal(*room, image.format->directory_track, rows,
+                                                    first_entry, reclaim)};
+}
+
+// Art that places files gives the whole order, and art that places none has
+// no files to leave out: options that say otherwise are command-line errors.
+void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job) {
+  const auto refuse = [&](const std::string& why) {
+    throw Failure{
+        Stream::Err,
+        job.art_name + ": " + why + "\nTry 'namequilt-compose --help' for more information.\n",
+        kCommandLineStatus};
+  };
+  if (places_files(art.marks)) {
+    const std::pair<bool, const char*> excluded[] = {{job.start.has_value(), "--start"},
+                                                     {job.after_files, "--after-files"},
+                                                     {job.clear_rest, "--clear-rest"},
+                                                     {job.rename_files, "--rename-files"}};
+    for (const auto& [given, option] : excluded) {
+      if (given) {
+        refuse(std::string("places files with {file ...}, so the art gives the whole order: ") +
+               option + " does not apply");
+      }
+    }
+  } else if (job.unplaced_given) {
+    refuse("places no files with {file ...}: --unplaced does not apply");
+  }
+}
+
+}  // namespace
+
+std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
+                                   std::size_t first_entry, bool reclaim) {
+  const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0);
+  const std::size_t fit = entries > first_entry ? entries - first_entry : 0;
+  std::string text = "Not enough room on track " + std::to_string(track) + " for " +
+                     std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") +
+                     std::to_string(fit) + (fit == 1 ? " fits" : " fit");
+  const std::size_t empty = room.reclaimable_sectors;
+  const std::string empty_ones =
+      sectors_marked_used(empty) + (empty == 1 ? " holds nothing" : " hold nothing");
+  if (reclaim) {
+    text += " with --reclaim";
+    if (empty > 0) text += " (" + empty_ones + ", all taken)";
+  } else if (empty > 0) {
+    text += "; --reclaim would make room for " + std::to_string(room.reclaimable_entries) +
+            " more (" + empty_ones + ")";
+  }
+  const std::size_t held = room.unreached_holding_bytes;
+  if (held > 0) {
+    text += "; " + sectors_marked_used(held) + " that no file reaches " +
+            (held == 1 ? "holds bytes, and is" : "hold bytes, and are") + " never taken";
+  }
+  return text + "\n";
+}
+
+ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job) {
+  ComposedArt composed{read_art(content, job.art_name, job.reading), {}};
+  const ArtRows& art = composed.art;
+  // Options for a form the art is not in would be silently ignored: they are
+  // refused as the command-line errors they are.
+  for (const std::string& option : job.form_options) {
+    const FormsOfOption forms = forms_of_option(option);
+    if (forms.apply(art.format)) continue;
+    throw Failure{Stream::Err,
+                  job.art_name + ": read as " + art_format_name(art.format) + ", which " + option +
+                      " does not apply to: it is for " + forms.names +
+                      "\nTry 'namequilt-compose --help' for more information.\n",
+                  kCommandLineStatus};
+  }
+  refuse_options_the_art_overrides(art, job);
+  composed.notices = art.notices;
+  if (job.verbose) {
+    const std::size_t rows = art.rows.size() / kRowLength;
+    char line[64];
+    std::snprintf(line, sizeof line, ": read as %s, %zu row%s\n", art_format_name(art.format), rows,
+                  rows == 1 ? "" : "s");
+    composed.notices.push_back(job.art_name + line);
+  }
+  return composed;
+}
+
+ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job) {
+  ComposedDisk composed;
+  const DirectorySlots slots =
+      with_context(job.disk_name, [&] { return read_directory_slots(image); });
+  // The room is checked first: for the rows from where they start, or, where
+  // the art gives the order, for the rows and every file.
+  const std::size_t rows = art.rows.size() / kRowLength;
+  const bool ordered = places_files(art.marks);
+  std::size_t first = 0;
+  std::size_t needed = rows;
+  if (ordered) {
+    for (std::size_t i = 0; i < slots.entries.size(); ++i) {
+      needed += slots.kind(i, *image.format) == EntryKind::File;
+    }
+  } else if (job.after_files) {
+    first = first_slot_after_files(slots, *image.format);
+  } else if (job.start) {
+    first = *job.start - 1;
+  }
+  with_context(job.disk_name, [&] {
+    check_directory_room(image, needed, first, job.reclaim);
+    return 0;
+  });
+  LayoutOptions layout_options;
+  layout_options.start = job.start;
+  layout_options.after_files = job.after_files;
+  layout_options.clear_rest = job.clear_rest;
+  layout_options.rename_files = job.rename_files;
+  layout_options.unplaced_before = job.unplaced_before;
+  layout_options.defaults = job.defaults;
+  layout_options.art_name = job.art_name;
+  layout_options.disk_name = job.disk_name;
+  layout_options.set = job.reading.set;
+  DirectoryLayout layout =
+      lay_out_directory(slots, *image.format, art.rows, art.marks, layout_options);
+  composed.notices = std::move(layout.notices);
+  composed.reclaimed = with_context(
+      job.disk_name, [&] { return write_directory_slots(image, layout.entries, job.reclaim); });
+  if (job.header) set_disk_name(image, *job.header);
+  if (job.id) set_disk_id(image, *job.id);
+
+  if (!has_standard_dos_type(image)) {
+    composed.notices.push_back(
+        warning("the DOS type is not 2A; a 1541 will refuse to write to this disk"));
+  }
+  const auto programs =
+      with_context(job.disk_name, [&] { return art_programs_before_first_program(image); });
+  if (!programs.empty()) {
+    composed.notices.push_back(
+        warning("entry " + std::to_string(programs.front()) +
+                " is an art row of type PRG before the first real program; LOAD\"*\",8 would "
+                "load it"));
+  }
+  if (job.listing) {
+    ListJob list;
+    list.set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
+                                          : list::CharacterSet::UpperGraphics;
+    list.styled = job.styled;
+    ListedDisk listed = list_disk(image, list);
+    composed.listing = std::move(listed.text);
+    composed.listing_bad_link = listed.bad_link;
+  }
+  composed.image = std::move(image);
+  return composed;
+}
+
+std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image) {
+  std::vector<std::size_t> entries;
+  const DirectorySlots slots = read_directory_slots(image);
+  for (std::size_t index = 0; index < slots.entries.size(); ++index) {
+    const std::uint8_t type = slots.entries[index][kEntryTypeOffset];
+    if ((type & kFileTypeMask) != kPrgType || (type & kFileClosedBit) == 0) continue;
+    if (slots.kind(index, *image.format) == EntryKind::File) return entries;
+    entries.push_back(index + 1);
+  }
+  return entries;
+}
+
+std::size_t first_entry_after_files(const DiskImage& image) {
+  return first_slot_after_files(read_directory_slots(image), *image.format);
+}
+
+}  // namespace namequilt
