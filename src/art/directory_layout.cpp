@@ -92,7 +92,7 @@ struct Layout {
     }
     const std::uint8_t type = settings.type.value_or(
         mark.kind == MarkKind::Link ? kClosedPrgType : options.defaults.type);
-    if (settings.open && (type & (kFileTypeMask | 0x38)) == 0) {
+    if (settings.open && (type & (kFileTypeBits | 0x38)) == 0) {
       stop_at(mark,
               "{open} on a DEL row would make its type $00 (or $40), which the drive "
               "does not list as a row");

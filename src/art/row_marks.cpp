@@ -55,7 +55,7 @@ EntryBytes row_entry(std::span<const std::uint8_t> name, const RowSettings& sett
 RowSettings settings_of_row_entry(std::span<const std::uint8_t, kEntrySize> entry) {
   RowSettings settings;
   const std::uint8_t type = entry[kEntryTypeOffset];
-  const std::uint8_t code = type & kFileTypeMask;
+  const std::uint8_t code = type & kFileTypeBits;
   const bool named = (type & kOtherTypeBits) == 0 && code < kTypeNames.size() &&
                      !(code == 0 && (type & kFileClosedBit) == 0);
   if (named) {
@@ -79,8 +79,8 @@ std::string typed_settings(const RowSettings& settings) {
   char mark[32];
   if (settings.type) {
     const std::uint8_t type = *settings.type;
-    const std::uint8_t code = type & kFileTypeMask;
-    if ((type & ~(kFileClosedBit | kFileTypeMask)) == 0 && (type & kFileClosedBit) != 0 &&
+    const std::uint8_t code = type & kFileTypeBits;
+    if ((type & ~(kFileClosedBit | kFileTypeBits)) == 0 && (type & kFileClosedBit) != 0 &&
         code < kTypeNames.size()) {
       std::snprintf(mark, sizeof mark, "{type %s}", kTypeNames[code].data());
     } else {

@@ -201,7 +201,7 @@ std::vector<std::size_t> art_programs_before_first_program(const DiskImage& imag
   const DirectorySlots slots = read_directory_slots(image);
   for (std::size_t index = 0; index < slots.entries.size(); ++index) {
     const std::uint8_t type = slots.entries[index][kEntryTypeOffset];
-    if ((type & kFileTypeMask) != kPrgType || (type & kFileClosedBit) == 0) continue;
+    if ((type & kFileTypeBits) != kPrgType || (type & kFileClosedBit) == 0) continue;
     if (slots.kind(index, *image.format) == EntryKind::File) return entries;
     entries.push_back(index + 1);
   }

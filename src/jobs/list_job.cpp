@@ -16,7 +16,14 @@ ListedDisk list_disk(const DiskImage& image, const ListJob& job) {
     listed.bad_link = art.bad_link;
     return listed;
   }
-  list::DirectoryListing listing = list::list_directory(image, job.set, job.view);
+  // The frames are recorded only when they are asked for.
+  list::FrameHook on_frame;
+  if (job.played) {
+    on_frame = [&listed](const list::Screen& screen) { list::record_frame(listed.play, screen); };
+  }
+  list::DirectoryListing listing =
+      list::list_directory(image, job.set, job.view, std::move(on_frame));
+  if (job.played) list::finish_play(listed.play, listing.screen, listing.cursor);
   listed.text = list::render_terminal(
       listing.screen, job.styled ? list::TerminalStyle::Sgr : list::TerminalStyle::Plain);
   listed.screen = std::move(listing.screen);

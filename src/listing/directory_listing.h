@@ -7,6 +7,7 @@
 #include "c64/screen.h"
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/screen_editor.h"
 
 namespace namequilt::list {
 
@@ -17,13 +18,16 @@ enum class ListingView { WholeListing, MachineScreen };
 // The art form of the names: the typed form, or PETSCII numbers.
 enum class ArtForm { Typed, Numbers };
 
-// The image's directory after LOAD"$",8 and LIST in the chosen view, and the
-// chain link that ended it early, if one did.
+// The image's directory after LOAD"$",8 and LIST in the chosen view, where
+// the cursor is then, and the chain link that ended it early, if one did.
+// `on_frame`, when set, sees the screen as LIST prints it.
 struct DirectoryListing {
   Screen screen;
+  ScreenCursor cursor;
   std::optional<BadChainLink> bad_link;
 };
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
-                                ListingView view = ListingView::WholeListing);
+                                ListingView view = ListingView::WholeListing,
+                                FrameHook on_frame = {});
 
 }  // namespace namequilt::list

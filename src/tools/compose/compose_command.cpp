@@ -139,8 +139,7 @@ struct Parser {
     app.set_help_flag("-h,--help", "Print this text and exit");
     app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
     app.add_option("paths", paths, "art disk outfile (art outfile with --blank)");
-    app.add_option("--format", format,
-                   "Form of the art: auto, typed, numbers, binary, petmate, c-array or screen")
+    app.add_option("--format", format, "Form of the art: " + art_format_list(true))
         ->check(CLI::IsMember(art_format_names()).description(""))
         ->type_name("FORM");
     app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
