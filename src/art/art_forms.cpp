@@ -44,7 +44,7 @@ ArtBuffer rows_of_codes(std::vector<std::uint8_t> codes, std::string_view file_n
 
 // Rows of a form that has nothing to say besides them.
 ArtRows just_rows(ArtBuffer rows, ArtFormat format) {
-  return {std::move(rows), format, {}, false};
+  return {std::move(rows), format, {}, false, {}};
 }
 
 // An editor file's screen as name rows: the frame and area picked, then the
@@ -52,8 +52,21 @@ ArtRows just_rows(ArtBuffer rows, ArtFormat format) {
 ArtRows rows_of_editor_file(const EditorFile& file, std::string_view file_name,
                             const ArtReading& reading, ArtFormat format) {
   const EditorArt art = select_editor_art(file, reading.selection);
-  return {editor_art_to_petscii(art, file_name), format, art.notices,
-          art.charset == EditorCharset::Lower};
+  ArtRows rows{editor_art_to_petscii(art, file_name),
+               format,
+               art.notices,
+               art.charset == EditorCharset::Lower,
+               {}};
+  const EditorScreen& screen = file.screens[static_cast<std::size_t>(art.frame - 1)];
+  constexpr std::uint8_t kPaddingColour = 14;  // the listing's own light blue
+  rows.colours.assign(rows.rows.size(), kPaddingColour);
+  for (std::size_t i = 0; i < rows.colours.size(); ++i) {
+    const auto cell = editor_cell_position(art, i);
+    if (!cell) continue;
+    rows.colours[i] =
+        screen.cells[static_cast<std::size_t>(cell->y * screen.width + cell->x)].colour;
+  }
+  return rows;
 }
 
 // The form auto reads: an editor file known by its content or name, else

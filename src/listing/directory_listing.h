@@ -7,6 +7,7 @@
 #include "c64/screen.h"
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/basic_program.h"
 
 namespace namequilt::list {
 
@@ -25,5 +26,13 @@ struct DirectoryListing {
 };
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
                                 ListingView view = ListingView::WholeListing);
+
+// The whole-listing view with every cell's source and what the drive, LIST
+// and the screen editor did on the way, in the order they did it.
+struct TracedListing {
+  DirectoryListing listing;
+  ProgramTrace trace;
+};
+TracedListing trace_directory(const DiskImage& image, CharacterSet set);
 
 }  // namespace namequilt::list

@@ -1,5 +1,6 @@
 #include "tools/compose/compose_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "disk/blank_disk.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
+#include "listing/listing_check.h"
 #include "listing/terminal_render.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
@@ -64,6 +66,49 @@ FormsOfOption forms_of_option(std::string_view option) {
 void warn(const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s%s\n", kWarning, text.c_str());
+}
+
+// The art's rows as placed from entry `first_entry` on, for --check.
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::size_t first_entry) {
+  std::vector<list::DrawnRow> rows(art.rows.size() / kRowLength);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r].slot = first_entry + r;
+    std::copy_n(art.rows.begin() + static_cast<std::ptrdiff_t>(r * kRowLength), kRowLength,
+                rows[r].bytes.begin());
+    if (art.colours.empty()) continue;
+    auto& colours = rows[r].colours.emplace();
+    for (std::size_t k = 0; k < kRowLength; ++k) {
+      colours[k] = static_cast<list::Colour>(art.colours[r * kRowLength + k]);
+    }
+  }
+  return rows;
+}
+
+// --check: every difference and note on standard error; with --check (not
+// =warn) a row that differs fails the run before anything is written.
+void report_check(const list::CheckReport& report, const ComposeSettings& settings,
+                  const ArtRows& art) {
+  const bool warning = settings.check == CheckMode::Warn;
+  std::fflush(stdout);
+  for (const list::RowDifference& difference : report.differences) {
+    std::fprintf(stderr, "namequilt-compose: %s%s\n", warning ? "warning: " : "",
+                 difference.text.c_str());
+  }
+  std::vector<std::string> notes = report.notes;
+  if (is_editor_format(art.format) && settings.reading.selection.reverse == ReverseCells::Plain) {
+    notes.insert(notes.begin(),
+                 "reverse cells are compared as the plain characters --reverse=plain took");
+  }
+  for (const std::string& note : notes) {
+    std::fprintf(stderr, "namequilt-compose: note: %s\n", note.c_str());
+  }
+}
+
+[[noreturn]] void fail_check(const list::CheckReport& report, bool written_nothing_anyway) {
+  const std::size_t rows = report.failed_rows;
+  throw Failure{Stream::Err, "--check: " + std::to_string(rows) +
+                                 (rows == 1 ? " row does" : " rows do") + " not show as drawn" +
+                                 (written_nothing_anyway ? "\n" : "; nothing was written\n")};
 }
 
 }  // namespace
@@ -163,6 +208,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // art, whose size is what a blank disk can refuse.
   const std::string& disk_name = settings.blank_tracks != 0 ? art_path : settings.disk_path;
 
+  std::size_t first_entry = 0;
   in_file(disk_name, [&] {
     Placement placement;
     placement.keep_files = true;
@@ -171,6 +217,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     if (settings.start) placement.first_entry = *settings.start - 1;
     if (settings.after_files) placement.first_entry = first_entry_after_files(image);
     write_directory_art(image, art.rows, placement, EntrySettings{settings.type, settings.blocks});
+    first_entry = placement.first_entry;
     return 0;
   });
   if (settings.header) set_disk_name(image, *settings.header);
@@ -187,6 +234,17 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   }
 
   const bool written = !settings.dry_run;
+  const bool lower = settings.lower || art.lower_set;
+  if (settings.check != CheckMode::Off) {
+    const auto rows = drawn_rows(art, first_entry);
+    const list::CheckReport report = check_drawn_rows(
+        image, rows, lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics);
+    report_check(report, settings, art);
+    if (settings.check == CheckMode::Fail && report.failed_rows > 0) {
+      if (settings.dry_run) show_listing(image, settings, lower);
+      fail_check(report, settings.dry_run);
+    }
+  }
   if (written) {
     in_file(settings.output_path, [&] {
       save_disk_image(image, settings.output_path, art_file);
@@ -195,7 +253,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   }
   if (settings.show || settings.dry_run) {
     try {
-      show_listing(image, settings, settings.lower || art.lower_set);
+      show_listing(image, settings, lower);
     } catch (const Failure& failure) {
       if (!written) throw;
       throw Failure{Stream::Err,

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "listing/art_listing.h"
 #include "listing/basic_program.h"
+#include "listing/listing_check.h"
 #include "listing/png_render.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
@@ -82,7 +83,14 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     std::printf("%s\n", list_usage_text().c_str());
     return 0;
   }
+  if (settings.art && settings.explain) {
+    throw Failure{Stream::Err, "Options --art and --explain cannot be used together\n"};
+  }
   if (settings.art) return run_art_listing(settings);
+  // The explanations follow the whole listing, whose rows they name.
+  if (settings.explain && settings.view == ListingView::MachineScreen) {
+    throw Failure{Stream::Err, "Options --explain and --screen cannot be used together\n"};
+  }
   const DiskImage image = load_disk_image(settings.disk_path);
   const DirectoryListing listing = list_directory(
       image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
@@ -96,8 +104,14 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   }
   const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                     standard_output_takes_styles());
-  const std::string text =
+  std::string text =
       render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
+  if (settings.explain) {
+    text += '\n';
+    text += explain_listing(
+                image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics)
+                .text;
+  }
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     report_system_error("Couldn't write listing", errno);
   }
@@ -128,6 +142,10 @@ std::string list_usage_text() {
       "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
       "                  line each: typed (the default; --format typed) or numbers\n"
       "                  (PETSCII; --format numbers --petscii)\n";
+  text +=
+      "  --explain       After the listing, each entry's name bytes and what the\n"
+      "                  drive, LIST and the screen editor do with every byte that\n"
+      "                  is not a plain character\n";
   text += "  -?, --help      Print this text";
   return text;
 }
@@ -174,6 +192,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       settings.png_path = std::string(args[++i]);
     } else if (arg == "--art" || arg.starts_with("--art=")) {
       settings.art = art_form(arg);
+    } else if (arg == "--explain") {
+      settings.explain = true;
     } else if (arg == "--help" || arg == "-?") {
       settings.help_requested = true;
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
