@@ -60,6 +60,9 @@ ConstSector directory_track_sector(const DiskImage& image, int sector);
 // The header sector: disk name, ID and DOS type as the format lays them out.
 ConstSector header_sector(const DiskImage& image);
 
+// Where the directory chain starts.
+TrackSector first_directory_sector(const DiskImage& image);
+
 // BAM bit of a sector; tracks the format's BAM covers, with their own sector
 // counts; anything else throws std::out_of_range.
 bool bam_sector_is_free(const DiskImage& image, int track, int sector);

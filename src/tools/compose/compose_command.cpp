@@ -181,6 +181,9 @@ struct Parser {
         app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
     start_option->excludes(after_option);
     app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    app.add_flag("--reclaim", s.reclaim,
+                 "A full directory track may grow into sectors marked used that hold nothing "
+                 "and that no file reaches");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
         ->transform(
             CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))

@@ -6,14 +6,15 @@
 
 #include "base/contact.h"
 #include "base/messages.h"
-#include "listing/art_listing.h"
+#include "jobs/list_job.h"
 #include "listing/basic_program.h"
-#include "listing/listing_check.h"
+#include "listing/gif_render.h"
 #include "listing/png_render.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
+#include "platform/standard_output.h"
 #include "platform/terminal.h"
 
 namespace namequilt::list {
@@ -24,6 +25,14 @@ namespace {
   text += '\n';
   throw Failure{Stream::Err, std::move(text)};
 }
+
+// The Windows build never has giflib; elsewhere the package to build with.
+#if defined(_WIN32)
+constexpr const char* kGifNotAvailable = "  --gif FILE      Not available in the Windows build\n";
+#else
+constexpr const char* kGifNotAvailable =
+    "  --gif FILE      Not available: built without giflib (libgif-dev)\n";
+#endif
 
 std::optional<ColorWhen> color_when(std::string_view value) {
   if (value == "auto") return ColorWhen::Auto;
@@ -38,34 +47,7 @@ ArtForm art_form(std::string_view arg) {
   if (arg == "--art" || arg == "--art=typed") return ArtForm::Typed;
   if (arg == "--art=numbers") return ArtForm::Numbers;
   refuse("Option --art takes typed or numbers, not \"" +
-         printable_argument(arg.substr(kArtEquals.size())) + "\"");
-}
-
-// The run of namequilt-list --art: the art of the disk on standard output,
-// the notices on standard error. Returns the exit status of a successful run.
-int run_art_listing(const ListSettings& settings) {
-  // The art is the names alone: no picture, no screen.
-  if (settings.png_path) {
-    throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
-  }
-  if (settings.view == ListingView::MachineScreen) {
-    throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
-  }
-  const DiskImage image = load_disk_image(settings.disk_path);
-  const ArtListing listing =
-      art_listing(image, *settings.art,
-                  settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
-  if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
-      std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
-  }
-  for (const std::string& notice : listing.notices) {
-    std::fprintf(stderr, "namequilt-list: %s", notice.c_str());
-  }
-  // As with the listing: the names before a bad link are shown, then it is
-  // reported.
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
-  return 0;
+         printable_text(arg.substr(kArtEquals.size()), Shown::Ascii) + "\"");
 }
 
 }  // namespace
@@ -76,46 +58,64 @@ void write_screen_png(const Screen& screen, const std::string& path,
   replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_file);
 }
 
+void write_listing_gif(const ListingPlay& play, const std::string& path,
+                       const std::optional<ProtectedFile>& protected_file) {
+  const std::vector<std::uint8_t> bytes = encode_listing_gif(play);
+  replace_file_atomically(path, bytes, "Couldn't write GIF file", protected_file);
+}
+
 int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
   if (settings.help_requested) {
     // Asked-for help is a successful run.
-    std::printf("%s\n", list_usage_text().c_str());
+    write_standard_output(list_usage_text() + "\n", "Couldn't write standard output");
     return 0;
   }
-  if (settings.art && settings.explain) {
-    throw Failure{Stream::Err, "Options --art and --explain cannot be used together\n"};
-  }
-  if (settings.art) return run_art_listing(settings);
+  ListJob job;
+  job.view = settings.view;
+  job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
+  job.art = settings.art;
+  job.played = settings.gif_path.has_value();
+  job.explain = settings.explain;
   // The explanations follow the whole listing, whose rows they name.
   if (settings.explain && settings.view == ListingView::MachineScreen) {
     throw Failure{Stream::Err, "Options --explain and --screen cannot be used together\n"};
   }
+  if (settings.art) {
+    // The art is the names alone: no picture, no screen.
+    if (settings.png_path) {
+      throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
+    }
+    if (settings.gif_path) {
+      throw Failure{Stream::Err, "Options --art and --gif cannot be used together\n"};
+    }
+    if (settings.view == ListingView::MachineScreen) {
+      throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
+    }
+    if (settings.explain) {
+      throw Failure{Stream::Err, "Options --art and --explain cannot be used together\n"};
+    }
+  }
   const DiskImage image = load_disk_image(settings.disk_path);
-  const DirectoryListing listing = list_directory(
-      image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics,
-      settings.view);
-  // The picture is written first, so that a failure to write it is the only
-  // thing a failed run prints. A damaged chain gives no picture.
-  if (settings.png_path && !listing.bad_link) {
-    write_screen_png(
-        listing.screen, *settings.png_path,
-        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
+  if (!settings.art) {
+    job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
+                               standard_output_takes_styles());
   }
-  const bool styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
-                                    standard_output_takes_styles());
-  std::string text =
-      render_terminal(listing.screen, styled ? TerminalStyle::Sgr : TerminalStyle::Plain);
-  if (settings.explain) {
-    text += '\n';
-    text += explain_listing(
-                image, settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics)
-                .text;
+  const ListedDisk listed = list_disk(image, job);
+  // The pictures are written first, so that a failure to write one is the
+  // only thing a failed run prints. A damaged chain gives no picture.
+  if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
+    const std::optional<ProtectedFile> disk =
+        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
+    if (settings.png_path) write_screen_png(listed.screen, *settings.png_path, disk);
+    if (settings.gif_path) write_listing_gif(listed.play, *settings.gif_path, disk);
   }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    report_system_error("Couldn't write listing", errno);
+  write_standard_output(listed.text, "Couldn't write listing");
+  for (const std::string& notice : listed.notices) {
+    std::fputs(printable_text("namequilt-list: " + notice).c_str(), stderr);
   }
-  if (listing.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listing.bad_link)};
+  // The entries before a bad link are shown, then it is reported.
+  if (listed.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)};
   return 0;
 }
 
@@ -138,6 +138,10 @@ std::string list_usage_text() {
   text += png_output_available()
               ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
               : "  --png FILE      Not available: built without libpng\n";
+  text += gif_output_available()
+              ? "  --gif FILE      Also draw the listing as it plays, as an animated GIF, into\n"
+                "                  FILE\n"
+              : kGifNotAvailable;
   text +=
       "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
       "                  line each: typed (the default; --format typed) or numbers\n"
@@ -147,21 +151,6 @@ std::string list_usage_text() {
       "                  drive, LIST and the screen editor do with every byte that\n"
       "                  is not a plain character\n";
   text += "  -?, --help      Print this text";
-  return text;
-}
-
-std::string printable_argument(std::string_view arg) {
-  std::string text;
-  for (const char c : arg) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned{byte});
-      text += escaped;
-    }
-  }
   return text;
 }
 
@@ -184,12 +173,15 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       const std::string_view value = arg.substr(kColorEquals.size());
       settings.color = color_when(value);
       if (!settings.color) {
-        refuse("Option --color takes auto, always or never, not \"" + printable_argument(value) +
-               "\"");
+        refuse("Option --color takes auto, always or never, not \"" +
+               printable_text(value, Shown::Ascii) + "\"");
       }
     } else if (arg == "--png") {
       if (i + 1 == args.size()) refuse("Option --png needs a file name");
       settings.png_path = std::string(args[++i]);
+    } else if (arg == "--gif") {
+      if (i + 1 == args.size()) refuse("Option --gif needs a file name");
+      settings.gif_path = std::string(args[++i]);
     } else if (arg == "--art" || arg.starts_with("--art=")) {
       settings.art = art_form(arg);
     } else if (arg == "--explain") {
@@ -199,7 +191,7 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
       // As with namequilt, a dash and one letter is an option; so is every
       // argument that starts with two dashes. Anything else is a path.
-      refuse("Unrecognized option " + printable_argument(arg));
+      refuse("Unrecognized option " + printable_text(arg, Shown::Ascii));
     } else {
       if (have_disk) refuse("Too many arguments");
       settings.disk_path = std::string(arg);
