@@ -178,7 +178,7 @@ std::vector<std::size_t> art_programs_before_first_program(const DiskImage& imag
   for (std::size_t s = 0; s < chain.size(); ++s) {
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       const auto entry = directory_entry(image, chain[s], slot);
-      const bool shows_prg = (entry[kEntryTypeOffset] & kFileTypeMask) == kPrgType;
+      const bool shows_prg = (entry[kEntryTypeOffset] & kFileTypeBits) == kPrgType;
       if (!shows_prg || (entry[kEntryTypeOffset] & kFileClosedBit) == 0) continue;
       if (entry_holds_data(entry)) return entries;
       entries.push_back(s * kEntriesPerSector + slot + 1);

@@ -86,6 +86,12 @@ std::string hex(std::uint8_t byte) {
   return text;
 }
 
+// The codes the editor acts on outside quote mode: $00-$1F and $80-$9F.
+bool is_control_code(std::uint8_t code) {
+  constexpr std::uint8_t kControlRange = 0x20;
+  return (code & 0x7F) < kControlRange;
+}
+
 bool is_editor_happening(Happening what) {
   return what != Happening::ClosingQuote && what != Happening::PaddingQuote &&
          what != Happening::BitSevenCleared && what != Happening::LineEnd &&

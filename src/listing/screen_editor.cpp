@@ -472,10 +472,6 @@ ScreenEditor machine_screen_editor(CharacterSet set) {
   return editor;
 }
 
-bool is_control_code(std::uint8_t code) {
-  return (code & 0x7F) < 0x20;
-}
-
 CellGlyph petscii_glyph(std::uint8_t code) {
   const auto screen = [](int value) { return static_cast<std::uint8_t>(value); };
   if (code < 0x20) return {code, true};

@@ -77,10 +77,6 @@ CellGlyph petscii_glyph(std::uint8_t code);
 // The colour a colour code sets ($E8DA), or nothing for another code.
 std::optional<Colour> colour_of_code(std::uint8_t code);
 
-// True for the codes that the editor acts on instead of printing them when
-// neither quote mode nor a pending insert holds ($00-$1F and $80-$9F).
-bool is_control_code(std::uint8_t code);
-
 // The token on which LIST's keyword search stops at the table's end marker.
 inline constexpr std::uint8_t kSyntaxErrorToken = 0xCC;
 

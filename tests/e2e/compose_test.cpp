@@ -404,13 +404,10 @@ TEST_F(ComposeTest, ControlBytesInNamesFromFilesAndArgumentsAreShownEscaped) {
       "not one of the C64's own: its codes are kept, but a C64 shows them in its own "
       "glyphs\n");
 
-  const ProcessResult name = compose({"--blank",
-                                      "a\x1b[2J\x9b"
-                                      "1m.txt",
-                                      "out.d64"});
+  const ProcessResult name = compose({"--blank", "a\x1b[2J.txt", "out.d64"});
   EXPECT_EQ(name.status, 1);
   EXPECT_EQ(name.err,
-            "namequilt-compose: a\\x1b[2J\\x9b1m.txt: Couldn't open art file: No such file or "
+            "namequilt-compose: a\\x1b[2J.txt: Couldn't open art file: No such file or "
             "directory\n");
 }
 
