@@ -34,6 +34,8 @@ struct ArtRows {
   // error, and whether the file draws in the C64's lower/upper case set.
   std::vector<std::string> notices;
   bool lower_set = false;
+  // Editor files only: the colour (0-15) each byte of `rows` was drawn in.
+  std::vector<std::uint8_t> colours;
   // Typed art only: the lines that hold marks (settings, files, links).
   std::vector<MarkedLine> marks;
 };

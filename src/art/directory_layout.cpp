@@ -160,6 +160,7 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
     if (entries.size() < first + row_count) entries.resize(first + row_count, EntryBytes{});
     for (std::size_t r = 0; r < row_count; ++r) {
       const std::size_t index = first + r;
+      result.row_slots.push_back(index);
       const MarkedLine* mark = mark_of_row(r);
       if (entry_kind(format, slots.entries.size() > index ? slots.entries[index] : EntryBytes{},
                      slots.chain) != EntryKind::File) {
@@ -217,11 +218,15 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
     }
     if (r == row_count) break;
     layout.check_room(placed.size() + 1);
+    result.row_slots.push_back(placed.size());
     placed.push_back(layout.row(rows, r, mark_of_row(r)));
   }
   std::vector<EntryBytes> unplaced;
   for (std::size_t f = 0; f < layout.files.size(); ++f) {
     if (layout.placed_on[f] == 0) unplaced.push_back(slots.entries[layout.files[f]]);
+  }
+  if (options.unplaced_before) {
+    for (std::size_t& slot : result.row_slots) slot += unplaced.size();
   }
   placed.insert(options.unplaced_before ? placed.begin() : placed.end(), unplaced.begin(),
                 unplaced.end());

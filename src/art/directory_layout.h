@@ -29,8 +29,9 @@ struct LayoutOptions {
 };
 
 struct DirectoryLayout {
-  std::vector<EntryBytes> entries;   // slot by slot along the chain
-  std::vector<std::string> notices;  // full lines, for standard error
+  std::vector<EntryBytes> entries;     // slot by slot along the chain
+  std::vector<std::size_t> row_slots;  // the slot each row took, row by row
+  std::vector<std::string> notices;    // full lines, for standard error
 };
 
 // True when the art places files with {file} marks.

@@ -1,5 +1,6 @@
 #include "jobs/compose_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -130,6 +131,26 @@ ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob&
   return composed;
 }
 
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::size_t> slots) {
+  std::vector<list::DrawnRow> rows(art.rows.size() / kRowLength);
+  for (const MarkedLine& mark : art.marks) {
+    if (mark.kind != MarkKind::File && mark.settings.nocheck) {
+      rows[mark.row].check = list::RowCheck::Meant;
+    }
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r].slot = slots[r];
+    std::copy_n(art.rows.begin() + static_cast<std::ptrdiff_t>(r * kRowLength), kRowLength,
+                rows[r].bytes.begin());
+    if (art.colours.empty()) continue;
+    auto& colours = rows[r].colours.emplace();
+    for (std::size_t k = 0; k < kRowLength; ++k) {
+      colours[k] = static_cast<list::Colour>(art.colours[r * kRowLength + k]);
+    }
+  }
+  return rows;
+}
+
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job) {
   ComposedDisk composed;
   const DirectorySlots slots =
@@ -183,10 +204,20 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
                 " is an art row of type PRG before the first real program; LOAD\"*\",8 would "
                 "load it"));
   }
+  const list::CharacterSet set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
+                                                            : list::CharacterSet::UpperGraphics;
+  if (job.check) {
+    const std::vector<list::DrawnRow> rows = drawn_rows(art, layout.row_slots);
+    composed.check = list::check_drawn_rows(image, rows, set);
+    if (is_editor_format(art.format) && job.reading.selection.reverse == ReverseCells::Plain) {
+      composed.check->notes.insert(
+          composed.check->notes.begin(),
+          "reverse cells are compared as the plain characters --reverse=plain took");
+    }
+  }
   if (job.listing) {
     ListJob list;
-    list.set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
-                                          : list::CharacterSet::UpperGraphics;
+    list.set = set;
     list.styled = job.styled;
     ListedDisk listed = list_disk(image, list);
     composed.listing = std::move(listed.text);

@@ -16,6 +16,7 @@
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
 #include "disk/disk_image.h"
+#include "listing/listing_check.h"
 
 namespace namequilt {
 
@@ -41,6 +42,7 @@ struct ComposeJob {
   bool listing = false;  // make the listing of the new disk
   bool lower = false;    // list it in the lower/upper case set
   bool styled = false;   // list it with SGR colours
+  bool check = false;    // compare each row as drawn with what the listing shows
 };
 
 // The art as read, with the lines the reading has for standard error.
@@ -61,7 +63,13 @@ struct ComposedDisk {
   std::string listing;                 // with job.listing: the new disk as listed
   // The chain link that ended the listing early: the listing stands before it.
   std::optional<BadChainLink> listing_bad_link;
+  // With job.check: every row that does not show as drawn, and the notes.
+  std::optional<list::CheckReport> check;
 };
+
+// The art's rows as placed, row r in entry `slots[r]` (counted from 0), as
+// --check compares them; a row marked {nocheck} is meant to differ.
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::size_t> slots);
 
 // Writes the art into `image` as the job places it (files are never renamed
 // unless the job allows it), sets header and ID, and lists the result if
