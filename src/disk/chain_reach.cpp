@@ -49,7 +49,7 @@ struct Reach {
     const TrackSector first{entry[kEntryFirstTrackOffset], entry[kEntryFirstTrackOffset + 1]};
     walk(first);
     walk({entry[kEntrySideSectorTrackOffset], entry[kEntrySideSectorSectorOffset]});
-    if ((type & kFileTypeMask) != kRelType && entry[kEntryStructureOffset] == kVlirStructure) {
+    if ((type & kFileTypeBits) != kRelType && entry[kEntryStructureOffset] == kVlirStructure) {
       walk_vlir_records(first);
     }
   }

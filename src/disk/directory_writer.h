@@ -13,8 +13,6 @@ namespace namequilt {
 
 inline constexpr std::size_t kEntryFirstTrackOffset = 3;
 inline constexpr std::size_t kEntryBlocksOffset = 30;  // two bytes, low byte first
-inline constexpr std::uint8_t kFileTypeMask = 0x07;
-inline constexpr std::uint8_t kLockedBit = 0x40;
 inline constexpr std::uint8_t kScratchedType = 0x00;
 inline constexpr std::uint8_t kPrgType = 0x02;
 

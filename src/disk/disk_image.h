@@ -23,6 +23,9 @@ inline constexpr std::size_t kEntryTypeOffset = 2;
 inline constexpr std::size_t kEntryNameOffset = 5;
 inline constexpr std::size_t kEntryNameLength = 16;
 inline constexpr std::uint8_t kFileClosedBit = 0x80;
+inline constexpr std::uint8_t kLockedBit = 0x40;
+// The file's type among DEL, SEQ, PRG, USR and REL.
+inline constexpr std::uint8_t kFileTypeBits = 0x07;
 inline constexpr std::uint8_t kClosedDelType = 0x80;
 
 inline constexpr std::size_t kDiskNameLength = 16;

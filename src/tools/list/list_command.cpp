@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "jobs/list_job.h"
 #include "listing/basic_program.h"
+#include "listing/gif_render.h"
 #include "listing/png_render.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
@@ -24,6 +25,14 @@ namespace {
   text += '\n';
   throw Failure{Stream::Err, std::move(text)};
 }
+
+// The Windows build never has giflib; elsewhere the package to build with.
+#if defined(_WIN32)
+constexpr const char* kGifNotAvailable = "  --gif FILE      Not available in the Windows build\n";
+#else
+constexpr const char* kGifNotAvailable =
+    "  --gif FILE      Not available: built without giflib (libgif-dev)\n";
+#endif
 
 std::optional<ColorWhen> color_when(std::string_view value) {
   if (value == "auto") return ColorWhen::Auto;
@@ -49,6 +58,12 @@ void write_screen_png(const Screen& screen, const std::string& path,
   replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_file);
 }
 
+void write_listing_gif(const ListingPlay& play, const std::string& path,
+                       const std::optional<ProtectedFile>& protected_file) {
+  const std::vector<std::uint8_t> bytes = encode_listing_gif(play);
+  replace_file_atomically(path, bytes, "Couldn't write GIF file", protected_file);
+}
+
 int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
   if (settings.help_requested) {
@@ -60,13 +75,25 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   job.view = settings.view;
   job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   job.art = settings.art;
+  job.played = settings.gif_path.has_value();
+  job.explain = settings.explain;
+  // The explanations follow the whole listing, whose rows they name.
+  if (settings.explain && settings.view == ListingView::MachineScreen) {
+    throw Failure{Stream::Err, "Options --explain and --screen cannot be used together\n"};
+  }
   if (settings.art) {
     // The art is the names alone: no picture, no screen.
     if (settings.png_path) {
       throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
     }
+    if (settings.gif_path) {
+      throw Failure{Stream::Err, "Options --art and --gif cannot be used together\n"};
+    }
     if (settings.view == ListingView::MachineScreen) {
       throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
+    }
+    if (settings.explain) {
+      throw Failure{Stream::Err, "Options --art and --explain cannot be used together\n"};
     }
   }
   const DiskImage image = load_disk_image(settings.disk_path);
@@ -75,12 +102,13 @@ int run_namequilt_list(std::span<const std::string_view> args) {
                                standard_output_takes_styles());
   }
   const ListedDisk listed = list_disk(image, job);
-  // The picture is written first, so that a failure to write it is the only
-  // thing a failed run prints. A damaged chain gives no picture.
-  if (settings.png_path && !listed.bad_link) {
-    write_screen_png(
-        listed.screen, *settings.png_path,
-        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
+  // The pictures are written first, so that a failure to write one is the
+  // only thing a failed run prints. A damaged chain gives no picture.
+  if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
+    const std::optional<ProtectedFile> disk =
+        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
+    if (settings.png_path) write_screen_png(listed.screen, *settings.png_path, disk);
+    if (settings.gif_path) write_listing_gif(listed.play, *settings.gif_path, disk);
   }
   write_standard_output(listed.text, "Couldn't write listing");
   for (const std::string& notice : listed.notices) {
@@ -110,10 +138,18 @@ std::string list_usage_text() {
   text += png_output_available()
               ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
               : "  --png FILE      Not available: built without libpng\n";
+  text += gif_output_available()
+              ? "  --gif FILE      Also draw the listing as it plays, as an animated GIF, into\n"
+                "                  FILE\n"
+              : kGifNotAvailable;
   text +=
       "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
       "                  line each: typed (the default; --format typed) or numbers\n"
       "                  (PETSCII; --format numbers --petscii)\n";
+  text +=
+      "  --explain       After the listing, each entry's name bytes and what the\n"
+      "                  drive, LIST and the screen editor do with every byte that\n"
+      "                  is not a plain character\n";
   text += "  -?, --help      Print this text";
   return text;
 }
@@ -143,8 +179,13 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     } else if (arg == "--png") {
       if (i + 1 == args.size()) refuse("Option --png needs a file name");
       settings.png_path = std::string(args[++i]);
+    } else if (arg == "--gif") {
+      if (i + 1 == args.size()) refuse("Option --gif needs a file name");
+      settings.gif_path = std::string(args[++i]);
     } else if (arg == "--art" || arg.starts_with("--art=")) {
       settings.art = art_form(arg);
+    } else if (arg == "--explain") {
+      settings.explain = true;
     } else if (arg == "--help" || arg == "-?") {
       settings.help_requested = true;
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
