@@ -33,6 +33,8 @@ struct ArtRows {
   // error, and whether the file draws in the C64's lower/upper case set.
   std::vector<std::string> notices;
   bool lower_set = false;
+  // Editor files only: the colour (0-15) each byte of `rows` was drawn in.
+  std::vector<std::uint8_t> colours;
 };
 
 // The format a name on the command line stands for, and all the names.

@@ -1,5 +1,6 @@
 #include "jobs/compose_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -102,8 +103,24 @@ ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob&
   return composed;
 }
 
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::size_t first_entry) {
+  std::vector<list::DrawnRow> rows(art.rows.size() / kRowLength);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r].slot = first_entry + r;
+    std::copy_n(art.rows.begin() + static_cast<std::ptrdiff_t>(r * kRowLength), kRowLength,
+                rows[r].bytes.begin());
+    if (art.colours.empty()) continue;
+    auto& colours = rows[r].colours.emplace();
+    for (std::size_t k = 0; k < kRowLength; ++k) {
+      colours[k] = static_cast<list::Colour>(art.colours[r * kRowLength + k]);
+    }
+  }
+  return rows;
+}
+
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job) {
   ComposedDisk composed;
+  std::size_t first_entry = 0;
   with_context(job.disk_name, [&] {
     Placement placement;
     placement.keep_files = true;
@@ -114,6 +131,7 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
     if (job.after_files) placement.first_entry = first_entry_after_files(image);
     check_directory_room(image, art.rows.size() / kRowLength, placement.first_entry, job.reclaim);
     composed.reclaimed = write_directory_art(image, art.rows, placement, job.entry);
+    first_entry = placement.first_entry;
     return 0;
   });
   if (job.header) set_disk_name(image, *job.header);
@@ -131,10 +149,20 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
                 " is an art row of type PRG before the first real program; LOAD\"*\",8 would "
                 "load it"));
   }
+  const list::CharacterSet set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
+                                                            : list::CharacterSet::UpperGraphics;
+  if (job.check) {
+    const std::vector<list::DrawnRow> rows = drawn_rows(art, first_entry);
+    composed.check = list::check_drawn_rows(image, rows, set);
+    if (is_editor_format(art.format) && job.reading.selection.reverse == ReverseCells::Plain) {
+      composed.check->notes.insert(
+          composed.check->notes.begin(),
+          "reverse cells are compared as the plain characters --reverse=plain took");
+    }
+  }
   if (job.listing) {
     ListJob list;
-    list.set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
-                                          : list::CharacterSet::UpperGraphics;
+    list.set = set;
     list.styled = job.styled;
     ListedDisk listed = list_disk(image, list);
     composed.listing = std::move(listed.text);

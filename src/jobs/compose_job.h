@@ -15,6 +15,7 @@
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
 #include "disk/disk_image.h"
+#include "listing/listing_check.h"
 
 namespace namequilt {
 
@@ -37,6 +38,7 @@ struct ComposeJob {
   bool listing = false;  // make the listing of the new disk
   bool lower = false;    // list it in the lower/upper case set
   bool styled = false;   // list it with SGR colours
+  bool check = false;    // compare each row as drawn with what the listing shows
 };
 
 // The art as read, with the lines the reading has for standard error.
@@ -56,7 +58,13 @@ struct ComposedDisk {
   std::string listing;                 // with job.listing: the new disk as listed
   // The chain link that ended the listing early: the listing stands before it.
   std::optional<BadChainLink> listing_bad_link;
+  // With job.check: every row that does not show as drawn, and the notes.
+  std::optional<list::CheckReport> check;
 };
+
+// The art's rows as placed from entry `first_entry` on (counted from 0), as
+// --check compares them.
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::size_t first_entry);
 
 // Writes the art into `image` as the job places it, sets header and ID, and
 // lists the result if asked. Failures name job.disk_name.

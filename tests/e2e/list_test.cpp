@@ -50,6 +50,9 @@ const std::string kUsage =
     "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
     "                  line each: typed (the default; --format typed) or numbers\n"
     "                  (PETSCII; --format numbers --petscii)\n"
+    "  --explain       After the listing, each entry's name bytes and what the\n"
+    "                  drive, LIST and the screen editor do with every byte that\n"
+    "                  is not a plain character\n"
     "  -?, --help      Print this text\n";
 
 // A 16-character disk name, so that no padding shows in the header.

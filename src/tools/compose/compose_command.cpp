@@ -123,6 +123,7 @@ struct Parser {
   std::string format = "auto";
   std::string type = "DEL";
   std::string color;
+  std::string check;
   std::size_t start = 0;
   int blocks = 0;
   std::string header;
@@ -199,6 +200,11 @@ struct Parser {
         ->type_name("[=40]");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
+    app.add_flag("--check{fail}", check,
+                 "Compare each row with what the listing shows; --check=warn reports and goes on")
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"fail", "warn"}).description(""))
+        ->type_name("[=warn]");
     app.add_flag("--color{always}", color,
                  "Colours for the listing of --show and --dry-run: auto, always or never")
         ->disable_flag_override(false)
@@ -270,6 +276,9 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (app.count("--id") > 0) {
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
+  }
+  if (app.count("--check") > 0) {
+    settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
   if (app.count("--color") > 0) {
     settings.color_given = true;

@@ -18,6 +18,9 @@ namespace namequilt {
 // --color takes the listing's values and means what it means there.
 using list::ColorWhen;
 
+// --check: a row that does not show as drawn fails the run, or is reported.
+enum class CheckMode { Off, Fail, Warn };
+
 struct ComposeSettings {
   std::string art_path;
   std::string disk_path;    // empty with --blank
@@ -40,6 +43,7 @@ struct ComposeSettings {
   int blank_tracks = 0;  // 35 or 40 for a blank disk, 0 otherwise
   bool dry_run = false;
   bool show = false;
+  CheckMode check = CheckMode::Off;
   ColorWhen color = ColorWhen::Auto;
   bool color_given = false;
   // Set when the run is over once the command line is read (help, version);

@@ -76,6 +76,11 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   job.art = settings.art;
   job.played = settings.gif_path.has_value();
+  job.explain = settings.explain;
+  // The explanations follow the whole listing, whose rows they name.
+  if (settings.explain && settings.view == ListingView::MachineScreen) {
+    throw Failure{Stream::Err, "Options --explain and --screen cannot be used together\n"};
+  }
   if (settings.art) {
     // The art is the names alone: no picture, no screen.
     if (settings.png_path) {
@@ -86,6 +91,9 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     }
     if (settings.view == ListingView::MachineScreen) {
       throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
+    }
+    if (settings.explain) {
+      throw Failure{Stream::Err, "Options --art and --explain cannot be used together\n"};
     }
   }
   const DiskImage image = load_disk_image(settings.disk_path);
@@ -138,6 +146,10 @@ std::string list_usage_text() {
       "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
       "                  line each: typed (the default; --format typed) or numbers\n"
       "                  (PETSCII; --format numbers --petscii)\n";
+  text +=
+      "  --explain       After the listing, each entry's name bytes and what the\n"
+      "                  drive, LIST and the screen editor do with every byte that\n"
+      "                  is not a plain character\n";
   text += "  -?, --help      Print this text";
   return text;
 }
@@ -172,6 +184,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       settings.gif_path = std::string(args[++i]);
     } else if (arg == "--art" || arg.starts_with("--art=")) {
       settings.art = art_form(arg);
+    } else if (arg == "--explain") {
+      settings.explain = true;
     } else if (arg == "--help" || arg == "-?") {
       settings.help_requested = true;
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {

@@ -22,6 +22,7 @@ struct ListSettings {
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   bool help_requested = false;
   std::optional<ArtForm> art;  // print the names as art instead of the listing
+  bool explain = false;        // the listing, then what the machine does with each name
 };
 
 // The usage text, without the final line feed.
