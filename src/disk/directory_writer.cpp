@@ -61,12 +61,17 @@ void make_new_entry(Entry entry, std::size_t slot) {
 
 }  // namespace
 
-void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
+std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                                             bool reclaim) {
   const std::size_t rows = art.size() / kRowLength;
   ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
   Growing growing;
+  growing.reclaim = reclaim;
+  // Found before anything is written: the rows change no chain but the
+  // directory's own.
+  if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
   for (std::size_t r = 0; r < rows; ++r) {
     walk_to_entry(image, walk, sector_index, r, growing);
     const std::size_t slot = r % kEntriesPerSector;
@@ -78,6 +83,7 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
   }
+  return growing.reclaimed;
 }
 
 std::vector<TrackSector> write_directory_slots(DiskImage& image,

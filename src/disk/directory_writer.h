@@ -17,7 +17,10 @@ namespace namequilt {
 // take the new name; from the first free entry on, rows become empty closed DEL entries. Where the
 // chain ends, it grows by free sectors of the directory track at the format's interleave (3 on a
 // D64). Stops the run on a broken chain or a full track; changes only `image`.
-void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art);
+// With `reclaim` the chain grows as write_directory_slots grows it with
+// reclaiming; returns the sectors reclaimed, in the order taken.
+std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                                             bool reclaim = false);
 
 // Writes entry i into slot i along the chain (bytes 2-31; a sector's link
 // stays), growing the chain where it ends as above, and clears bytes 2-31 of
