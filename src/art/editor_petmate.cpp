@@ -227,11 +227,12 @@ EditorScreen read_framebuf(const Json& framebuf, int frame, std::string_view fil
       const std::optional<int> code =
           cell_number(cell, "code", file_name, cell_where, kHighestCode, value);
       if (!code)
-        screen.out_of_range.push_back({static_cast<int>(x), static_cast<int>(y), true, value});
+        screen.out_of_range.push_back({static_cast<int>(x), static_cast<int>(y), true, value, ""});
       const std::optional<int> colour =
           cell_number(cell, "color", file_name, cell_where, kHighestColour, value);
       if (!colour) {
-        screen.out_of_range.push_back({static_cast<int>(x), static_cast<int>(y), false, value});
+        screen.out_of_range.push_back({static_cast<int>(x), static_cast<int>(y), false,
+                                       "color " + value + " is outside 0-15", ""});
       }
       screen.cells.push_back(EditorCell{static_cast<std::uint8_t>(code.value_or(kBlankScreencode)),
                                         static_cast<std::uint8_t>(colour.value_or(0))});

@@ -74,14 +74,15 @@ void check_cells_in_range(const EditorFile& file, const EditorScreen& screen, in
       continue;
     }
     const std::string where = editor_cell_text(frame, cell.x, cell.y);
+    const std::string file_place =
+        cell.place.empty() ? file.file_name : file.file_name + ":" + cell.place;
     if (cell.is_code) {
-      fail_editor_file(file.file_name,
+      fail_editor_file(file_place,
                        "%s: code %s of the font \"%s\" is not a C64 screen code: only codes "
                        "0-255 are",
-                       where.c_str(), cell.value.c_str(), screen.charset_name.c_str());
+                       where.c_str(), cell.text.c_str(), screen.charset_name.c_str());
     }
-    fail_editor_file(file.file_name, "%s: color %s is outside 0-15", where.c_str(),
-                     cell.value.c_str());
+    fail_editor_file(file_place, "%s: %s", where.c_str(), cell.text.c_str());
   }
 }
 

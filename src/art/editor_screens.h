@@ -37,8 +37,11 @@ enum class EditorCharset {
 struct OutOfRangeCell {
   int x = 0;
   int y = 0;
-  bool is_code = true;  // else the colour
-  std::string value;    // the number as the file writes it
+  bool is_code = true;
+  // A code: the number as the file writes it. A colour: the whole refusal
+  // after the cell, in the reader's words (its range is the form's).
+  std::string text;
+  std::string place;  // where the file holds it ("line:column"), if the form has lines
 };
 
 struct EditorScreen {
