@@ -96,7 +96,7 @@ TEST_F(ComposeReclaimTest, WithoutItTheRefusalCountsWhatFitsAndWhatItWouldAdd) {
   const ProcessResult run = compose({"--after-files", "art.txt", "game.d64", "out.d64"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "namequilt-compose: game.d64: Not enough room on track 18 for 60 rows: 0 fit; "
+            "namequilt-compose: game.d64: Not enough room on track 18 for 60 rows: 29 fit; "
             "--reclaim would make room for 80 more (10 sectors marked used hold nothing); 1 sector "
             "marked used that no file reaches holds bytes, and is never taken\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
@@ -104,7 +104,8 @@ TEST_F(ComposeReclaimTest, WithoutItTheRefusalCountsWhatFitsAndWhatItWouldAdd) {
 
 TEST_F(ComposeReclaimTest, TakesOnlyEmptyUnreachedSectorsAndEveryFileReadsBackTheSame) {
   const auto cbmconvert = find_installed_program("cbmconvert");
-  write_file(dir / "art.txt", rows(80));
+  // The editor's rows are art: the rows start after the three files.
+  write_file(dir / "art.txt", rows(109));
   const Bytes before = read_file(dir / "game.d64");
   const ProcessResult run =
       compose({"--reclaim", "--after-files", "art.txt", "game.d64", "out.d64"});
@@ -138,12 +139,12 @@ TEST_F(ComposeReclaimTest, TakesOnlyEmptyUnreachedSectorsAndEveryFileReadsBackTh
 }
 
 TEST_F(ComposeReclaimTest, WhenEvenReclaimingIsNotEnoughNothingIsWritten) {
-  write_file(dir / "art.txt", rows(81));
+  write_file(dir / "art.txt", rows(110));
   const ProcessResult run =
       compose({"--reclaim", "--after-files", "art.txt", "game.d64", "out.d64"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "namequilt-compose: game.d64: Not enough room on track 18 for 81 rows: 80 fit with "
+            "namequilt-compose: game.d64: Not enough room on track 18 for 110 rows: 109 fit with "
             "--reclaim (10 sectors marked used hold nothing, all taken); 1 sector marked used "
             "that no file reaches holds bytes, and is never taken\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
@@ -151,7 +152,8 @@ TEST_F(ComposeReclaimTest, WhenEvenReclaimingIsNotEnoughNothingIsWritten) {
 
 TEST_F(ComposeReclaimTest, ADiskWithRoomTakesNothingAndSaysNothing) {
   write_file(dir / "art.txt", rows(3));
-  const ProcessResult run = compose({"--reclaim", "art.txt", "game.d64", "out.d64"});
+  const ProcessResult run =
+      compose({"--reclaim", "--after-files", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
 }

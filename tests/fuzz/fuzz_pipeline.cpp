@@ -446,13 +446,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       plan_chain(run.image, (rows + kSlotsPerSector - 1) / kSlotsPerSector, run.reclaim);
   std::vector<namequilt::TrackSector> reclaimed;
   try {
-    if (run.reclaim) {
-      namequilt::Placement placement;
-      placement.reclaim = true;
-      reclaimed = namequilt::write_directory_art(image, art, placement, namequilt::EntrySettings{});
-    } else {
-      namequilt::write_directory_art(image, art);
-    }
+    reclaimed = namequilt::write_directory_art(image, art, run.reclaim);
   } catch (const namequilt::Failure& failure) {
     if (failure.stream != namequilt::Stream::Out || failure.text != plan.failure)
       broken("writer stopped with \"%s\", expected \"%s\"", failure.text.c_str(),
