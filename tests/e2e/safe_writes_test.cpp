@@ -362,11 +362,12 @@ TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
     const ProcessResult result =
         testing::run_process(NAMEQUILT_LIST_EXE, {"--png", output, "disk.d64"}, options);
 
-    if (result.err.starts_with("PNG output is not available")) {
+    if (result.err.find("built without libpng") != std::string::npos) {
       GTEST_SKIP() << "namequilt-list was built without libpng";
     }
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Couldn't write output file: Output is the disk file\n");
+    EXPECT_EQ(result.err, "namequilt-list: " + output +
+                              ": Couldn't write output file: Output is the disk file\n");
     EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), disk));
     EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
   }
