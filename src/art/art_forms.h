@@ -1,6 +1,6 @@
-// The forms art can be given in, and the one switch that picks a reader. Every
-// reader ends in the same rows of 16 legal PETSCII bytes; a new form is a new
-// reader file and one line in the switch.
+// The forms art can be given in, and the one table that names them and picks
+// their reader. Every reader ends in the same rows of 16 legal PETSCII bytes;
+// a new form is a new reader, its ArtFormat and one line in the table.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +33,17 @@ struct ArtRows {
   // error, and whether the file draws in the C64's lower/upper case set.
   std::vector<std::string> notices;
   bool lower_set = false;
+  // Editor files only: the colour (0-15) each byte of `rows` was drawn in.
+  std::vector<std::uint8_t> colours;
 };
 
 // The format a name on the command line stands for, and all the names.
 std::optional<ArtFormat> art_format_named(std::string_view name);
 const char* art_format_name(ArtFormat format);
 std::vector<std::string> art_format_names();
+// The names as a message lists them: "typed, numbers, ... or screen", with
+// "auto" first when asked.
+std::string art_format_list(bool with_auto);
 
 // Whether the form is an artist's editor file (frames, areas, reverse cells).
 bool is_editor_format(ArtFormat format);

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "art/art_buffer.h"
 #include "base/messages.h"
 
 namespace namequilt {
 namespace {
 
 constexpr unsigned kByteLimit = 256;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A token shown in a message is cut to this many bytes.
 constexpr std::size_t kShownTokenLength = 24;
 

@@ -36,14 +36,20 @@ void report_system_error(std::string_view text, int error_number) {
   line += ": ";
   line += std::strerror(error_number);
   line += '\n';
-  throw Failure{Stream::Err, std::move(line)};
+  Failure failure{Stream::Err, std::move(line)};
+  failure.kind = FailureKind::SystemError;
+  throw failure;
 }
 
 Failure in_context(const Failure& failure, std::string_view context) {
   std::string text(context);
   text += ": ";
   text += failure.text;
-  return Failure{failure.stream, std::move(text), failure.status};
+  Failure in_file{failure.stream, std::move(text), failure.status};
+  in_file.kind = failure.kind;
+  in_file.place = failure.place;
+  if (in_file.place.file.empty()) in_file.place.file = std::string(context);
+  return in_file;
 }
 
 namespace {

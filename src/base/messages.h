@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -30,13 +31,31 @@ inline constexpr int kFailureStatus = 1;
 // follows the argument-parsing library's convention.
 inline constexpr int kCommandLineStatus = 2;
 
+// Which of namequilt's forms a failure takes: a message (a line or a
+// formatted one), or a system error, which names the C library's reason.
+enum class FailureKind { Message, SystemError };
+
+// Where a failure is, as far as it is known: the file, a line and column of
+// a text, a row and cell of the art (each counted from 1; 0 where unknown).
+// Tools show it in the text; a page can point at it.
+struct FailurePlace {
+  std::string file;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::size_t row = 0;
+  std::size_t cell = 0;
+};
+
 // What the user sees when a run fails: the full text (with its line feed), the
-// stream it goes to and the exit status. A std::runtime_error, so that code
-// which knows nothing of the tools still sees a failure with its text.
+// stream namequilt's interface gives it, the exit status, its kind and place.
+// A std::runtime_error, so that code which knows nothing of the tools still
+// sees a failure with its text.
 struct Failure : std::runtime_error {
   Stream stream;
   std::string text;
   int status;
+  FailureKind kind = FailureKind::Message;
+  FailurePlace place;
   Failure(Stream failure_stream, std::string failure_text, int exit_status = kFailureStatus)
       : std::runtime_error(failure_text),
         stream(failure_stream),

@@ -46,8 +46,16 @@ void follow_chain_link(DiskImage& image, ChainWalk& walk);
 // the chain even when a damaged BAM calls them free, so that no sector holding
 // directory entries or the BAM itself is ever wiped, and over sectors whose
 // error byte marks them unreadable, where the machine could not read the new
-// entries.
+// entries. Stops the run when no sector is left.
 void grow_chain(DiskImage& image, ChainWalk& walk);
+
+enum class Growth { Free, Reclaimed, None };
+
+// The same growth, which, when no sector is free, searches again in the same
+// order for one of `reclaimable` (sectors of the directory track that the
+// BAM marks used already and that stay so). Returns which kind of sector it
+// took, or None, leaving the image as it was, when there is none.
+Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> reclaimable);
 
 // Every sector of the chain, in order, walked to its end.
 std::vector<int> directory_chain(DiskImage& image);

@@ -1,5 +1,6 @@
 #include "jobs/compose_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -33,7 +34,49 @@ std::string warning(const std::string& text) {
   return "warning: " + text + "\n";
 }
 
+// "1 sector marked used" or "3 sectors marked used".
+std::string sectors_marked_used(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " sector marked used" : " sectors marked used");
+}
+
+// Refuses, before anything is written, rows the directory has no room for,
+// saying what fits and what reclaiming would add. A broken chain is left to
+// the writer, which names its bad link.
+void check_directory_room(const DiskImage& image, std::size_t rows, std::size_t first_entry,
+                          bool reclaim) {
+  const std::optional<DirectoryRoom> room = directory_room(image);
+  if (rows == 0 || !room) return;
+  if (first_entry + rows <= room->entries + (reclaim ? room->reclaimable_entries : 0)) return;
+  throw Failure{Stream::Err, directory_room_refusal(*room, image.format->directory_track, rows,
+                                                    first_entry, reclaim)};
+}
+
 }  // namespace
+
+std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
+                                   std::size_t first_entry, bool reclaim) {
+  const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0);
+  const std::size_t fit = entries > first_entry ? entries - first_entry : 0;
+  std::string text = "Not enough room on track " + std::to_string(track) + " for " +
+                     std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") +
+                     std::to_string(fit) + (fit == 1 ? " fits" : " fit");
+  const std::size_t empty = room.reclaimable_sectors;
+  const std::string empty_ones =
+      sectors_marked_used(empty) + (empty == 1 ? " holds nothing" : " hold nothing");
+  if (reclaim) {
+    text += " with --reclaim";
+    if (empty > 0) text += " (" + empty_ones + ", all taken)";
+  } else if (empty > 0) {
+    text += "; --reclaim would make room for " + std::to_string(room.reclaimable_entries) +
+            " more (" + empty_ones + ")";
+  }
+  const std::size_t held = room.unreached_holding_bytes;
+  if (held > 0) {
+    text += "; " + sectors_marked_used(held) + " that no file reaches " +
+            (held == 1 ? "holds bytes, and is" : "hold bytes, and are") + " never taken";
+  }
+  return text + "\n";
+}
 
 ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job) {
   ComposedArt composed{read_art(content, job.art_name, job.reading), {}};
@@ -60,16 +103,35 @@ ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob&
   return composed;
 }
 
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::size_t first_entry) {
+  std::vector<list::DrawnRow> rows(art.rows.size() / kRowLength);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r].slot = first_entry + r;
+    std::copy_n(art.rows.begin() + static_cast<std::ptrdiff_t>(r * kRowLength), kRowLength,
+                rows[r].bytes.begin());
+    if (art.colours.empty()) continue;
+    auto& colours = rows[r].colours.emplace();
+    for (std::size_t k = 0; k < kRowLength; ++k) {
+      colours[k] = static_cast<list::Colour>(art.colours[r * kRowLength + k]);
+    }
+  }
+  return rows;
+}
+
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job) {
   ComposedDisk composed;
+  std::size_t first_entry = 0;
   with_context(job.disk_name, [&] {
     Placement placement;
     placement.keep_files = true;
     placement.reuse_art_rows = true;
     placement.clear_rest = job.clear_rest;
+    placement.reclaim = job.reclaim;
     if (job.start) placement.first_entry = *job.start - 1;
     if (job.after_files) placement.first_entry = first_entry_after_files(image);
-    write_directory_art(image, art.rows, placement, job.entry);
+    check_directory_room(image, art.rows.size() / kRowLength, placement.first_entry, job.reclaim);
+    composed.reclaimed = write_directory_art(image, art.rows, placement, job.entry);
+    first_entry = placement.first_entry;
     return 0;
   });
   if (job.header) set_disk_name(image, *job.header);
@@ -87,10 +149,20 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
                 " is an art row of type PRG before the first real program; LOAD\"*\",8 would "
                 "load it"));
   }
+  const list::CharacterSet set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
+                                                            : list::CharacterSet::UpperGraphics;
+  if (job.check) {
+    const std::vector<list::DrawnRow> rows = drawn_rows(art, first_entry);
+    composed.check = list::check_drawn_rows(image, rows, set);
+    if (is_editor_format(art.format) && job.reading.selection.reverse == ReverseCells::Plain) {
+      composed.check->notes.insert(
+          composed.check->notes.begin(),
+          "reverse cells are compared as the plain characters --reverse=plain took");
+    }
+  }
   if (job.listing) {
     ListJob list;
-    list.set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
-                                          : list::CharacterSet::UpperGraphics;
+    list.set = set;
     list.styled = job.styled;
     ListedDisk listed = list_disk(image, list);
     composed.listing = std::move(listed.text);
@@ -106,7 +178,7 @@ std::vector<std::size_t> art_programs_before_first_program(const DiskImage& imag
   for (std::size_t s = 0; s < chain.size(); ++s) {
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       const auto entry = directory_entry(image, chain[s], slot);
-      const bool shows_prg = (entry[kEntryTypeOffset] & kFileTypeMask) == kPrgType;
+      const bool shows_prg = (entry[kEntryTypeOffset] & kFileTypeBits) == kPrgType;
       if (!shows_prg || (entry[kEntryTypeOffset] & kFileClosedBit) == 0) continue;
       if (entry_holds_data(entry)) return entries;
       entries.push_back(s * kEntriesPerSector + slot + 1);

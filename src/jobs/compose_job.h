@@ -15,6 +15,7 @@
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
 #include "disk/disk_image.h"
+#include "listing/listing_check.h"
 
 namespace namequilt {
 
@@ -28,12 +29,16 @@ struct ComposeJob {
   std::optional<std::size_t> start;  // the first entry, from 1
   bool after_files = false;
   bool clear_rest = false;
+  // A full directory track may grow into sectors marked used that hold
+  // nothing and that no chain reaches.
+  bool reclaim = false;
   EntrySettings entry;
   std::optional<std::vector<std::uint8_t>> header;  // PETSCII codes
   std::optional<std::vector<std::uint8_t>> id;
   bool listing = false;  // make the listing of the new disk
   bool lower = false;    // list it in the lower/upper case set
   bool styled = false;   // list it with SGR colours
+  bool check = false;    // compare each row as drawn with what the listing shows
 };
 
 // The art as read, with the lines the reading has for standard error.
@@ -47,16 +52,29 @@ struct ComposedArt {
 ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job);
 
 struct ComposedDisk {
-  DiskImage image;                   // the new disk
-  std::vector<std::string> notices;  // warnings, whole lines
-  std::string listing;               // with job.listing: the new disk as listed
+  DiskImage image;                     // the new disk
+  std::vector<std::string> notices;    // warnings, whole lines
+  std::vector<TrackSector> reclaimed;  // with job.reclaim: the sectors taken so, in order
+  std::string listing;                 // with job.listing: the new disk as listed
   // The chain link that ended the listing early: the listing stands before it.
   std::optional<BadChainLink> listing_bad_link;
+  // With job.check: every row that does not show as drawn, and the notes.
+  std::optional<list::CheckReport> check;
 };
+
+// The art's rows as placed from entry `first_entry` on (counted from 0), as
+// --check compares them.
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::size_t first_entry);
 
 // Writes the art into `image` as the job places it, sets header and ID, and
 // lists the result if asked. Failures name job.disk_name.
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job);
+
+// The refusal of rows that do not fit in the directory: how many were asked,
+// how many fit from `first_entry` (with --reclaim when `reclaim`), what
+// --reclaim would add and how many unreached sectors hold bytes.
+std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
+                                   std::size_t first_entry, bool reclaim);
 
 // Entries of `image` along the chain that show type PRG without being a
 // program and come before the first real program, counted from 1.

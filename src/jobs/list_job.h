@@ -12,6 +12,7 @@
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
 #include "listing/directory_listing.h"
+#include "listing/listing_play.h"
 
 namespace namequilt {
 
@@ -20,12 +21,18 @@ struct ListJob {
   list::CharacterSet set = list::CharacterSet::UpperGraphics;
   bool styled = false;               // the text with SGR colours and reverse video
   std::optional<list::ArtForm> art;  // the names as art instead of the listing
+  bool played = false;               // also the listing as it plays, for an animation
+  // After the listing, each name's bytes and what the machine does with them.
+  bool explain = false;
 };
 
 struct ListedDisk {
   list::Screen screen;               // the listing's screen (none for art)
   std::string text;                  // what goes to standard output
   std::vector<std::string> notices;  // whole lines for standard error
+  // With `played`: the frames as LIST prints them, then the cursor blinking
+  // on the final screen.
+  list::ListingPlay play;
   // The chain link that ended the listing early: what stands before it is
   // listed, then the link is reported.
   std::optional<BadChainLink> bad_link;

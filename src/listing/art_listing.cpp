@@ -7,12 +7,12 @@
 #include "art/code_rules.h"
 #include "art/typed_text.h"
 #include "base/messages.h"
+#include "c64/screen_codes.h"
 #include "listing/basic_program.h"
 
 namespace namequilt::list {
 namespace {
 
-constexpr std::uint8_t kNamePadding = 0xA0;
 constexpr std::uint8_t kBlank = 0x20;
 
 std::string numbers_line(std::span<const std::uint8_t> name, std::size_t line_number,

@@ -7,6 +7,8 @@
 #include "c64/screen.h"
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/basic_program.h"
+#include "listing/screen_editor.h"
 
 namespace namequilt::list {
 
@@ -17,13 +19,24 @@ enum class ListingView { WholeListing, MachineScreen };
 // The art form of the names: the typed form, or PETSCII numbers.
 enum class ArtForm { Typed, Numbers };
 
-// The image's directory after LOAD"$",8 and LIST in the chosen view, and the
-// chain link that ended it early, if one did.
+// The image's directory after LOAD"$",8 and LIST in the chosen view, where
+// the cursor is then, and the chain link that ended it early, if one did.
+// `on_frame`, when set, sees the screen as LIST prints it.
 struct DirectoryListing {
   Screen screen;
+  ScreenCursor cursor;
   std::optional<BadChainLink> bad_link;
 };
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
-                                ListingView view = ListingView::WholeListing);
+                                ListingView view = ListingView::WholeListing,
+                                FrameHook on_frame = {});
+
+// The whole-listing view with every cell's source and what the drive, LIST
+// and the screen editor did on the way, in the order they did it.
+struct TracedListing {
+  DirectoryListing listing;
+  ProgramTrace trace;
+};
+TracedListing trace_directory(const DiskImage& image, CharacterSet set);
 
 }  // namespace namequilt::list

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "c64/screen.h"
 #include "listing/basic_program.h"
+#include "listing/listing_events.h"
 
 namespace namequilt::list {
 
@@ -18,6 +21,11 @@ inline constexpr int kMachineRows = 25;
 // screen: a row below its last is added, so it never scrolls. The machine's
 // screen has kMachineRows rows and scrolls as the KERNAL scrolls it.
 enum class ScreenBottom { Grows, Scrolls };
+
+// Sees the screen while the editor prints: each time a line is finished (a
+// carriage return) and each time the screen scrolls, so that a caller can
+// play the listing as the machine shows it.
+using FrameHook = std::function<void(const Screen&)>;
 
 // The screen editor's state while it prints: the screen and its line-link
 // table, the cursor and the print modes, each named after the KERNAL's own.
@@ -36,6 +44,14 @@ struct ScreenEditor {
   // The colour the tall screen's rows below its last were cleared in: at the
   // start, or by the last clear.
   Colour cleared_colour = kTextColour;
+  // The program offset of the byte being printed, kept in every cell it
+  // writes; kNoSource while LIST prints what is its own.
+  std::uint32_t source = kNoSource;
+  // When set, what the editor does with each byte that has a source.
+  std::vector<ListingEvent>* events = nullptr;
+  // When set, called with the screen at each frame (see FrameHook); unset,
+  // printing costs nothing more.
+  FrameHook on_frame;
 };
 
 // The whole-listing view's starting state: a tall screen, cleared, the cursor
@@ -58,9 +74,8 @@ struct CellGlyph {
 };
 CellGlyph petscii_glyph(std::uint8_t code);
 
-// True for the codes that the editor acts on instead of printing them when
-// neither quote mode nor a pending insert holds ($00-$1F and $80-$9F).
-bool is_control_code(std::uint8_t code);
+// The colour a colour code sets ($E8DA), or nothing for another code.
+std::optional<Colour> colour_of_code(std::uint8_t code);
 
 // The token on which LIST's keyword search stops at the table's end marker.
 inline constexpr std::uint8_t kSyntaxErrorToken = 0xCC;
@@ -82,8 +97,12 @@ enum class FirstReturn { Printed, LeftOut };
 enum class ListEnd { AfterLastLine, SyntaxError };
 
 // LIST ($A69C): before each line a carriage return, then the line number, a
-// blank and the text, keywords expanded outside LIST's own quote flag.
-ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first);
+// blank and the text, keywords expanded outside LIST's own quote flag. With
+// `text_offsets` (one per line, as relink_program gives them) each text byte
+// is printed with its program offset as the editor's source, and the
+// keywords are recorded among the editor's events.
+ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first,
+                     std::span<const std::size_t> text_offsets = {});
 
 // The whole-listing view of `lines`: LIST on the tall screen, without the
 // LIST row, the blank row of its first return and the final READY.
@@ -93,5 +112,22 @@ Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set);
 // listing, LIST with its carriage return before every line, and READY., all
 // scrolled as the KERNAL scrolls them.
 Screen machine_screen(std::span<const BasicLine> lines, CharacterSet set);
+
+// Where the cursor stands and the colour it prints in (COLOR, $0286); when
+// the editor waits for input, the cell there blinks reversed in that colour
+// ($EA4D..$EA5E).
+struct ScreenCursor {
+  int row = 0;
+  int column = 0;
+  Colour colour = kTextColour;
+};
+ScreenCursor cursor_of(const ScreenEditor& editor);
+
+// The editors those two views leave, their cursor included. `on_frame`, when
+// set, sees the screen as LIST starts and then at each frame while it prints.
+ScreenEditor list_whole_listing(std::span<const BasicLine> lines, CharacterSet set,
+                                FrameHook on_frame = {});
+ScreenEditor list_machine_screen(std::span<const BasicLine> lines, CharacterSet set,
+                                 FrameHook on_frame = {});
 
 }  // namespace namequilt::list

@@ -404,13 +404,10 @@ TEST_F(ComposeTest, ControlBytesInNamesFromFilesAndArgumentsAreShownEscaped) {
       "not one of the C64's own: its codes are kept, but a C64 shows them in its own "
       "glyphs\n");
 
-  const ProcessResult name = compose({"--blank",
-                                      "a\x1b[2J\x9b"
-                                      "1m.txt",
-                                      "out.d64"});
+  const ProcessResult name = compose({"--blank", "a\x1b[2J.txt", "out.d64"});
   EXPECT_EQ(name.status, 1);
   EXPECT_EQ(name.err,
-            "namequilt-compose: a\\x1b[2J\\x9b1m.txt: Couldn't open art file: No such file or "
+            "namequilt-compose: a\\x1b[2J.txt: Couldn't open art file: No such file or "
             "directory\n");
 }
 
@@ -731,6 +728,9 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   EXPECT_EQ(with_png.status, 2);
   EXPECT_EQ(with_png.err, "namequilt-list: --art and --png cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.png"));
+  EXPECT_EQ(list({"--art", "--gif", "x.gif", "a.d64"}).err,
+            "namequilt-list: --art and --gif cannot be used together\n" + try_help);
+  EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
             "namequilt-list: --art and --screen cannot be used together\n" + try_help);
 }
@@ -1008,6 +1008,101 @@ TEST_F(ComposeTest, TheArtFileIsNeverTheOutputWhateverItsName) {
     EXPECT_EQ(image("art.txt"), bytes_of(art));
     EXPECT_TRUE(temporary_files_in(dir.path).empty());
   }
+}
+
+// --check compares each row as drawn with the cells the listing shows for
+// it: a Petmate logo whose second row has a quote before shifted characters,
+// and whose third is drawn in another colour than the listing's.
+TEST_F(ComposeTest, CheckFailsOnARowThatDoesNotShowAsDrawnAndWritesNothing) {
+  Screen screen{cells_of("HELLO", 14), cells_of("AB\"CD", 14), cells_of("PLAIN", 1)};
+  screen[1][3].code = 0x41;  // shifted: a spade and a vertical line
+  screen[1][4].code = 0x42;
+  write("logo.petmate", petmate_workspace(2, {screen}, "upper"));
+  const std::string difference =
+      "row 2, columns 4-5: the \" at column 3 closes the name; the drive clears bit 7 of the "
+      "bytes after it, so the shifted characters show unshifted\n";
+  const std::string colours =
+      "namequilt-compose: logo.petmate: the selected cells use more than one colour; a name "
+      "shows none, so the colours are dropped\n";
+  const std::string note =
+      "namequilt-compose: note: the listing shows other colours than drawn, first in row 3: a "
+      "name cannot carry a colour per cell, so colours are not compared\n";
+
+  const ProcessResult failed = compose({"--check", "logo.petmate", "--blank", "out.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, colours + "namequilt-compose: " + difference + note +
+                            "namequilt-compose: --check: 1 row does not show as drawn; nothing "
+                            "was written\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+
+  const ProcessResult dry = compose({"--check", "--dry-run", "logo.petmate", "--blank"});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_NE(dry.out.find("0    \"AB\"AB             DEL"), std::string::npos) << dry.out;
+  EXPECT_EQ(dry.err, colours + "namequilt-compose: " + difference + note +
+                         "namequilt-compose: --check: 1 row does not show as drawn\n");
+
+  const ProcessResult warned = compose({"--check=warn", "logo.petmate", "--blank", "out.d64"});
+  ASSERT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err, colours + "namequilt-compose: warning: " + difference + note);
+  EXPECT_TRUE(exists(dir / "out.d64"));
+
+  // Rows that show as drawn pass, with the write and with --dry-run.
+  write("fine.petmate", petmate_workspace(2, {{cells_of("HELLO", 14)}}, "upper"));
+  const ProcessResult clean = compose({"--check", "fine.petmate", "--blank", "fine.d64"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+  EXPECT_TRUE(exists(dir / "fine.d64"));
+  EXPECT_EQ(compose({"--check", "--dry-run", "fine.petmate", "--blank"}).status, 0);
+}
+
+// A C array whose reverse cells are taken plain is compared as taken, and
+// one note says so; its second row's quote closes the name early.
+TEST_F(ComposeTest, CheckComparesCellsTakenPlainAndSaysSo) {
+  Screen screen{cells_of("PLAY            ", 14), cells_of("X\"              ", 14)};
+  screen[0][1].code |= 0x80;
+  screen[1][2].code = 0x5B;  // a shifted cross
+  write("screen.c", c_array(screen, "16 2 C64 upper"));
+  const ProcessResult run =
+      compose({"--check", "--reverse=plain", "screen.c", "--blank", "out.d64"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "namequilt-compose: row 2, column 3: the \" at column 2 closes the name; the drive "
+            "clears bit 7 of the bytes after it, so the shifted characters show unshifted\n"
+            "namequilt-compose: note: reverse cells are compared as the plain characters "
+            "--reverse=plain took\n"
+            "namequilt-compose: --check: 1 row does not show as drawn; nothing was written\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// Typed rows, each broken in a known way; namequilt-list --explain then
+// tells what the machine does with the bytes of the written disk.
+TEST_F(ComposeTest, CheckReportsEveryRowAndExplainTellsTheBytes) {
+  write("art.txt", "FINE\nAB\"{$9e}CD\nX{$00}{$c1}{$c1}{$c1}{$c1}Y\n");
+  const ProcessResult run = compose({"--check=warn", "art.txt", "--blank", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: warning: row 2, columns 4-6: the $9E at column 4 (sent as $1E "
+            "after the closing quote) sets the colour to green and takes no cell; green carries "
+            "into the rows below, so the characters after it move one cell left\n"
+            "namequilt-compose: warning: row 3, columns 2-7: the $00 at column 2 ends the BASIC "
+            "line: BASIC reads the bytes after it as a line of its own, the first four as its "
+            "link and line number\n");
+  const ProcessResult explained =
+      run_process(NAMEQUILT_LIST_EXE, {"--explain", "--plain", dir / "out.d64"});
+  ASSERT_EQ(explained.status, 0) << explained.err;
+  const std::string explanation = explained.out.substr(explained.out.find("\n\nentry 1:") + 2);
+  EXPECT_EQ(explanation,
+            "entry 1: $46 $49 $4E $45 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0\n"
+            "entry 2: $41 $42 $22 $9E $43 $44 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0\n"
+            "  column 3: the \" at column 3 closes the name; the drive clears bit 7 of the bytes "
+            "after it\n"
+            "  column 4: the $9E at column 4 (sent as $1E after the closing quote) sets the colour "
+            "to green and takes no cell; green carries into the rows below; the cursor goes to "
+            "screen row 3, column 10\n"
+            "entry 3: $58 $00 $C1 $C1 $C1 $C1 $59 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0\n"
+            "  column 2: the $00 at column 2 ends the BASIC line: BASIC reads the bytes after it "
+            "as a line of its own, the first four as its link and line number\n");
 }
 
 }  // namespace

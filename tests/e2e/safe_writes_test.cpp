@@ -352,7 +352,12 @@ TEST_F(SafeWritesTest, SourceRefusalComesOnlyWhereTheOutputWouldBeWritten) {
   EXPECT_EQ(result.err, "");
 }
 
-TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
+// namequilt-list asked to write its picture (`option`: --png or --gif) onto
+// its disk, by the disk's name or a hard link's: refused, the disk kept and
+// no temporary file left. Skipped where the build has no such output.
+void expect_picture_onto_the_disk_refused(const TempDir& dir, const Bytes& disk,
+                                          const std::string& option,
+                                          const std::string& not_available) {
   std::filesystem::create_hard_link(dir / "disk.d64", dir / "hard.d64");
   for (const std::string output : {"disk.d64", "hard.d64"}) {
     SCOPED_TRACE(output);
@@ -360,10 +365,10 @@ TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
     options.working_directory = dir.path;
 
     const ProcessResult result =
-        testing::run_process(NAMEQUILT_LIST_EXE, {"--png", output, "disk.d64"}, options);
+        testing::run_process(NAMEQUILT_LIST_EXE, {option, output, "disk.d64"}, options);
 
-    if (result.err.find("built without libpng") != std::string::npos) {
-      GTEST_SKIP() << "namequilt-list was built without libpng";
+    if (result.err.find(not_available) != std::string::npos) {
+      GTEST_SKIP() << "namequilt-list was built without " << option;
     }
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "namequilt-list: " + output +
@@ -371,6 +376,14 @@ TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
     EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), disk));
     EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
   }
+}
+
+TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
+  expect_picture_onto_the_disk_refused(dir, disk, "--png", "PNG output is not available");
+}
+
+TEST_F(SafeWritesTest, GifThatIsTheDiskIsRefused) {
+  expect_picture_onto_the_disk_refused(dir, disk, "--gif", "GIF output is not available");
 }
 
 }  // namespace

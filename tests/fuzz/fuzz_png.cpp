@@ -8,7 +8,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +25,8 @@ constexpr std::size_t kBytesPerCell = 3;
 // Taller screens spend the fuzzer's time on pixels and find nothing more.
 constexpr std::size_t kMostRows = 300;
 
-[[noreturn]] __attribute__((format(printf, 1, 2))) void broken(const char* format, ...) {
-  std::va_list args;
-  va_start(args, format);
-  std::fputs("png: ", stderr);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
-  va_end(args);
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "png: %s\n", what);
   std::abort();
 }
 
@@ -99,8 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ReadBack back = read_back(png);
   if (back.width != static_cast<png_uint_32>(picture.width) ||
       back.height != static_cast<png_uint_32>(picture.height)) {
-    broken("read back as %ux%u, drawn as %dx%d", static_cast<unsigned>(back.width),
-           static_cast<unsigned>(back.height), picture.width, picture.height);
+    char what[80];
+    std::snprintf(what, sizeof what, "read back as %ux%u, drawn as %dx%d",
+                  static_cast<unsigned>(back.width), static_cast<unsigned>(back.height),
+                  picture.width, picture.height);
+    broken(what);
   }
   return 0;
 }

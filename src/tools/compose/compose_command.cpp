@@ -26,7 +26,6 @@ constexpr FileType kFileTypes[] = {
     {"DEL", 0}, {"SEQ", 1}, {"PRG", 2}, {"USR", 3}, {"REL", 4},
 };
 constexpr std::uint8_t kClosedBit = 0x80;
-constexpr std::uint8_t kLockedBit = 0x40;
 
 constexpr std::string_view kTool = "namequilt-compose";
 
@@ -74,6 +73,7 @@ struct Parser {
   std::string format = "auto";
   std::string type = "DEL";
   std::string color;
+  std::string check;
   std::size_t start = 0;
   int blocks = 0;
   std::string header;
@@ -91,8 +91,7 @@ struct Parser {
                              usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
     // --blank and --color, whose values are optional, allow theirs below.
     app.add_option("paths", paths)->group("");
-    app.add_option("--format", format,
-                   "Form of the art: auto, typed, numbers, binary, petmate, c-array or screen")
+    app.add_option("--format", format, "Form of the art: " + art_format_list(true))
         ->check(CLI::IsMember(art_format_names()).description(""))
         ->type_name("FORM");
     app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
@@ -124,6 +123,9 @@ struct Parser {
         app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
     start_option->excludes(after_option);
     app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    app.add_flag("--reclaim", s.reclaim,
+                 "A full directory track may grow into sectors marked used that hold nothing "
+                 "and that no file reaches");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
         ->transform(
             CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
@@ -142,6 +144,11 @@ struct Parser {
         ->type_name("[=40]");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
+    app.add_flag("--check{fail}", check,
+                 "Compare each row with what the listing shows; --check=warn reports and goes on")
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"fail", "warn"}).description(""))
+        ->type_name("[=warn]");
     app.add_flag("--color{always}", color,
                  "Colours for the listing of --show and --dry-run: auto, always or never")
         ->disable_flag_override(false)
@@ -198,6 +205,9 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (app.count("--id") > 0) {
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
+  }
+  if (app.count("--check") > 0) {
+    settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
   if (app.count("--color") > 0) {
     settings.color_given = true;

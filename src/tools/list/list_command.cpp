@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "jobs/list_job.h"
 #include "listing/basic_program.h"
+#include "listing/gif_render.h"
 #include "listing/png_render.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
@@ -23,6 +24,19 @@ namespace {
 constexpr std::string_view kTool = "namequilt-list";
 constexpr std::string_view kSynopsis = "[options] disk";
 constexpr std::string_view kArtSynopsis = "[options] --art[=form] disk";
+
+// The Windows build never has giflib; elsewhere the package to build with.
+#if defined(_WIN32)
+constexpr const char* kGifNotAvailable = "Not available in the Windows build";
+#else
+constexpr const char* kGifNotAvailable = "Not available: built without giflib (libgif-dev)";
+#endif
+
+// Options that cannot be given together, and why.
+[[noreturn]] void refuse_together(std::string_view first, std::string_view second) {
+  command_line_error(
+      kTool, std::string(first) + " and " + std::string(second) + " cannot be used together");
+}
 
 struct Parser {
   CLI::App app;
@@ -51,11 +65,19 @@ struct Parser {
                    png_output_available() ? "Also draw the listing as a PNG picture into FILE"
                                           : "Not available: built without libpng")
         ->type_name("FILE");
+    app.add_option("--gif", s.gif_path,
+                   gif_output_available() ? "Also draw the listing as it plays, as an animated "
+                                            "GIF, into FILE"
+                                          : kGifNotAvailable)
+        ->type_name("FILE");
     app.add_flag("--art{typed}", art,
                  "The names as art for namequilt-compose: typed (the default) or numbers")
         ->disable_flag_override(false)
         ->check(CLI::IsMember({"typed", "numbers"}).description(""))
         ->type_name("[=FORM]");
+    app.add_flag("--explain", s.explain,
+                 "After the listing, each name's bytes and what the drive, LIST and the screen "
+                 "editor do with every byte that is not a plain character");
   }
 };
 
@@ -65,6 +87,12 @@ void write_screen_png(const Screen& screen, const std::string& path,
                       const std::optional<ProtectedFile>& protected_file) {
   const std::vector<std::uint8_t> bytes = encode_screen_png(screen);
   replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_file);
+}
+
+void write_listing_gif(const ListingPlay& play, const std::string& path,
+                       const std::optional<ProtectedFile>& protected_file) {
+  const std::vector<std::uint8_t> bytes = encode_listing_gif(play);
+  replace_file_atomically(path, bytes, "Couldn't write GIF file", protected_file);
 }
 
 int run_namequilt_list(std::span<const std::string_view> args) {
@@ -78,6 +106,8 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   job.view = settings.view;
   job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   job.art = settings.art;
+  job.played = settings.gif_path.has_value();
+  job.explain = settings.explain;
   const DiskImage image =
       with_context(settings.disk_path, [&] { return load_disk_image(settings.disk_path); });
   if (!settings.art) {
@@ -85,15 +115,23 @@ int run_namequilt_list(std::span<const std::string_view> args) {
                                standard_output_takes_styles());
   }
   const ListedDisk listed = list_disk(image, job);
-  // The picture is written first, so that a failure to write it is the only
-  // thing a failed run prints. A damaged chain gives no picture.
-  if (settings.png_path && !listed.bad_link) {
-    with_context(*settings.png_path, [&] {
-      write_screen_png(
-          listed.screen, *settings.png_path,
-          protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file"));
-      return 0;
-    });
+  // The pictures are written first, so that a failure to write one is the
+  // only thing a failed run prints. A damaged chain gives no picture.
+  if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
+    const std::optional<ProtectedFile> disk =
+        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
+    if (settings.png_path) {
+      with_context(*settings.png_path, [&] {
+        write_screen_png(listed.screen, *settings.png_path, disk);
+        return 0;
+      });
+    }
+    if (settings.gif_path) {
+      with_context(*settings.gif_path, [&] {
+        write_listing_gif(listed.play, *settings.gif_path, disk);
+        return 0;
+      });
+    }
   }
   write_standard_output(listed.text, "Couldn't write listing");
   for (const std::string& notice : listed.notices) {
@@ -133,10 +171,14 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   if (parser.app.count("--art") > 0) {
     settings.art = parser.art == "numbers" ? ArtForm::Numbers : ArtForm::Typed;
     // The art is the names alone: no picture, no screen.
-    if (settings.png_path) command_line_error(kTool, "--art and --png cannot be used together");
-    if (settings.view == ListingView::MachineScreen) {
-      command_line_error(kTool, "--art and --screen cannot be used together");
-    }
+    if (settings.png_path) refuse_together("--art", "--png");
+    if (settings.gif_path) refuse_together("--art", "--gif");
+    if (settings.view == ListingView::MachineScreen) refuse_together("--art", "--screen");
+    if (settings.explain) refuse_together("--art", "--explain");
+  }
+  // The explanations follow the whole listing, whose rows they name.
+  if (settings.explain && settings.view == ListingView::MachineScreen) {
+    refuse_together("--explain", "--screen");
   }
   if (parser.paths.size() != 1) {
     command_line_error(kTool, "expected: " + std::string(kTool) + " " +

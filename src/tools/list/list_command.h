@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "listing/directory_listing.h"
+#include "listing/listing_play.h"
 #include "listing/terminal_render.h"
 #include "platform/file_io.h"
 
@@ -16,12 +17,14 @@ struct ListSettings {
   std::string disk_path;
   ListingView view = ListingView::WholeListing;
   std::optional<std::string> png_path;
+  std::optional<std::string> gif_path;
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   // Set when the run is over once the command line is read (help, version):
   // the text for standard output.
   std::optional<std::string> message;
   std::optional<ArtForm> art;  // print the names as art instead of the listing
+  bool explain = false;        // the listing, then what the machine does with each name
 };
 
 // The help text, ending in a line feed.
@@ -37,6 +40,11 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args);
 // stops with the protected file's refusal when `path` is that file.
 void write_screen_png(const Screen& screen, const std::string& path,
                       const std::optional<ProtectedFile>& protected_file = std::nullopt);
+
+// Writes the listing as it plays to `path` as a GIF, in the same way
+// ("Couldn't write GIF file: <reason>").
+void write_listing_gif(const ListingPlay& play, const std::string& path,
+                       const std::optional<ProtectedFile>& protected_file = std::nullopt);
 
 // The whole run for the arguments after the program name; returns the exit
 // status of a successful run. Failures are thrown as `Failure`, all of them

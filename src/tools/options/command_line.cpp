@@ -56,6 +56,10 @@ std::vector<std::string> gnu_arguments(const CLI::App& app, std::string_view too
         option->get_disable_flag_override()) {
       command_line_error(tool, std::string(arg.substr(0, equals)) + " takes no value");
     }
+    // "--color=" is a slip (a value forgotten), not "--color".
+    if (option != nullptr && option->get_items_expected_max() == 0 && equals == arg.size() - 1) {
+      command_line_error(tool, std::string(arg.substr(0, equals)) + "= needs a value after it");
+    }
     if (option != nullptr && option->get_items_expected_min() > 0 && equals == arg.size() - 1) {
       given.emplace_back(arg.substr(0, equals));
       given.emplace_back();

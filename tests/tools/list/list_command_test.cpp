@@ -55,12 +55,24 @@ TEST(ListCommandLine, ScreenChoosesTheMachinesView) {
   EXPECT_EQ(scanned({"--screen", "--screen", "d"}).view, ListingView::MachineScreen);
 }
 
+TEST(ListCommandLine, PngAndGifTakeTheirFilesAndGoTogether) {
+  // A file name that starts with dashes is given after an equals sign.
+  const ListSettings settings =
+      scanned({"--gif=--png", "disk.d64", "--png", "out.png", "--screen"});
+  EXPECT_EQ(settings.gif_path, "--png");
+  EXPECT_EQ(settings.png_path, "out.png");
+  EXPECT_EQ(settings.disk_path, "disk.d64");
+  EXPECT_EQ(scanned({"disk.d64"}).gif_path, std::nullopt);
+}
+
 TEST(ListCommandLine, RefusalsAreCommandLineErrorsWithArgumentsEscaped) {
   const struct {
     std::vector<std::string_view> args;
     std::string message;
   } cases[] = {
       {{"--color=sometimes", "d"}, "--color: sometimes not in {auto,always,never}"},
+      {{"--color=", "d"}, "--color= needs a value after it"},
+      {{"--art=", "d"}, "--art= needs a value after it"},
       {{"--\x1b[31m", "d"}, "unknown option --\\x1b[31m"},
       {{"--\xC3\xA9\\", "d"}, "unknown option --\\xc3\\xa9\\x5c"},
       {{"-\x7F", "d"}, "unknown option -\\x7f"},
@@ -69,6 +81,7 @@ TEST(ListCommandLine, RefusalsAreCommandLineErrorsWithArgumentsEscaped) {
       {{"--lower"}, "expected: namequilt-list [options] disk"},
       {{"--screen"}, "expected: namequilt-list [options] disk"},
       {{"d", "--png"}, "--png: 1 required FILE missing"},
+      {{"d", "--gif"}, "--gif: 1 required FILE missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
