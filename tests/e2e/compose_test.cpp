@@ -126,7 +126,8 @@ TEST_F(ComposePeerTest, AfterFilesPutsTheArtBehindTheFilesWithTypeBlocksAndHeade
 
 TEST_F(ComposePeerTest, StartLeavesTheEntriesBeforeItAndRenamesTheFilesItReaches) {
   write("art.txt", "RENAMED\nART\n");
-  const ProcessResult run = compose({"--start=2", "art.txt", "game.d64", "out.d64"});
+  const ProcessResult run =
+      compose({"--start=2", "--rename-files", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(listing("out.d64"),
             (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("RENAMED", 0x82, 1),
@@ -157,15 +158,16 @@ TEST_F(ComposePeerTest, ArtThatWouldTurnAFileIntoADelEntryIsRefused) {
   const ProcessResult run = compose({"art.txt", "gap.d64", "out.d64"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "namequilt-compose: gap.d64: Entry 2 holds the file \"GAME\", which row 2 would "
-            "turn into a new entry; start the art elsewhere with --start or --after-files\n");
+            "namequilt-compose: gap.d64: art row 2 would rename the file \"GAME\" (entry 2): "
+            "place files with {file ...} in typed art, start after them with --after-files, or "
+            "allow it with --rename-files\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
 TEST_F(ComposePeerTest, PrgArtBeforeTheFirstProgramIsWarnedAbout) {
   write("art.txt", "LOGO\n");
-  const ProcessResult run =
-      compose({"--start", "1", "--type", "PRG", "art.txt", "game.d64", "out.d64"});
+  const ProcessResult run = compose(
+      {"--start", "1", "--rename-files", "--type", "PRG", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");  // entry 1 is LOADER, kept and renamed
   ASSERT_EQ(compose({"--blank", "--type", "PRG", "art.txt", "blank.d64"}).status, 0);
@@ -679,7 +681,8 @@ TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
     std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
                                std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> compose_args = set;
-    compose_args.insert(compose_args.end(), {"--format", "typed", "rows.txt", "b.d64", "out.d64"});
+    compose_args.insert(compose_args.end(),
+                        {"--format", "typed", "--rename-files", "rows.txt", "b.d64", "out.d64"});
     const ProcessResult composed = compose(compose_args);
     ASSERT_EQ(composed.status, 0) << composed.err;
     const std::vector<Bytes> names = listed_names(image("out.d64"));
@@ -1008,6 +1011,207 @@ TEST_F(ComposeTest, TheArtFileIsNeverTheOutputWhateverItsName) {
     EXPECT_EQ(image("art.txt"), bytes_of(art));
     EXPECT_TRUE(temporary_files_in(dir.path).empty());
   }
+}
+
+// Real files among the art: cc1541's disk with LOADER, GAME, a loop entry
+// AGAIN that loads GAME's data (-l) and a row of its own (-L).
+class FilesAmongArt : public ArtRoundTrip {
+ protected:
+  void SetUp() override {
+    ArtRoundTrip::SetUp();
+    if (IsSkipped()) return;
+    const ProcessResult made = run_process(cc1541_, {"-q",
+                                                     "-n",
+                                                     "release",
+                                                     "-i",
+                                                     "r1#a02a",
+                                                     "-f",
+                                                     "loader",
+                                                     "-w",
+                                                     dir / "loader.prg",
+                                                     "-f",
+                                                     "game",
+                                                     "-w",
+                                                     dir / "game.prg",
+                                                     "-f",
+                                                     "again",
+                                                     "-l",
+                                                     "game",
+                                                     "-f",
+                                                     "peer row",
+                                                     "-L",
+                                                     dir / "files.d64"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+  }
+
+  // Every sector but the directory chain's is as it was in `before`.
+  void expect_only_the_directory_changed(const std::string& before, const std::string& after) {
+    const Bytes old = image(before);
+    const Bytes now = image(after);
+    ASSERT_EQ(old.size(), now.size());
+    std::vector<bool> chain(19, false);
+    for (int sector = 1; sector != 0xFF && !chain[static_cast<std::size_t>(sector)];) {
+      chain[static_cast<std::size_t>(sector)] = true;
+      if (now[sector18(sector)] != 18) break;
+      sector = now[sector18(sector) + 1];
+    }
+    for (std::size_t at = 0; at < old.size(); at += 256) {
+      const bool directory =
+          at >= sector18(0) && at < sector18(19) && chain[(at - sector18(0)) / 256];
+      if (!directory) {
+        EXPECT_TRUE(std::equal(old.begin() + at, old.begin() + at + 256, now.begin() + at))
+            << "sector at " << at;
+      }
+    }
+  }
+
+  // The files cbmconvert reads, under the names given, byte for byte.
+  void expect_all_files(const std::string& file, const std::vector<std::string>& loaders,
+                        const std::vector<std::string>& games) {
+    const auto files = extracted(file);
+    for (const auto& name : loaders) {
+      ASSERT_EQ(files.count(name), 1u) << name;
+      EXPECT_EQ(files.at(name), loader_) << name;
+    }
+    for (const auto& name : games) {
+      ASSERT_EQ(files.count(name), 1u) << name;
+      EXPECT_EQ(files.at(name), game_) << name;
+    }
+  }
+};
+
+TEST_F(FilesAmongArt, ARowOnAFileIsRefusedAlsoInADryRunAndRenameFilesAllowsIt) {
+  write("art.txt", "TOP\nMIDDLE\n");
+  for (const bool dry : {false, true}) {
+    std::vector<std::string> args{"art.txt", "files.d64", "out.d64"};
+    if (dry) args.insert(args.begin(), "--dry-run");
+    const ProcessResult run = compose(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "namequilt-compose: files.d64: art row 1 would rename the file \"LOADER\" (entry "
+              "1): place files with {file ...} in typed art, start after them with "
+              "--after-files, or allow it with --rename-files\n");
+    EXPECT_FALSE(exists(dir / "out.d64"));
+  }
+  const ProcessResult renamed = compose({"--rename-files", "art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("TOP", 0x82, 3), entry("MIDDLE", 0x82, 1),
+                                      entry("AGAIN", 0x82, 1), entry("PEER ROW", 0x82, 0)}));
+  expect_all_files("out.d64", {"top.prg"}, {"middle.prg", "again.prg"});
+  expect_only_the_directory_changed("files.d64", "out.d64");
+}
+
+TEST_F(FilesAmongArt, AfterFilesCountsTheLoopEntryAsAFileAndThePeersRowAsArt) {
+  write("art.txt", "ONE\nTWO\n");
+  const ProcessResult run = compose({"--after-files", "art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1),
+                                      entry("AGAIN", 0x82, 1), entry("ONE", 0x80, 0),
+                                      entry("TWO", 0x80, 0)}));
+  expect_all_files("out.d64", {"loader.prg"}, {"game.prg", "again.prg"});
+}
+
+TEST_F(FilesAmongArt, FileMarksPutTheFilesOnTheirRowsAndLinksLoadTheirData) {
+  write("art.txt",
+        "{type SEQ}{locked}LOGO TOP\n"
+        "{file #2}\n"
+        "{blocks 12}{start 18/0}LOGO MIDDLE\n"
+        "{file AGAIN}\n"
+        "{link LOADER}{nocheck}START\n"
+        "LOGO BOTTOM\n");
+  const ProcessResult run = compose({"art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: art row 3 (line 5) loads the data of the file \"LOADER\" (entry "
+            "1): scratching either entry on a drive frees the other's blocks\n");
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOGO TOP", 0xC1, 0), entry("GAME", 0x82, 1),
+                                      entry("LOGO MIDDLE", 0x80, 12), entry("AGAIN", 0x82, 1),
+                                      entry("START", 0x82, 3), entry("LOGO BOTTOM", 0x80, 0),
+                                      entry("LOADER", 0x82, 3)}))
+      << "the peer's row is art the new art leaves out; LOADER, unplaced, comes after it";
+  expect_all_files("out.d64", {"start.prg", "loader.prg"}, {"game.prg", "again.prg"});
+  expect_only_the_directory_changed("files.d64", "out.d64");
+  const Bytes out = image("out.d64");
+  EXPECT_EQ(out[sector18(1) + 32 * 2 + 3], 18) << "{start 18/0}";
+  EXPECT_EQ(out[sector18(1) + 32 * 2 + 4], 0);
+
+  const ProcessResult before = compose({"--unplaced=before", "art.txt", "files.d64", "b.d64"});
+  ASSERT_EQ(before.status, 0) << before.err;
+  const auto listed = listing("b.d64");
+  ASSERT_EQ(listed.size(), 7u);
+  EXPECT_EQ(listed[0], entry("LOADER", 0x82, 3));
+  EXPECT_EQ(listed[1], entry("LOGO TOP", 0xC1, 0));
+}
+
+TEST_F(FilesAmongArt, TheArtGivesTheOrderSoPlacingOptionsAreCommandLineErrors) {
+  write("art.txt", "{file GAME}\nROW\n");
+  for (const std::string option :
+       {"--start=3", "--after-files", "--clear-rest", "--rename-files"}) {
+    const ProcessResult run = compose({option, "art.txt", "files.d64", "out.d64"});
+    EXPECT_EQ(run.status, 2) << option;
+    const std::string name = option.substr(0, option.find('='));
+    EXPECT_EQ(run.err,
+              "namequilt-compose: art.txt: places files with {file ...}, so the art "
+              "gives the whole order: " +
+                  name +
+                  " does not apply\n"
+                  "Try 'namequilt-compose --help' for more information.\n");
+  }
+  write("plain.txt", "ROW\n");
+  const ProcessResult unplaced =
+      compose({"--unplaced=before", "--after-files", "plain.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(unplaced.status, 2);
+  EXPECT_EQ(unplaced.err,
+            "namequilt-compose: plain.txt: places no files with {file ...}: "
+            "--unplaced does not apply\n"
+            "Try 'namequilt-compose --help' for more information.\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+TEST_F(FilesAmongArt, AMarkThatNamesNoFileOrTwoIsAnErrorAtItsPlace) {
+  write("art.txt", "ROW\n{file NOPE}\n");
+  const ProcessResult none = compose({"--dry-run", "art.txt", "files.d64"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "namequilt-compose: art.txt:2:1: no file on the disk is named \"NOPE\"\n");
+  write("twice.txt", "{file GAME}\n{file #2}\n");
+  const ProcessResult twice = compose({"twice.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.err,
+            "namequilt-compose: twice.txt:2:1: the file \"GAME\" (entry 2) is "
+            "placed twice: also on line 1\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// A disk as a PETSCII editor exports it: files, then art rows that are
+// closed DEL entries of 0 blocks starting at 18/0, the whole of track 18 used
+// in the BAM and the sectors off the chain zero.
+TEST_F(FilesAmongArt, AnEditorsArtRowsAreArtForAfterFilesAndClearRest) {
+  Bytes disk = image("game.d64");
+  disk[kTrack18FreeCount] = 0;
+  disk[kTrack18Bitmap] = disk[kTrack18Bitmap + 1] = disk[kTrack18Bitmap + 2] = 0;
+  for (int row = 0; row < 5; ++row) {
+    const std::size_t at = sector18(1) + 32 * static_cast<std::size_t>(2 + row);
+    disk[at + 2] = 0x80;
+    disk[at + 3] = 18;
+    disk[at + 4] = 0;
+    std::fill_n(disk.begin() + static_cast<std::ptrdiff_t>(at + 5), 16, 0xA0);
+    disk[at + 5] = static_cast<std::uint8_t>('A' + row);
+    disk[at + 30] = disk[at + 31] = 0;
+  }
+  write_file(dir / "editor.d64", disk);
+  write("art.txt", "NEW 1\nNEW 2\n");
+  const ProcessResult run =
+      compose({"--after-files", "--clear-rest", "art.txt", "editor.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1),
+                                      entry("NEW 1", 0x80, 0), entry("NEW 2", 0x80, 0)}));
+  expect_all_files("out.d64", {"loader.prg"}, {"game.prg"});
+  expect_only_the_directory_changed("editor.d64", "out.d64");
 }
 
 // --check compares each row as drawn with the cells the listing shows for

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "art/row_marks.h"
 #include "art/typed_text.h"
 #include "base/messages.h"
 #include "disk/blank_disk.h"
@@ -17,15 +18,6 @@ namespace {
 // The largest directory a disk can hold: a D64's directory track of 18
 // sectors of 8 entries.
 constexpr std::size_t kMostEntries = kD64.max_entries;
-
-struct FileType {
-  const char* name;
-  std::uint8_t code;
-};
-constexpr FileType kFileTypes[] = {
-    {"DEL", 0}, {"SEQ", 1}, {"PRG", 2}, {"USR", 3}, {"REL", 4},
-};
-constexpr std::uint8_t kClosedBit = 0x80;
 
 constexpr std::string_view kTool = "namequilt-compose";
 
@@ -83,6 +75,7 @@ struct Parser {
   int frame = 1;
   std::string area;
   std::string reverse = "refuse";
+  std::string unplaced = "after";
   int width = 0;
 
   explicit Parser(ComposeSettings& s) {
@@ -123,6 +116,12 @@ struct Parser {
         app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
     start_option->excludes(after_option);
     app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    app.add_flag("--rename-files", s.rename_files,
+                 "Rows may land on files and rename them (art without {file} marks)");
+    app.add_option("--unplaced", unplaced,
+                   "Files the art's {file} marks leave out go after the art (after) or before")
+        ->check(CLI::IsMember({"after", "before"}).description(""))
+        ->type_name("WHERE");
     app.add_flag("--reclaim", s.reclaim,
                  "A full directory track may grow into sectors marked used that hold nothing "
                  "and that no file reaches");
@@ -194,10 +193,10 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
     if (app.count(option) > 0) settings.form_options.emplace_back(option);
   }
   if (app.count("--start") > 0) settings.start = parser.start;
-  for (const FileType& file_type : kFileTypes) {
-    if (parser.type == file_type.name) settings.type = kClosedBit | file_type.code;
-  }
+  settings.type = static_cast<std::uint8_t>(kFileClosedBit | *file_type_named(parser.type));
   if (parser.locked) settings.type |= kLockedBit;
+  settings.unplaced_before = parser.unplaced == "before";
+  settings.unplaced_given = app.count("--unplaced") > 0;
   settings.blocks = static_cast<std::uint16_t>(parser.blocks);
   if (app.count("--header") > 0) {
     settings.header =
