@@ -756,15 +756,17 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   const ProcessResult listed = list({"--art", "bad.d64"});
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
-  EXPECT_EQ(listed.err, "Directory contains invalid T/S link to 18/30\n");
-  EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
-            "Options --art and --png cannot be used together\n");
+  EXPECT_EQ(listed.err, "namequilt-list: bad.d64: Directory contains invalid T/S link to 18/30\n");
+  const std::string try_help = "Try 'namequilt-list --help' for more information.\n";
+  const ProcessResult with_png = list({"--art", "--png", "x.png", "a.d64"});
+  EXPECT_EQ(with_png.status, 2);
+  EXPECT_EQ(with_png.err, "namequilt-list: --art and --png cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.png"));
   EXPECT_EQ(list({"--art", "--gif", "x.gif", "a.d64"}).err,
-            "Options --art and --gif cannot be used together\n");
+            "namequilt-list: --art and --gif cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
-            "Options --art and --screen cannot be used together\n");
+            "namequilt-list: --art and --screen cannot be used together\n" + try_help);
 }
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {
@@ -914,7 +916,10 @@ TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
       {kCompose, "--version",
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
-      {NAMEQUILT_LIST_EXE, "--help", "Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--help",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--version",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool + " " + c.option);
