@@ -393,6 +393,36 @@ TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {
             "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n");
 }
 
+// A workspace drawn in an editor's own font holds a code 256 on one row: an
+// area that leaves that row out is taken, one that takes it is refused.
+TEST_F(ComposeTest, ACodeAbove255StopsTheRunOnlyInsideTheArea) {
+  Screen screen{cells_of("TOP ROW", 1), cells_of("MIDDLE", 1), cells_of("LAST ROW", 1)};
+  screen[1].push_back({256, 1});
+  for (auto& row : screen) row.resize(16, Cell{0x20, 1});
+  write("dirart.petmate", petmate_workspace(2, {screen}, "dirart"));
+  const std::string notice =
+      "namequilt-compose: dirart.petmate: frame 1 uses the font \"dirart\", not one of the "
+      "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n";
+
+  const ProcessResult outside =
+      compose({"--area", "0,2,16,1", "--dry-run", "--blank", "dirart.petmate"});
+  ASSERT_EQ(outside.status, 0) << outside.err;
+  EXPECT_EQ(outside.err, notice);
+  EXPECT_NE(outside.out.find("\"LAST ROW        \""), std::string::npos) << outside.out;
+  ASSERT_EQ(compose({"--area", "0,0,6,2", "--blank", "dirart.petmate", "left.d64"}).status, 0)
+      << "the code stands at x 6, right of the area";
+
+  const ProcessResult inside =
+      compose({"--area", "0,1,16,2", "--blank", "dirart.petmate", "out.d64"});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_EQ(inside.err,
+            "namequilt-compose: dirart.petmate: frame 1, x 6, y 1: code 256 of the font "
+            "\"dirart\" is not a C64 screen code: only codes 0-255 are\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
+  EXPECT_EQ(compose({"--blank", "dirart.petmate", "whole.d64"}).err, inside.err)
+      << "the whole frame takes it too";
+}
+
 // Control bytes from the file and from the command line reach the terminal
 // escaped, in notices and in failures alike.
 TEST_F(ComposeTest, ControlBytesInNamesFromFilesAndArgumentsAreShownEscaped) {
@@ -540,7 +570,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a.petmate",
             R"({"version":2,"framebufs":[{"width":2,"height":1,"framebuf":[[{"code":1,"color":1},{"code":300,"color":1}]]}]})",
             {},
-            ": frame 1, x 1, y 0: code 300 is outside 0-255"},
+            ": frame 1, x 1, y 0: code 300 of the font \"upper\" is not a C64 screen code: only "
+            "codes 0-255 are"},
         BadEditorFileCase{"another machine's set",
                           "a.petmate",
                           R"({"version":2,"framebufs":[{"width":1,"height":1,"charset":"petGfx",)" +
@@ -726,15 +757,17 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   const ProcessResult listed = list({"--art", "bad.d64"});
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
-  EXPECT_EQ(listed.err, "Directory contains invalid T/S link to 18/30\n");
-  EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
-            "Options --art and --png cannot be used together\n");
+  EXPECT_EQ(listed.err, "namequilt-list: bad.d64: Directory contains invalid T/S link to 18/30\n");
+  const std::string try_help = "Try 'namequilt-list --help' for more information.\n";
+  const ProcessResult with_png = list({"--art", "--png", "x.png", "a.d64"});
+  EXPECT_EQ(with_png.status, 2);
+  EXPECT_EQ(with_png.err, "namequilt-list: --art and --png cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.png"));
   EXPECT_EQ(list({"--art", "--gif", "x.gif", "a.d64"}).err,
-            "Options --art and --gif cannot be used together\n");
+            "namequilt-list: --art and --gif cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
-            "Options --art and --screen cannot be used together\n");
+            "namequilt-list: --art and --screen cannot be used together\n" + try_help);
 }
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {
@@ -884,7 +917,10 @@ TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
       {kCompose, "--version",
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
-      {NAMEQUILT_LIST_EXE, "--help", "Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--help",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--version",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool + " " + c.option);
