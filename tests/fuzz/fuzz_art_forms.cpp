@@ -52,8 +52,8 @@ DiskImage disk_with_files() {
   using namequilt::testing::FileEntry;
   DiskImage image = namequilt::testing::format_blank_image();
   namequilt::testing::place_file(image, 1, 0, FileEntry{.name = "LOADER", .blocks = 3});
-  namequilt::testing::place_file(image, 1, 1, FileEntry{.type = 0x80, .first_track = 18,
-                                                        .name = "EDITOR ROW", .blocks = 0});
+  namequilt::testing::place_file(
+      image, 1, 1, FileEntry{.type = 0x80, .first_track = 18, .name = "EDITOR ROW", .blocks = 0});
   namequilt::testing::place_file(image, 1, 2,
                                  FileEntry{.first_track = 19, .name = "DEMO", .blocks = 40});
   namequilt::testing::place_file(image, 1, 3,
@@ -61,8 +61,8 @@ DiskImage disk_with_files() {
   namequilt::testing::place_file(image, 1, 4, FileEntry{.type = 0x00, .name = "GONE"});
   namequilt::testing::place_file(image, 1, 5,
                                  FileEntry{.type = 0xC1, .first_track = 20, .name = "NOTE"});
-  namequilt::testing::place_file(image, 1, 6, FileEntry{.type = 0x82, .first_track = 0,
-                                                        .name = "OUR ROW", .blocks = 0});
+  namequilt::testing::place_file(
+      image, 1, 6, FileEntry{.type = 0x82, .first_track = 0, .name = "OUR ROW", .blocks = 0});
   return image;
 }
 
@@ -204,12 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       entry[kEntryBlocksOffset] = name[3];
       entry[kEntryBlocksOffset + 1] = name[4];
       const std::string line = typed_settings(settings_of_row_entry(entry)) +
-                               typed_row_text(name, set) + "\n" +
-                               typed_file_mark(name, 0, set) + "\n";
+                               typed_row_text(name, set) + "\n" + typed_file_mark(name, 0, set) +
+                               "\n";
       try {
         const TypedArt art = read_typed_art(
-            std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()), "row:",
-            set);
+            std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()),
+            "row:", set);
         const RowSettings settings = art.marks.empty() || art.marks[0].kind != MarkKind::Row
                                          ? RowSettings{}
                                          : art.marks[0].settings;
