@@ -1,11 +1,11 @@
 #include "disk/directory_writer.h"
 
 #include <algorithm>
-#include <string>
+#include <array>
 
 #include "base/messages.h"
-#include "c64/typed_characters.h"
 #include "disk/chain_reach.h"
+#include "disk/directory_chain.h"
 
 namespace namequilt {
 namespace {
@@ -20,15 +20,9 @@ bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
   return (entry[kEntryTypeOffset] & kFileClosedBit) != 0;
 }
 
-// A name for a message, in the typed form the art is written in.
-std::string shown_name(std::span<const std::uint8_t, kEntrySize> entry) {
-  return typed_name(entry.subspan(kEntryNameOffset, kEntryNameLength),
-                    list::CharacterSet::UpperGraphics);
-}
-
-// How the chain may grow: into free sectors, with `reclaim` into the
-// reclaimable ones too, with `extend` off the directory track; the sectors
-// taken so far in each way.
+// How the chain may grow: into free sectors, into the reclaimable ones and
+// off the directory track as far as those lists go; the sectors taken so
+// far in each way.
 struct Growing {
   bool may_grow = true;
   std::vector<int> reclaimable;
@@ -58,17 +52,15 @@ bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
   return true;
 }
 
-// A sector of the chain off the directory track takes rows only when the BAM
-// marks it used and no file's chain reaches it: a damaged link may lead the
-// directory into a file's data, or into a sector the next save takes.
-// Sectors this run took for the directory are its own.
+// A sector of the chain off the directory track is written only when the
+// BAM marks it used and no file's chain reaches it; sectors this run took
+// off the track are its own.
 struct OffTrackCheck {
-  bool needed = false;
   SectorSet files;
 
   void check(const DiskImage& image, TrackSector where, const TakenSectors& taken) const {
     const DiskFormat& format = *image.format;
-    if (!needed || where.track == format.directory_track ||
+    if (where.track == format.directory_track ||
         std::find(taken.extended.begin(), taken.extended.end(), where) != taken.extended.end()) {
       return;
     }
@@ -85,102 +77,96 @@ struct OffTrackCheck {
   }
 };
 
-void make_new_entry(Entry entry, std::size_t slot, const EntrySettings& settings) {
+// Writes `body` over bytes 2-31 of `slot`, checking first a sector off the
+// directory track that would change.
+void write_slot_body(const DiskImage& image, TrackSector where, Entry slot,
+                     std::span<const std::uint8_t> body, const OffTrackCheck& off_track,
+                     const TakenSectors& taken) {
+  if (std::equal(body.begin(), body.end(), slot.begin() + kEntryBodyOffset)) return;
+  off_track.check(image, where, taken);
+  std::copy(body.begin(), body.end(), slot.begin() + kEntryBodyOffset);
+}
+
+// A new entry: an empty closed DEL entry of 0 blocks.
+void make_new_entry(Entry entry, std::size_t slot) {
   // Slot 0 begins with the sector's link, which must survive.
   const std::size_t first = slot == 0 ? kLinkLength : 0;
   std::fill(entry.begin() + static_cast<std::ptrdiff_t>(first), entry.end(), std::uint8_t{0});
-  entry[kEntryTypeOffset] = settings.type;
-  entry[kEntryBlocksOffset] = static_cast<std::uint8_t>(settings.blocks & 0xFF);
-  entry[kEntryBlocksOffset + 1] = static_cast<std::uint8_t>(settings.blocks >> 8);
-}
-
-void clear_earlier_art(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
-                       std::size_t from, const OffTrackCheck& off_track,
-                       const TakenSectors& taken) {
-  Growing no_growth;
-  no_growth.may_grow = false;
-  for (std::size_t index = from;; ++index) {
-    if (!walk_to_entry(image, walk, sector_index, index, no_growth)) return;
-    const Entry entry = directory_entry(image, walk.current, index % kEntriesPerSector);
-    if (!is_art_row(entry)) continue;
-    off_track.check(image, walk.current, taken);
-    entry[kEntryTypeOffset] = kScratchedType;
-  }
+  entry[kEntryTypeOffset] = kClosedDelType;
 }
 
 }  // namespace
 
-bool entry_holds_data(std::span<const std::uint8_t, kEntrySize> entry) {
-  return entry[kEntryTypeOffset] != kScratchedType && entry[kEntryFirstTrackOffset] != 0;
-}
-
-bool is_art_row(std::span<const std::uint8_t, kEntrySize> entry) {
-  return is_closed(entry) && !entry_holds_data(entry);
-}
-
-void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
-  write_directory_art(image, art, Placement{}, EntrySettings{});
-}
-
-TakenSectors write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
-                                 const Placement& placement, const EntrySettings& settings) {
+std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                                             bool reclaim) {
   const std::size_t rows = art.size() / kRowLength;
-  ChainWalk walk = start_chain_walk(image, placement.rule);
+  ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
   Growing growing;
   // Found before anything is written: the rows change no chain but the
   // directory's own.
-  if (placement.reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
-  if (placement.extend) growing.extension = extension_sectors(image);
-  OffTrackCheck off_track;
-  off_track.needed = placement.rule == ChainRule::Drive;
-  if (off_track.needed) off_track.files = sectors_reached_by_files(image);
-
+  if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t index = placement.first_entry + r;
-    walk_to_entry(image, walk, sector_index, index, growing);
-    const std::size_t slot = index % kEntriesPerSector;
+    walk_to_entry(image, walk, sector_index, r, growing);
+    const std::size_t slot = r % kEntriesPerSector;
     const Entry entry = directory_entry(image, walk.current, slot);
-
-    const bool free = !is_closed(entry) || (placement.reuse_art_rows && is_art_row(entry));
-    if (appending || free) {
-      if (placement.keep_files && is_closed(entry) && entry_holds_data(entry)) {
-        quit_with_format(
-            "Entry %zu holds the file \"%s\", which row %zu would turn into a new entry; "
-            "start the art elsewhere with --start or --after-files\n",
-            index + 1, shown_name(entry).c_str(), r + 1);
-      }
-      make_new_entry(entry, slot, settings);
+    if (appending || !is_closed(entry)) {
+      make_new_entry(entry, slot);
       appending = true;
     }
-    off_track.check(image, walk.current, growing.taken);
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
   }
+  return growing.taken.reclaimed;
+}
 
-  if (placement.clear_rest) {
-    clear_earlier_art(image, walk, sector_index, placement.first_entry + rows, off_track,
-                      growing.taken);
+std::vector<TrackSector> write_directory_slots(DiskImage& image,
+                                               std::span<const EntryBytes> entries, bool reclaim) {
+  return write_directory_slots(image, entries, SlotWriting{reclaim, false}).reclaimed;
+}
+
+TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes> entries,
+                                   const SlotWriting& how) {
+  ChainWalk walk = start_chain_walk(image, ChainRule::Drive);
+  std::size_t sector_index = 0;  // position of walk.current along the chain
+  Growing growing;
+  // Found before anything is written: the entries change no chain but the
+  // directory's own.
+  if (how.reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
+  if (how.extend) growing.extension = extension_sectors(image);
+  const OffTrackCheck off_track{sectors_reached_by_files(image)};
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    walk_to_entry(image, walk, sector_index, index, growing);
+    const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
+    write_slot_body(image, walk.current, slot,
+                    std::span<const std::uint8_t>(entries[index]).subspan(kEntryBodyOffset),
+                    off_track, growing.taken);
+  }
+  // The rest of the chain is cleared, its links kept.
+  growing.may_grow = false;
+  const std::array<std::uint8_t, kEntrySize - kEntryBodyOffset> cleared{};
+  for (std::size_t index = entries.size();; ++index) {
+    if (!walk_to_entry(image, walk, sector_index, index, growing)) break;
+    const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
+    write_slot_body(image, walk.current, slot, cleared, off_track, growing.taken);
   }
   return growing.taken;
 }
 
-std::optional<DirectoryRoom> directory_room(const DiskImage& image, ChainRule rule) {
-  const DirectoryChain chain = walk_directory_chain(image, rule);
+std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
+  const DirectoryChain chain = walk_directory_chain(image, ChainRule::Drive);
   if (chain.bad_link) return std::nullopt;
   const UnreachedDirectorySectors unreached = unreached_directory_sectors(image);
-  // Off the track only for a chain the drive's rule walks.
-  const std::vector<TrackSector> extension =
-      rule == ChainRule::Drive ? extension_sectors(image) : std::vector<TrackSector>{};
   DirectoryRoom room;
   room.entries = chain.sectors.size() * kEntriesPerSector;
   room.unreached_holding_bytes = unreached.holding_bytes;
-  // Every one of them can be taken: none is in the chain or the BAM's.
-  room.extension_entries = extension.size() * kEntriesPerSector;
+  // Every sector of the extension can be taken: none is in the chain or the
+  // BAM's, and each is free.
+  room.extension_entries = extension_sectors(image).size() * kEntriesPerSector;
 
   DiskImage copy = image;
-  ChainWalk walk = start_chain_walk(copy, rule);
+  ChainWalk walk = start_chain_walk(copy, ChainRule::Drive);
   for (const TrackSector sector : chain.sectors) {
     walk.visited[image.format->sector_index(sector.track, sector.sector)] = true;
   }

@@ -165,7 +165,7 @@ TEST_P(PeerFormatTest, Cc1541ReadsBackEveryRowEveryFileKeepsTypeBlocksAndBytes) 
   const std::string out = std::string("out.") + format.extension;
   const std::vector<Bytes> contents = make_peer_image(disk, format.files);
   write_file(dir / "art.txt", numbered_art(format.rows));
-  const ProcessResult run = compose({"art.txt", disk, out});
+  const ProcessResult run = compose({"--rename-files", "art.txt", disk, out});
   ASSERT_EQ(run.status, 0) << run.err;
 
   std::vector<ListedEntry> expected;
@@ -200,11 +200,11 @@ TEST_P(PeerFormatTest, Cc1541ReadsBackEveryRowEveryFileKeepsTypeBlocksAndBytes) 
 
   // The whole directory, and one row more than it holds.
   write_file(dir / "full.txt", numbered_art(format.max_entries));
-  ASSERT_EQ(compose({"full.txt", disk, "full.out"}).status, 0);
+  ASSERT_EQ(compose({"--rename-files", "full.txt", disk, "full.out"}).status, 0);
   EXPECT_EQ(cc1541_listing("full.out", format.extension).size(),
             static_cast<std::size_t>(format.max_entries));
   write_file(dir / "over.txt", numbered_art(format.max_entries + 1));
-  const ProcessResult over = compose({"over.txt", disk, "over.out"});
+  const ProcessResult over = compose({"--rename-files", "over.txt", disk, "over.out"});
   EXPECT_EQ(over.status, 1);
   EXPECT_NE(over.err.find("Not enough room on track " + std::to_string(format.directory_track) +
                           " for " + std::to_string(format.max_entries + 1) +
@@ -358,7 +358,7 @@ TEST_F(FormatsTest, D81HeaderAndIdGoWhereThe1581KeepsThemAndPartitionsListAsCbm)
 TEST_F(FormatsPeerTest, FortyTrackDisksKeepTheirExtensionAndListWhatAStock1541Counts) {
   make_peer_image("forty.d64", 3, {"-4"});
   write_file(dir / "art.txt", numbered_art(30));
-  ASSERT_EQ(compose({"art.txt", "forty.d64", "out.d64"}).status, 0);
+  ASSERT_EQ(compose({"--rename-files", "art.txt", "forty.d64", "out.d64"}).status, 0);
   const Bytes before = image("forty.d64");
   const Bytes after = image("out.d64");
   ASSERT_EQ(after.size(), 196608u);
@@ -434,7 +434,7 @@ TEST_F(FormatsTest, ComposeWritesOffTrack18OnlyIntoASectorMarkedUsedThatNoFileRe
   data[0] = 19;
   data[1] = 0;
   write_file(dir / "file.d64", in_a_file.bytes);
-  const ProcessResult file_run = compose({"art.txt", "file.d64", "file.out"});
+  const ProcessResult file_run = compose({"--rename-files", "art.txt", "file.d64", "file.out"});
   EXPECT_EQ(file_run.status, 1);
   EXPECT_EQ(file_run.err,
             "namequilt-compose: file.d64: Directory sector 19/0, off track 18, is in a file's "
