@@ -1323,6 +1323,24 @@ TEST_F(FilesAmongArt, TheArtListingPutBackGivesTheSameDirectoryInBothSets) {
   }
 }
 
+// --check compares each row in the entry it took among the files, and passes
+// a row marked {nocheck} as meant.
+TEST_F(FilesAmongArt, CheckComparesTheRowsWhereTheyStandAndNocheckRowsAreMeant) {
+  const std::string quote =
+      "the \" at column 3 closes the name; the drive clears bit 7 of the "
+      "bytes after it, so the shifted characters show unshifted\n";
+  write("art.txt", "TOP\n{file GAME}\nAB\"{$c1}{$c2}\n{nocheck}CD\"{$c1}\n");
+  const ProcessResult failed = compose({"--check", "--dry-run", "art.txt", "files.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "namequilt-compose: row 2, columns 4-5: " + quote +
+                            "namequilt-compose: row 3, column 4 (meant): " + quote +
+                            "namequilt-compose: --check: 1 row does not show as drawn\n");
+  write("meant.txt", "TOP\n{file GAME}\n{nocheck}CD\"{$c1}\n");
+  const ProcessResult meant = compose({"--check", "meant.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(meant.status, 0) << meant.err;
+  EXPECT_EQ(meant.err, "namequilt-compose: row 2, column 4 (meant): " + quote);
+}
+
 // A disk as a PETSCII editor exports it: files, then art rows that are
 // closed DEL entries of 0 blocks starting at 18/0, the whole of track 18 used
 // in the BAM and the sectors off the chain zero.
