@@ -30,11 +30,8 @@ ArtBuffer rows_of_codes(std::vector<std::uint8_t> codes, std::string_view file_n
 ArtRows rows_of_editor_file(const EditorFile& file, std::string_view file_name,
                             const ArtReading& reading, ArtFormat format) {
   const EditorArt art = select_editor_art(file, reading.selection);
-  ArtRows rows{editor_art_to_petscii(art, file_name),
-               format,
-               art.notices,
-               art.charset == EditorCharset::Lower,
-               {}};
+  ArtRows rows{editor_art_to_petscii(art, file_name), format, art.notices,
+               art.charset == EditorCharset::Lower,   {},     {}};
   const EditorScreen& screen = file.screens[static_cast<std::size_t>(art.frame - 1)];
   constexpr std::uint8_t kPaddingColour = 14;  // the listing's own light blue
   rows.colours.assign(rows.rows.size(), kPaddingColour);
@@ -51,7 +48,8 @@ ArtRows rows_of_editor_file(const EditorFile& file, std::string_view file_name,
 using Content = std::span<const std::uint8_t>;
 
 ArtRows read_typed_rows(Content content, std::string_view file_name, const ArtReading& reading) {
-  return {read_typed_art(content, file_name, reading.set), ArtFormat::Typed, {}, false, {}};
+  TypedArt typed = read_typed_art(content, file_name, reading.set);
+  return {std::move(typed.rows), ArtFormat::Typed, {}, false, {}, std::move(typed.marks)};
 }
 
 ArtRows read_number_rows(Content content, std::string_view file_name, const ArtReading& reading) {
@@ -59,6 +57,7 @@ ArtRows read_number_rows(Content content, std::string_view file_name, const ArtR
           ArtFormat::Numbers,
           {},
           false,
+          {},
           {}};
 }
 
@@ -68,6 +67,7 @@ ArtRows read_binary_rows(Content content, std::string_view file_name, const ArtR
           ArtFormat::Binary,
           {},
           false,
+          {},
           {}};
 }
 

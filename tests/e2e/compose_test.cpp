@@ -126,7 +126,8 @@ TEST_F(ComposePeerTest, AfterFilesPutsTheArtBehindTheFilesWithTypeBlocksAndHeade
 
 TEST_F(ComposePeerTest, StartLeavesTheEntriesBeforeItAndRenamesTheFilesItReaches) {
   write("art.txt", "RENAMED\nART\n");
-  const ProcessResult run = compose({"--start=2", "art.txt", "game.d64", "out.d64"});
+  const ProcessResult run =
+      compose({"--start=2", "--rename-files", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(listing("out.d64"),
             (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("RENAMED", 0x82, 1),
@@ -157,15 +158,16 @@ TEST_F(ComposePeerTest, ArtThatWouldTurnAFileIntoADelEntryIsRefused) {
   const ProcessResult run = compose({"art.txt", "gap.d64", "out.d64"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "namequilt-compose: gap.d64: Entry 2 holds the file \"GAME\", which row 2 would "
-            "turn into a new entry; start the art elsewhere with --start or --after-files\n");
+            "namequilt-compose: gap.d64: art row 2 would rename the file \"GAME\" (entry 2): "
+            "place files with {file ...} in typed art, start after them with --after-files, or "
+            "allow it with --rename-files\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
 TEST_F(ComposePeerTest, PrgArtBeforeTheFirstProgramIsWarnedAbout) {
   write("art.txt", "LOGO\n");
-  const ProcessResult run =
-      compose({"--start", "1", "--type", "PRG", "art.txt", "game.d64", "out.d64"});
+  const ProcessResult run = compose(
+      {"--start", "1", "--rename-files", "--type", "PRG", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");  // entry 1 is LOADER, kept and renamed
   ASSERT_EQ(compose({"--blank", "--type", "PRG", "art.txt", "blank.d64"}).status, 0);
@@ -391,6 +393,36 @@ TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {
             "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n");
 }
 
+// A workspace drawn in an editor's own font holds a code 256 on one row: an
+// area that leaves that row out is taken, one that takes it is refused.
+TEST_F(ComposeTest, ACodeAbove255StopsTheRunOnlyInsideTheArea) {
+  Screen screen{cells_of("TOP ROW", 1), cells_of("MIDDLE", 1), cells_of("LAST ROW", 1)};
+  screen[1].push_back({256, 1});
+  for (auto& row : screen) row.resize(16, Cell{0x20, 1});
+  write("dirart.petmate", petmate_workspace(2, {screen}, "dirart"));
+  const std::string notice =
+      "namequilt-compose: dirart.petmate: frame 1 uses the font \"dirart\", not one of the "
+      "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n";
+
+  const ProcessResult outside =
+      compose({"--area", "0,2,16,1", "--dry-run", "--blank", "dirart.petmate"});
+  ASSERT_EQ(outside.status, 0) << outside.err;
+  EXPECT_EQ(outside.err, notice);
+  EXPECT_NE(outside.out.find("\"LAST ROW        \""), std::string::npos) << outside.out;
+  ASSERT_EQ(compose({"--area", "0,0,6,2", "--blank", "dirart.petmate", "left.d64"}).status, 0)
+      << "the code stands at x 6, right of the area";
+
+  const ProcessResult inside =
+      compose({"--area", "0,1,16,2", "--blank", "dirart.petmate", "out.d64"});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_EQ(inside.err,
+            "namequilt-compose: dirart.petmate: frame 1, x 6, y 1: code 256 of the font "
+            "\"dirart\" is not a C64 screen code: only codes 0-255 are\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
+  EXPECT_EQ(compose({"--blank", "dirart.petmate", "whole.d64"}).err, inside.err)
+      << "the whole frame takes it too";
+}
+
 // Control bytes from the file and from the command line reach the terminal
 // escaped, in notices and in failures alike.
 TEST_F(ComposeTest, ControlBytesInNamesFromFilesAndArgumentsAreShownEscaped) {
@@ -538,7 +570,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a.petmate",
             R"({"version":2,"framebufs":[{"width":2,"height":1,"framebuf":[[{"code":1,"color":1},{"code":300,"color":1}]]}]})",
             {},
-            ": frame 1, x 1, y 0: code 300 is outside 0-255"},
+            ": frame 1, x 1, y 0: code 300 of the font \"upper\" is not a C64 screen code: only "
+            "codes 0-255 are"},
         BadEditorFileCase{"another machine's set",
                           "a.petmate",
                           R"({"version":2,"framebufs":[{"width":1,"height":1,"charset":"petGfx",)" +
@@ -672,10 +705,12 @@ TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 19);
     EXPECT_EQ(listed.out.find("HIDDEN"), std::string::npos);
-    EXPECT_EQ(listed.out.rfind(set.empty() ? "LOADER\nGAME\n" : "loader\ngame\n", 0), 0u);
+    EXPECT_EQ(listed.out.rfind(
+                  set.empty() ? "{file LOADER}\n{file GAME}\n" : "{file loader}\n{file game}\n", 0),
+              0u);
     write("rows.txt", listed.out);
 
-    // b.d64: the same files; the art goes over their entries and after them.
+    // b.d64: the same files, placed by their marks, the rows around them.
     std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
                                std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> compose_args = set;
@@ -722,15 +757,17 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   const ProcessResult listed = list({"--art", "bad.d64"});
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
-  EXPECT_EQ(listed.err, "Directory contains invalid T/S link to 18/30\n");
-  EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
-            "Options --art and --png cannot be used together\n");
+  EXPECT_EQ(listed.err, "namequilt-list: bad.d64: Directory contains invalid T/S link to 18/30\n");
+  const std::string try_help = "Try 'namequilt-list --help' for more information.\n";
+  const ProcessResult with_png = list({"--art", "--png", "x.png", "a.d64"});
+  EXPECT_EQ(with_png.status, 2);
+  EXPECT_EQ(with_png.err, "namequilt-list: --art and --png cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.png"));
   EXPECT_EQ(list({"--art", "--gif", "x.gif", "a.d64"}).err,
-            "Options --art and --gif cannot be used together\n");
+            "namequilt-list: --art and --gif cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
-            "Options --art and --screen cannot be used together\n");
+            "namequilt-list: --art and --screen cannot be used together\n" + try_help);
 }
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {
@@ -880,7 +917,10 @@ TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
       {kCompose, "--version",
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
-      {NAMEQUILT_LIST_EXE, "--help", "Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--help",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--version",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool + " " + c.option);
@@ -1003,6 +1043,305 @@ TEST_F(ComposeTest, TheArtFileIsNeverTheOutputWhateverItsName) {
     EXPECT_EQ(image("art.txt"), bytes_of(art));
     EXPECT_TRUE(temporary_files_in(dir.path).empty());
   }
+}
+
+// Real files among the art: cc1541's disk with LOADER, GAME, a loop entry
+// AGAIN that loads GAME's data (-l) and a row of its own (-L).
+class FilesAmongArt : public ArtRoundTrip {
+ protected:
+  void SetUp() override {
+    ArtRoundTrip::SetUp();
+    if (IsSkipped()) return;
+    const ProcessResult made = run_process(cc1541_, {"-q",
+                                                     "-n",
+                                                     "release",
+                                                     "-i",
+                                                     "r1#a02a",
+                                                     "-f",
+                                                     "loader",
+                                                     "-w",
+                                                     dir / "loader.prg",
+                                                     "-f",
+                                                     "game",
+                                                     "-w",
+                                                     dir / "game.prg",
+                                                     "-f",
+                                                     "again",
+                                                     "-l",
+                                                     "game",
+                                                     "-f",
+                                                     "peer row",
+                                                     "-L",
+                                                     dir / "files.d64"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+  }
+
+  static Bytes sector_of(const Bytes& image, int sector) {
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(sector18(sector)),
+                 image.begin() + static_cast<std::ptrdiff_t>(sector18(sector) + 256));
+  }
+
+  // Every sector but the directory chain's is as it was in `before`.
+  void expect_only_the_directory_changed(const std::string& before, const std::string& after) {
+    const Bytes old = image(before);
+    const Bytes now = image(after);
+    ASSERT_EQ(old.size(), now.size());
+    std::vector<bool> chain(19, false);
+    for (int sector = 1; sector != 0xFF && !chain[static_cast<std::size_t>(sector)];) {
+      chain[static_cast<std::size_t>(sector)] = true;
+      if (now[sector18(sector)] != 18) break;
+      sector = now[sector18(sector) + 1];
+    }
+    for (std::size_t at = 0; at < old.size(); at += 256) {
+      const bool directory =
+          at >= sector18(0) && at < sector18(19) && chain[(at - sector18(0)) / 256];
+      if (!directory) {
+        EXPECT_TRUE(std::equal(old.begin() + at, old.begin() + at + 256, now.begin() + at))
+            << "sector at " << at;
+      }
+    }
+  }
+
+  // The files cbmconvert reads, under the names given, byte for byte.
+  void expect_all_files(const std::string& file, const std::vector<std::string>& loaders,
+                        const std::vector<std::string>& games) {
+    const auto files = extracted(file);
+    for (const auto& name : loaders) {
+      ASSERT_EQ(files.count(name), 1u) << name;
+      EXPECT_EQ(files.at(name), loader_) << name;
+    }
+    for (const auto& name : games) {
+      ASSERT_EQ(files.count(name), 1u) << name;
+      EXPECT_EQ(files.at(name), game_) << name;
+    }
+  }
+};
+
+TEST_F(FilesAmongArt, ARowOnAFileIsRefusedAlsoInADryRunAndRenameFilesAllowsIt) {
+  write("art.txt", "TOP\nMIDDLE\n");
+  for (const bool dry : {false, true}) {
+    std::vector<std::string> args{"art.txt", "files.d64", "out.d64"};
+    if (dry) args.insert(args.begin(), "--dry-run");
+    const ProcessResult run = compose(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "namequilt-compose: files.d64: art row 1 would rename the file \"LOADER\" (entry "
+              "1): place files with {file ...} in typed art, start after them with "
+              "--after-files, or allow it with --rename-files\n");
+    EXPECT_FALSE(exists(dir / "out.d64"));
+  }
+  const ProcessResult renamed = compose({"--rename-files", "art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("TOP", 0x82, 3), entry("MIDDLE", 0x82, 1),
+                                      entry("AGAIN", 0x82, 1), entry("PEER ROW", 0x82, 0)}));
+  expect_all_files("out.d64", {"top.prg"}, {"middle.prg", "again.prg"});
+  expect_only_the_directory_changed("files.d64", "out.d64");
+}
+
+TEST_F(FilesAmongArt, AfterFilesCountsTheLoopEntryAsAFileAndThePeersRowAsArt) {
+  write("art.txt", "ONE\nTWO\n");
+  const ProcessResult run = compose({"--after-files", "art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1),
+                                      entry("AGAIN", 0x82, 1), entry("ONE", 0x80, 0),
+                                      entry("TWO", 0x80, 0)}));
+  expect_all_files("out.d64", {"loader.prg"}, {"game.prg", "again.prg"});
+}
+
+TEST_F(FilesAmongArt, FileMarksPutTheFilesOnTheirRowsAndLinksLoadTheirData) {
+  write("art.txt",
+        "{type SEQ}{locked}LOGO TOP\n"
+        "{file #2}\n"
+        "{blocks 12}{start 18/0}LOGO MIDDLE\n"
+        "{file AGAIN}\n"
+        "{link LOADER}{nocheck}START\n"
+        "LOGO BOTTOM\n");
+  const ProcessResult run = compose({"art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: art row 3 (line 5) loads the data of the file \"LOADER\" (entry "
+            "1): scratching either entry on a drive frees the other's blocks\n");
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOGO TOP", 0xC1, 0), entry("GAME", 0x82, 1),
+                                      entry("LOGO MIDDLE", 0x80, 12), entry("AGAIN", 0x82, 1),
+                                      entry("START", 0x82, 3), entry("LOGO BOTTOM", 0x80, 0),
+                                      entry("LOADER", 0x82, 3)}))
+      << "the peer's row is art the new art leaves out; LOADER, unplaced, comes after it";
+  expect_all_files("out.d64", {"start.prg", "loader.prg"}, {"game.prg", "again.prg"});
+  expect_only_the_directory_changed("files.d64", "out.d64");
+  const Bytes out = image("out.d64");
+  EXPECT_EQ(out[sector18(1) + 32 * 2 + 3], 18) << "{start 18/0}";
+  EXPECT_EQ(out[sector18(1) + 32 * 2 + 4], 0);
+
+  const ProcessResult before = compose({"--unplaced=before", "art.txt", "files.d64", "b.d64"});
+  ASSERT_EQ(before.status, 0) << before.err;
+  const auto listed = listing("b.d64");
+  ASSERT_EQ(listed.size(), 7u);
+  EXPECT_EQ(listed[0], entry("LOADER", 0x82, 3));
+  EXPECT_EQ(listed[1], entry("LOGO TOP", 0xC1, 0));
+}
+
+TEST_F(FilesAmongArt, TheArtGivesTheOrderSoPlacingOptionsAreCommandLineErrors) {
+  write("art.txt", "{file GAME}\nROW\n");
+  for (const std::string option :
+       {"--start=3", "--after-files", "--clear-rest", "--rename-files"}) {
+    const ProcessResult run = compose({option, "art.txt", "files.d64", "out.d64"});
+    EXPECT_EQ(run.status, 2) << option;
+    const std::string name = option.substr(0, option.find('='));
+    EXPECT_EQ(run.err,
+              "namequilt-compose: art.txt: places files with {file ...}, so the art "
+              "gives the whole order: " +
+                  name +
+                  " does not apply\n"
+                  "Try 'namequilt-compose --help' for more information.\n");
+  }
+  write("plain.txt", "ROW\n");
+  const ProcessResult unplaced =
+      compose({"--unplaced=before", "--after-files", "plain.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(unplaced.status, 2);
+  EXPECT_EQ(unplaced.err,
+            "namequilt-compose: plain.txt: places no files with {file ...}: "
+            "--unplaced does not apply\n"
+            "Try 'namequilt-compose --help' for more information.\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+TEST_F(FilesAmongArt, AMarkThatNamesNoFileOrTwoIsAnErrorAtItsPlace) {
+  write("art.txt", "ROW\n{file NOPE}\n");
+  const ProcessResult none = compose({"--dry-run", "art.txt", "files.d64"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "namequilt-compose: art.txt:2:1: no file on the disk is named \"NOPE\"\n");
+  write("twice.txt", "{file GAME}\n{file #2}\n");
+  const ProcessResult twice = compose({"twice.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.err,
+            "namequilt-compose: twice.txt:2:1: the file \"GAME\" (entry 2) is "
+            "placed twice: also on line 1\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// The round trip: namequilt-list --art put back onto the same disk with
+// --format typed gives the same listed entries in the same order: files with
+// bytes 2-31 exactly (loop entries among them), art rows with their type,
+// name, first track/sector and block count (their other bytes zero); the
+// same BAM. The disk has art rows of every listed type byte, locked and
+// unclosed, with any block counts and starts, a scratched slot among them.
+TEST_F(FilesAmongArt, TheArtListingPutBackGivesTheSameDirectoryInBothSets) {
+  Bytes disk = image("files.d64");
+  // The chain: 18/1 and eight more sectors, taken from the BAM.
+  const std::vector<int> chain{1, 4, 7, 10, 13, 16, 2, 5, 8};
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    disk[sector18(chain[i])] = 18;
+    disk[sector18(chain[i]) + 1] = static_cast<std::uint8_t>(chain[i + 1]);
+    if (i > 0) {
+      disk[kTrack18FreeCount] -= 1;
+      disk[kTrack18Bitmap + static_cast<std::size_t>(chain[i] / 8)] &=
+          static_cast<std::uint8_t>(~(1 << (chain[i] % 8)));
+    }
+  }
+  disk[sector18(chain.back())] = 0;
+  disk[sector18(chain.back()) + 1] = 0xFF;
+  disk[kTrack18FreeCount] -= 1;
+  disk[kTrack18Bitmap + 1] &= static_cast<std::uint8_t>(~(1 << 0));  // 18/8
+  // Slots 0-2: cc1541's files (LOADER, GAME, its loop entry AGAIN); slot 3:
+  // cc1541's own row; then a row of each type byte 1 to 64 from slot 5 on,
+  // slot 4 scratched, in the chain's sectors after 18/1.
+  const auto slot_at = [&](std::size_t slot) {
+    return sector18(chain[slot / 8]) + 32 * (slot % 8);
+  };
+  disk[slot_at(4) + 2] = 0x00;
+  std::copy_n(name("HIDDEN").begin(), 6,
+              disk.begin() + static_cast<std::ptrdiff_t>(slot_at(4) + 5));
+  const std::array<std::pair<int, int>, 4> starts{{{0, 0}, {18, 0}, {0, 7}, {0, 0}}};
+  for (int pass = 0; pass < 4; ++pass) {
+    SCOPED_TRACE("types from " + std::to_string(1 + 64 * pass));
+    Bytes art_disk = disk;
+    for (std::size_t n = 0; n < 64; ++n) {
+      const std::size_t at = slot_at(5 + n);
+      const int type = 1 + 64 * pass + static_cast<int>(n);
+      if (type > 255) break;
+      std::fill_n(art_disk.begin() + static_cast<std::ptrdiff_t>(at + 2), 30, 0);
+      art_disk[at + 2] = static_cast<std::uint8_t>(type);
+      const auto& [track, sector] = starts[n % starts.size()];
+      art_disk[at + 3] = static_cast<std::uint8_t>(track);
+      art_disk[at + 4] = static_cast<std::uint8_t>(sector);
+      for (std::size_t i = 0; i < 16; ++i) {
+        art_disk[at + 5 + i] = static_cast<std::uint8_t>((type * 16 + static_cast<int>(i)) & 0xFF);
+      }
+      if (n % 3 == 0) art_disk[at + 20] = 0x20;  // a name that ends in a blank
+      if (n % 5 == 0) art_disk[at + 25] = 0x77;  // a byte no row keeps
+      art_disk[at + 30] = static_cast<std::uint8_t>(type);
+      art_disk[at + 31] = static_cast<std::uint8_t>(n % 4 == 0 ? 0xFF : 0);
+    }
+    write_file(dir / "a.d64", art_disk);
+    for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
+      SCOPED_TRACE(set.empty() ? "upper" : "lower");
+      std::vector<std::string> list_args = set;
+      list_args.insert(list_args.end(), {"--art", "a.d64"});
+      const ProcessResult listed = list(list_args);
+      ASSERT_EQ(listed.status, 0) << listed.err;
+      EXPECT_EQ(listed.err, "");
+      EXPECT_EQ(listed.out.find(" \n"), std::string::npos) << "a line ends in a blank";
+      write("rows.txt", listed.out);
+      std::vector<std::string> args = set;
+      args.insert(args.end(), {"--format", "typed", "rows.txt", "a.d64", "out.d64"});
+      const ProcessResult composed = compose(args);
+      ASSERT_EQ(composed.status, 0) << composed.err << listed.out;
+
+      const Bytes before = image("a.d64");
+      const Bytes after = image("out.d64");
+      std::vector<Bytes> was;
+      std::vector<Bytes> now;
+      for (const Bytes& entry : chain_entries(before)) {
+        if (entry[2] != 0) was.push_back(entry);
+      }
+      for (const Bytes& entry : chain_entries(after)) {
+        if (entry[2] != 0) now.push_back(entry);
+      }
+      ASSERT_EQ(now.size(), was.size());
+      for (std::size_t i = 0; i < was.size(); ++i) {
+        Bytes expected(was[i].begin() + 2, was[i].end());
+        if (i >= 3) {  // an art row: the bytes besides its fields are zero
+          for (std::size_t b = 21; b < 28; ++b) expected[b - 2] = 0;
+        }
+        EXPECT_EQ(Bytes(now[i].begin() + 2, now[i].end()), expected) << "entry " << i;
+      }
+      EXPECT_EQ(sector_of(after, 0), sector_of(before, 0)) << "the BAM and the header";
+      expect_only_the_directory_changed("a.d64", "out.d64");
+    }
+    expect_all_files("out.d64", {"loader.prg"}, {"game.prg", "again.prg"});
+  }
+}
+
+// A disk as a PETSCII editor exports it: files, then art rows that are
+// closed DEL entries of 0 blocks starting at 18/0, the whole of track 18 used
+// in the BAM and the sectors off the chain zero.
+TEST_F(FilesAmongArt, AnEditorsArtRowsAreArtForAfterFilesAndClearRest) {
+  Bytes disk = image("game.d64");
+  disk[kTrack18FreeCount] = 0;
+  disk[kTrack18Bitmap] = disk[kTrack18Bitmap + 1] = disk[kTrack18Bitmap + 2] = 0;
+  for (int row = 0; row < 5; ++row) {
+    const std::size_t at = sector18(1) + 32 * static_cast<std::size_t>(2 + row);
+    disk[at + 2] = 0x80;
+    disk[at + 3] = 18;
+    disk[at + 4] = 0;
+    std::fill_n(disk.begin() + static_cast<std::ptrdiff_t>(at + 5), 16, 0xA0);
+    disk[at + 5] = static_cast<std::uint8_t>('A' + row);
+    disk[at + 30] = disk[at + 31] = 0;
+  }
+  write_file(dir / "editor.d64", disk);
+  write("art.txt", "NEW 1\nNEW 2\n");
+  const ProcessResult run =
+      compose({"--after-files", "--clear-rest", "art.txt", "editor.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1),
+                                      entry("NEW 1", 0x80, 0), entry("NEW 2", 0x80, 0)}));
+  expect_all_files("out.d64", {"loader.prg"}, {"game.prg"});
+  expect_only_the_directory_changed("editor.d64", "out.d64");
 }
 
 // --check compares each row as drawn with the cells the listing shows for

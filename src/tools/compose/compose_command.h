@@ -34,6 +34,9 @@ struct ComposeSettings {
   std::optional<std::size_t> start;  // the first entry, from 1
   bool after_files = false;
   bool clear_rest = false;
+  bool rename_files = false;
+  bool unplaced_before = false;
+  bool unplaced_given = false;
   bool reclaim = false;      // may take empty, unreached sectors the BAM marks used
   std::uint8_t type = 0x80;  // closed, with the locked bit as asked
   std::uint16_t blocks = 0;

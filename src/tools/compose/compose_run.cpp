@@ -39,8 +39,11 @@ ComposeJob job_of(const ComposeSettings& settings) {
   job.start = settings.start;
   job.after_files = settings.after_files;
   job.clear_rest = settings.clear_rest;
+  job.rename_files = settings.rename_files;
+  job.unplaced_before = settings.unplaced_before;
+  job.unplaced_given = settings.unplaced_given;
   job.reclaim = settings.reclaim;
-  job.entry = EntrySettings{settings.type, settings.blocks};
+  job.defaults = RowDefaults{settings.type, settings.blocks};
   job.header = settings.header;
   job.id = settings.id;
   job.listing = settings.show || settings.dry_run;
