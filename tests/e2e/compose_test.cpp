@@ -1184,6 +1184,39 @@ TEST_F(FilesAmongArt, FileMarksPutTheFilesOnTheirRowsAndLinksLoadTheirData) {
   EXPECT_EQ(listed[1], entry("LOGO TOP", 0xC1, 0));
 }
 
+// --check skips the {file} lines (they are no rows), checks {link} rows as
+// art and reports {nocheck} rows as meant, without failing the run for them.
+TEST_F(FilesAmongArt, CheckSkipsFilesChecksLinksAndReportsRowsMeantToDiffer) {
+  write("art.txt",
+        "{file #1}\n"
+        "{nocheck}AB\"{$9e}CD\n"
+        "{link GAME}XY\"{$c1}\n"
+        "{file #2}\n"
+        "{file #3}\n"
+        "PLAIN\n");
+  const std::string meant =
+      "namequilt-compose: row 1, columns 4-6 (meant): the $9E at column 4 (sent as $1E after "
+      "the closing quote) sets the colour to green and takes no cell; green carries into the "
+      "rows below, so the characters after it move one cell left\n";
+  const std::string link =
+      "namequilt-compose: row 2, column 4: the \" at column 3 closes the name; the drive clears "
+      "bit 7 of the bytes after it, so the shifted characters show unshifted\n";
+  const ProcessResult failed = compose({"--check", "art.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find(meant + link +
+                            "namequilt-compose: --check: 1 row does not show as drawn; nothing "
+                            "was written\n"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_FALSE(exists(dir / "out.d64"));
+
+  write("meant.txt", "{file #1}\n{nocheck}AB\"{$9e}CD\n{file #2}\n{file #3}\nPLAIN\n");
+  const ProcessResult passed = compose({"--check", "meant.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(passed.status, 0) << passed.err;
+  EXPECT_EQ(passed.err, meant);
+  EXPECT_TRUE(exists(dir / "out.d64"));
+}
+
 TEST_F(FilesAmongArt, TheArtGivesTheOrderSoPlacingOptionsAreCommandLineErrors) {
   write("art.txt", "{file GAME}\nROW\n");
   for (const std::string option :
