@@ -20,10 +20,14 @@ struct ArtListing {
   std::optional<BadChainLink> bad_link;  // the listing ends before it
 };
 
-// The names of the entries the drive lists, in chain order. Typed: the
-// typed form's line of each name (its $A0 padding left off, bytes without a
-// character of `set` as {$xx}). Numbers: the 16 bytes of each name as $xx,
-// the padding at its end as blanks ($20), since namequilt's rows have none.
+// The entries the drive lists, in chain order, as art namequilt-compose takes
+// back. Typed: each file as {file NAME} ({file #N} where another file has the
+// same name), each art row as the marks of its settings where they differ
+// from the default row, then its name (its $A0 padding left off, bytes
+// without a character of `set` as {$xx}, a final blank as an escape).
+// Numbers: the art rows only, the 16 bytes of each name as $xx, the padding
+// at its end as blanks ($20), since namequilt's rows have none; what is left
+// out is said.
 ArtListing art_listing(const DiskImage& image, ArtForm form, CharacterSet set);
 
 }  // namespace namequilt::list

@@ -393,6 +393,36 @@ TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {
             "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n");
 }
 
+// A workspace drawn in an editor's own font holds a code 256 on one row: an
+// area that leaves that row out is taken, one that takes it is refused.
+TEST_F(ComposeTest, ACodeAbove255StopsTheRunOnlyInsideTheArea) {
+  Screen screen{cells_of("TOP ROW", 1), cells_of("MIDDLE", 1), cells_of("LAST ROW", 1)};
+  screen[1].push_back({256, 1});
+  for (auto& row : screen) row.resize(16, Cell{0x20, 1});
+  write("dirart.petmate", petmate_workspace(2, {screen}, "dirart"));
+  const std::string notice =
+      "namequilt-compose: dirart.petmate: frame 1 uses the font \"dirart\", not one of the "
+      "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n";
+
+  const ProcessResult outside =
+      compose({"--area", "0,2,16,1", "--dry-run", "--blank", "dirart.petmate"});
+  ASSERT_EQ(outside.status, 0) << outside.err;
+  EXPECT_EQ(outside.err, notice);
+  EXPECT_NE(outside.out.find("\"LAST ROW        \""), std::string::npos) << outside.out;
+  ASSERT_EQ(compose({"--area", "0,0,6,2", "--blank", "dirart.petmate", "left.d64"}).status, 0)
+      << "the code stands at x 6, right of the area";
+
+  const ProcessResult inside =
+      compose({"--area", "0,1,16,2", "--blank", "dirart.petmate", "out.d64"});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_EQ(inside.err,
+            "namequilt-compose: dirart.petmate: frame 1, x 6, y 1: code 256 of the font "
+            "\"dirart\" is not a C64 screen code: only codes 0-255 are\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
+  EXPECT_EQ(compose({"--blank", "dirart.petmate", "whole.d64"}).err, inside.err)
+      << "the whole frame takes it too";
+}
+
 // Control bytes from the file and from the command line reach the terminal
 // escaped, in notices and in failures alike.
 TEST_F(ComposeTest, ControlBytesInNamesFromFilesAndArgumentsAreShownEscaped) {
@@ -540,7 +570,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a.petmate",
             R"({"version":2,"framebufs":[{"width":2,"height":1,"framebuf":[[{"code":1,"color":1},{"code":300,"color":1}]]}]})",
             {},
-            ": frame 1, x 1, y 0: code 300 is outside 0-255"},
+            ": frame 1, x 1, y 0: code 300 of the font \"upper\" is not a C64 screen code: only "
+            "codes 0-255 are"},
         BadEditorFileCase{"another machine's set",
                           "a.petmate",
                           R"({"version":2,"framebufs":[{"width":1,"height":1,"charset":"petGfx",)" +
@@ -674,15 +705,16 @@ TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
     EXPECT_EQ(listed.err, "");
     EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 19);
     EXPECT_EQ(listed.out.find("HIDDEN"), std::string::npos);
-    EXPECT_EQ(listed.out.rfind(set.empty() ? "LOADER\nGAME\n" : "loader\ngame\n", 0), 0u);
+    EXPECT_EQ(listed.out.rfind(
+                  set.empty() ? "{file LOADER}\n{file GAME}\n" : "{file loader}\n{file game}\n", 0),
+              0u);
     write("rows.txt", listed.out);
 
-    // b.d64: the same files; the art goes over their entries and after them.
+    // b.d64: the same files, placed by their marks, the rows around them.
     std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
                                std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> compose_args = set;
-    compose_args.insert(compose_args.end(),
-                        {"--format", "typed", "--rename-files", "rows.txt", "b.d64", "out.d64"});
+    compose_args.insert(compose_args.end(), {"--format", "typed", "rows.txt", "b.d64", "out.d64"});
     const ProcessResult composed = compose(compose_args);
     ASSERT_EQ(composed.status, 0) << composed.err;
     const std::vector<Bytes> names = listed_names(image("out.d64"));
@@ -1044,6 +1076,11 @@ class FilesAmongArt : public ArtRoundTrip {
     ASSERT_EQ(made.status, 0) << made.out << made.err;
   }
 
+  static Bytes sector_of(const Bytes& image, int sector) {
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(sector18(sector)),
+                 image.begin() + static_cast<std::ptrdiff_t>(sector18(sector) + 256));
+  }
+
   // Every sector but the directory chain's is as it was in `before`.
   void expect_only_the_directory_changed(const std::string& before, const std::string& after) {
     const Bytes old = image(before);
@@ -1184,6 +1221,99 @@ TEST_F(FilesAmongArt, AMarkThatNamesNoFileOrTwoIsAnErrorAtItsPlace) {
             "namequilt-compose: twice.txt:2:1: the file \"GAME\" (entry 2) is "
             "placed twice: also on line 1\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// The round trip: namequilt-list --art put back onto the same disk with
+// --format typed gives the same listed entries in the same order: files with
+// bytes 2-31 exactly (loop entries among them), art rows with their type,
+// name, first track/sector and block count (their other bytes zero); the
+// same BAM. The disk has art rows of every listed type byte, locked and
+// unclosed, with any block counts and starts, a scratched slot among them.
+TEST_F(FilesAmongArt, TheArtListingPutBackGivesTheSameDirectoryInBothSets) {
+  Bytes disk = image("files.d64");
+  // The chain: 18/1 and eight more sectors, taken from the BAM.
+  const std::vector<int> chain{1, 4, 7, 10, 13, 16, 2, 5, 8};
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    disk[sector18(chain[i])] = 18;
+    disk[sector18(chain[i]) + 1] = static_cast<std::uint8_t>(chain[i + 1]);
+    if (i > 0) {
+      disk[kTrack18FreeCount] -= 1;
+      disk[kTrack18Bitmap + static_cast<std::size_t>(chain[i] / 8)] &=
+          static_cast<std::uint8_t>(~(1 << (chain[i] % 8)));
+    }
+  }
+  disk[sector18(chain.back())] = 0;
+  disk[sector18(chain.back()) + 1] = 0xFF;
+  disk[kTrack18FreeCount] -= 1;
+  disk[kTrack18Bitmap + 1] &= static_cast<std::uint8_t>(~(1 << 0));  // 18/8
+  // Slots 0-2: cc1541's files (LOADER, GAME, its loop entry AGAIN); slot 3:
+  // cc1541's own row; then a row of each type byte 1 to 64 from slot 5 on,
+  // slot 4 scratched, in the chain's sectors after 18/1.
+  const auto slot_at = [&](std::size_t slot) {
+    return sector18(chain[slot / 8]) + 32 * (slot % 8);
+  };
+  disk[slot_at(4) + 2] = 0x00;
+  std::copy_n(name("HIDDEN").begin(), 6,
+              disk.begin() + static_cast<std::ptrdiff_t>(slot_at(4) + 5));
+  const std::array<std::pair<int, int>, 4> starts{{{0, 0}, {18, 0}, {0, 7}, {0, 0}}};
+  for (int pass = 0; pass < 4; ++pass) {
+    SCOPED_TRACE("types from " + std::to_string(1 + 64 * pass));
+    Bytes art_disk = disk;
+    for (std::size_t n = 0; n < 64; ++n) {
+      const std::size_t at = slot_at(5 + n);
+      const int type = 1 + 64 * pass + static_cast<int>(n);
+      if (type > 255) break;
+      std::fill_n(art_disk.begin() + static_cast<std::ptrdiff_t>(at + 2), 30, 0);
+      art_disk[at + 2] = static_cast<std::uint8_t>(type);
+      const auto& [track, sector] = starts[n % starts.size()];
+      art_disk[at + 3] = static_cast<std::uint8_t>(track);
+      art_disk[at + 4] = static_cast<std::uint8_t>(sector);
+      for (std::size_t i = 0; i < 16; ++i) {
+        art_disk[at + 5 + i] = static_cast<std::uint8_t>((type * 16 + static_cast<int>(i)) & 0xFF);
+      }
+      if (n % 3 == 0) art_disk[at + 20] = 0x20;  // a name that ends in a blank
+      if (n % 5 == 0) art_disk[at + 25] = 0x77;  // a byte no row keeps
+      art_disk[at + 30] = static_cast<std::uint8_t>(type);
+      art_disk[at + 31] = static_cast<std::uint8_t>(n % 4 == 0 ? 0xFF : 0);
+    }
+    write_file(dir / "a.d64", art_disk);
+    for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
+      SCOPED_TRACE(set.empty() ? "upper" : "lower");
+      std::vector<std::string> list_args = set;
+      list_args.insert(list_args.end(), {"--art", "a.d64"});
+      const ProcessResult listed = list(list_args);
+      ASSERT_EQ(listed.status, 0) << listed.err;
+      EXPECT_EQ(listed.err, "");
+      EXPECT_EQ(listed.out.find(" \n"), std::string::npos) << "a line ends in a blank";
+      write("rows.txt", listed.out);
+      std::vector<std::string> args = set;
+      args.insert(args.end(), {"--format", "typed", "rows.txt", "a.d64", "out.d64"});
+      const ProcessResult composed = compose(args);
+      ASSERT_EQ(composed.status, 0) << composed.err << listed.out;
+
+      const Bytes before = image("a.d64");
+      const Bytes after = image("out.d64");
+      std::vector<Bytes> was;
+      std::vector<Bytes> now;
+      for (const Bytes& entry : chain_entries(before)) {
+        if (entry[2] != 0) was.push_back(entry);
+      }
+      for (const Bytes& entry : chain_entries(after)) {
+        if (entry[2] != 0) now.push_back(entry);
+      }
+      ASSERT_EQ(now.size(), was.size());
+      for (std::size_t i = 0; i < was.size(); ++i) {
+        Bytes expected(was[i].begin() + 2, was[i].end());
+        if (i >= 3) {  // an art row: the bytes besides its fields are zero
+          for (std::size_t b = 21; b < 28; ++b) expected[b - 2] = 0;
+        }
+        EXPECT_EQ(Bytes(now[i].begin() + 2, now[i].end()), expected) << "entry " << i;
+      }
+      EXPECT_EQ(sector_of(after, 0), sector_of(before, 0)) << "the BAM and the header";
+      expect_only_the_directory_changed("a.d64", "out.d64");
+    }
+    expect_all_files("out.d64", {"loader.prg"}, {"game.prg", "again.prg"});
+  }
 }
 
 // A disk as a PETSCII editor exports it: files, then art rows that are

@@ -124,8 +124,7 @@ struct Parser {
         ->check(CLI::IsMember({"after", "before"}).description(""))
         ->type_name("WHERE");
     app.add_flag("--reclaim", s.reclaim,
-                 "A full directory track may grow into sectors marked used that hold nothing "
-                 "and that no file reaches");
+                 "A full directory track may take empty sectors that no file reaches");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
         ->transform(
             CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
