@@ -826,7 +826,7 @@ TEST_P(ComposeBadArt, NamesFileLineAndColumnAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, ComposeBadArt,
     ::testing::Values(
-        BadArtCase{"unknown character", {}, "GOOD\nBAd\n", "2:3: unknown character 'd'"},
+        BadArtCase{"unknown character", {}, "GOOD\nBA~\n", "2:3: unknown character '~'"},
         BadArtCase{"unknown escape", {}, "{RED}OK{blink}\n", "1:8: unknown escape {blink}"},
         BadArtCase{
             "too long a line", {}, "OK\n\n12345678901234567\n", "3:17: more than 16 characters"},
@@ -946,10 +946,10 @@ TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
       compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "missing.txt", "out.d64"});
   EXPECT_EQ(id.status, 2);
   EXPECT_EQ(id.err, "namequilt-compose: --id, column 14: more than 5 characters\n" + try_help);
-  const ProcessResult header = compose({"--blank", "--header", "MYdISK", "art.txt", "out.d64"});
+  const ProcessResult header = compose({"--blank", "--header", "MY~ISK", "art.txt", "out.d64"});
   EXPECT_EQ(header.status, 2);
   EXPECT_EQ(header.err,
-            "namequilt-compose: --header, column 3: unknown character 'd'\n" + try_help);
+            "namequilt-compose: --header, column 3: unknown character '~'\n" + try_help);
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
