@@ -839,7 +839,7 @@ TEST_P(ComposeBadArt, NamesFileLineAndColumnAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, ComposeBadArt,
     ::testing::Values(
-        BadArtCase{"unknown character", {}, "GOOD\nBAd\n", "2:3: unknown character 'd'"},
+        BadArtCase{"unknown character", {}, "GOOD\nBA~\n", "2:3: unknown character '~'"},
         BadArtCase{"unknown escape", {}, "{RED}OK{blink}\n", "1:8: unknown escape {blink}"},
         BadArtCase{
             "too long a line", {}, "OK\n\n12345678901234567\n", "3:17: more than 16 characters"},
@@ -959,10 +959,10 @@ TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
       compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "missing.txt", "out.d64"});
   EXPECT_EQ(id.status, 2);
   EXPECT_EQ(id.err, "namequilt-compose: --id, column 14: more than 5 characters\n" + try_help);
-  const ProcessResult header = compose({"--blank", "--header", "MYdISK", "art.txt", "out.d64"});
+  const ProcessResult header = compose({"--blank", "--header", "MY~ISK", "art.txt", "out.d64"});
   EXPECT_EQ(header.status, 2);
   EXPECT_EQ(header.err,
-            "namequilt-compose: --header, column 3: unknown character 'd'\n" + try_help);
+            "namequilt-compose: --header, column 3: unknown character '~'\n" + try_help);
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
@@ -1195,6 +1195,39 @@ TEST_F(FilesAmongArt, FileMarksPutTheFilesOnTheirRowsAndLinksLoadTheirData) {
   ASSERT_EQ(listed.size(), 7u);
   EXPECT_EQ(listed[0], entry("LOADER", 0x82, 3));
   EXPECT_EQ(listed[1], entry("LOGO TOP", 0xC1, 0));
+}
+
+// --check skips the {file} lines (they are no rows), checks {link} rows as
+// art and reports {nocheck} rows as meant, without failing the run for them.
+TEST_F(FilesAmongArt, CheckSkipsFilesChecksLinksAndReportsRowsMeantToDiffer) {
+  write("art.txt",
+        "{file #1}\n"
+        "{nocheck}AB\"{$9e}CD\n"
+        "{link GAME}XY\"{$c1}\n"
+        "{file #2}\n"
+        "{file #3}\n"
+        "PLAIN\n");
+  const std::string meant =
+      "namequilt-compose: row 1, columns 4-6 (meant): the $9E at column 4 (sent as $1E after "
+      "the closing quote) sets the colour to green and takes no cell; green carries into the "
+      "rows below, so the characters after it move one cell left\n";
+  const std::string link =
+      "namequilt-compose: row 2, column 4: the \" at column 3 closes the name; the drive clears "
+      "bit 7 of the bytes after it, so the shifted characters show unshifted\n";
+  const ProcessResult failed = compose({"--check", "art.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find(meant + link +
+                            "namequilt-compose: --check: 1 row does not show as drawn; nothing "
+                            "was written\n"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_FALSE(exists(dir / "out.d64"));
+
+  write("meant.txt", "{file #1}\n{nocheck}AB\"{$9e}CD\n{file #2}\n{file #3}\nPLAIN\n");
+  const ProcessResult passed = compose({"--check", "meant.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(passed.status, 0) << passed.err;
+  EXPECT_EQ(passed.err, meant);
+  EXPECT_TRUE(exists(dir / "out.d64"));
 }
 
 TEST_F(FilesAmongArt, TheArtGivesTheOrderSoPlacingOptionsAreCommandLineErrors) {
