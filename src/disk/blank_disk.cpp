@@ -10,9 +10,8 @@ namespace namequilt {
 namespace {
 
 constexpr std::uint8_t kNoError = 0x01;
-// After the name: two padding bytes; after the DOS type: four.
+// After the name: two padding bytes.
 constexpr std::size_t kPaddingAfterName = 2;
-constexpr std::size_t kPaddingAfterDosType = 4;
 
 void write_padded(std::span<std::uint8_t> field, std::span<const std::uint8_t> text) {
   for (std::size_t i = 0; i < field.size(); ++i)

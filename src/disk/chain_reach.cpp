@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "disk/directory_chain.h"
-#include "disk/directory_writer.h"
 
 namespace namequilt {
 namespace {

@@ -71,7 +71,8 @@ struct Parser {
                                           : kGifNotAvailable)
         ->type_name("FILE");
     app.add_flag("--art{typed}", art,
-                 "The names as art for namequilt-compose: typed (the default) or numbers")
+                 "The entries as art for namequilt-compose, files as {file NAME}: typed (the "
+                 "default) or numbers")
         ->disable_flag_override(false)
         ->check(CLI::IsMember({"typed", "numbers"}).description(""))
         ->type_name("[=FORM]");
@@ -121,16 +122,12 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     const std::optional<ProtectedFile> disk =
         protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
     if (settings.png_path) {
-      with_context(*settings.png_path, [&] {
-        write_screen_png(listed.screen, *settings.png_path, disk);
-        return 0;
-      });
+      saving_to(*settings.png_path,
+                [&] { write_screen_png(listed.screen, *settings.png_path, disk); });
     }
     if (settings.gif_path) {
-      with_context(*settings.gif_path, [&] {
-        write_listing_gif(listed.play, *settings.gif_path, disk);
-        return 0;
-      });
+      saving_to(*settings.gif_path,
+                [&] { write_listing_gif(listed.play, *settings.gif_path, disk); });
     }
   }
   write_standard_output(listed.text, "Couldn't write listing");
