@@ -110,9 +110,10 @@ bool displaces(Happening what) {
 // it arrived as when the drive cleared its bit 7.
 std::string subject(const char* article, std::uint8_t name_byte, int column, std::uint8_t code) {
   std::string text = article;
-  text += name_byte == kQuote ? " \"" : " " + hex(name_byte);
-  text += " at column " + std::to_string(column);
-  if (code != name_byte) text += " (sent as " + hex(code) + " after the closing quote)";
+  text += name_byte == kQuote ? " \"" : std::string(" ") + hex(name_byte);
+  text += std::string(" at column ") + std::to_string(column);
+  if (code != name_byte)
+    text += std::string(" (sent as ") + hex(code) + " after the closing quote)";
   return text;
 }
 
@@ -369,7 +370,7 @@ std::string columns_text(std::span<const int> columns) {
     std::size_t j = i;
     while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
     runs.push_back(std::to_string(columns[i]) +
-                   (j > i ? "-" + std::to_string(columns[j]) : std::string()));
+                   (j > i ? std::string("-") + std::to_string(columns[j]) : std::string()));
     i = j + 1;
   }
   std::string text = columns.size() == 1 ? "column " : "columns ";
@@ -381,8 +382,8 @@ std::string columns_text(std::span<const int> columns) {
 }
 
 std::string position_text(std::size_t row, std::span<const int> columns, bool meant) {
-  std::string text = "row " + std::to_string(row);
-  if (!columns.empty()) text += ", " + columns_text(columns);
+  std::string text = std::string("row ") + std::to_string(row);
+  if (!columns.empty()) text += std::string(", ") + columns_text(columns);
   if (meant) text += " (meant)";
   return text;
 }
@@ -418,7 +419,7 @@ std::string early_line_end_text(const Reading& reading, std::span<const std::siz
 std::string shifted_text(const Reading& reading, std::span<const std::size_t> entry_rows,
                          std::size_t row, bool meant, int shown, int drawn, std::uint32_t quote) {
   return position_text(row, {}, meant) + ": the name starts in screen column " +
-         std::to_string(shown + 2) + ", not in column " + std::to_string(drawn + 2) +
+         std::to_string(shown + 2) + std::string(", not in column ") + std::to_string(drawn + 2) +
          " where its line puts it" + early_line_end_text(reading, entry_rows, quote);
 }
 
@@ -447,19 +448,22 @@ std::string difference_text(const Reading& reading, std::span<const std::size_t>
         // The return's own column holds nothing; the rest moves.
         const int own = reading.origin(event.source).name_column + 1;
         if (columns.size() == 1 && columns.front() == own) {
-          return at + ": " + article_text(reading, event, "the") +
+          return at + std::string(": ") + article_text(reading, event, "the") +
                  ", and the characters after it move to a line of their own";
         }
         if (columns.front() == own) columns.erase(columns.begin());
-        return position_text(row, {}, meant) + ": " + article_text(reading, event, "the") + "; " +
-               columns_text(columns) + " move to a line of their own";
+        return position_text(row, {}, meant) + std::string(": ") +
+               article_text(reading, event, "the") + "; " + columns_text(columns) +
+               " move to a line of their own";
       }
       if (event.what == Happening::PaddingQuote) {
         const ByteOrigin origin = reading.origin(event.source);
-        return at + ": " + subject("the", event.code, origin.name_column + 1, event.code) +
+        return at + std::string(": ") +
+               subject("the", event.code, origin.name_column + 1, event.code) +
                " ends the name: the drive shows the closing quote there";
       }
-      return at + ": " + article_text(reading, event, "the") + consequence_text(event.what);
+      return at + std::string(": ") + article_text(reading, event, "the") +
+             consequence_text(event.what);
     }
     case Cause::Kind::Overwrite:
       return at + ": " + writer + " writes over them" + sent_back_text(reading, entry_rows, cause);
@@ -656,9 +660,9 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
   explanation.bad_link = reading.traced.listing.bad_link;
   std::string& text = explanation.text;
   for (std::size_t n = 0; n < listed.entries.size(); ++n) {
-    text += "entry " + std::to_string(n + 1) + ":";
+    text += std::string("entry ") + std::to_string(n + 1) + ":";
     for (int k = 0; k < static_cast<int>(kEntryNameLength); ++k) {
-      text += " " + hex(reading.name_byte(n, k));
+      text += std::string(" ") + hex(reading.name_byte(n, k));
     }
     text += '\n';
     const RowFacts facts = row_facts(reading, n);
@@ -672,14 +676,14 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
     std::int32_t over_line = -2;
     const auto end_run = [&] {
       if (over_columns.empty()) return;
-      text += "  " + columns_text(over_columns) + ": printed over characters of " +
+      text += std::string("  ") + columns_text(over_columns) + ": printed over characters of " +
               (over_line < 0 ? std::string("the header line")
-                             : "the line of entry " + std::to_string(over_line + 1)) +
+                             : std::string("the line of entry ") + std::to_string(over_line + 1)) +
               "\n";
       over_columns.clear();
     };
     for (int k = 0; k < padding; ++k) {
-      const std::string column = "  column " + std::to_string(k + 1) + ": ";
+      const std::string column = std::string("  column ") + std::to_string(k + 1) + ": ";
       const auto& events = facts.at[static_cast<std::size_t>(k)];
       const bool acted = std::any_of(events.begin(), events.end(),
                                      [](const ListingEvent* e) { return displaces(e->what); });

@@ -50,8 +50,8 @@ const std::string kUsage =
                     ? "  --gif FILE                  Not available in the Windows build\n"
                     : "  --gif FILE                  Not available: built without giflib "
                       "(libgif-dev)\n") +
-    "  --art[=FORM]                The names as art for namequilt-compose: typed (the default) "
-    "or numbers\n"
+    "  --art[=FORM]                The entries as art for namequilt-compose, files as {file "
+    "NAME}: typed (the default) or numbers\n"
     "  --explain                   After the listing, each name's bytes and what the drive, "
     "LIST and the screen editor do with every byte that is not a plain character\n";
 const std::string kTryHelp = "Try 'namequilt-list --help' for more information.\n";

@@ -72,7 +72,8 @@ struct Parser {
                                           : kGifNotAvailable)
         ->type_name("FILE");
     app.add_flag("--art{typed}", art,
-                 "The names as art for namequilt-compose: typed (the default) or numbers")
+                 "The entries as art for namequilt-compose, files as {file NAME}: typed (the "
+                 "default) or numbers")
         ->disable_flag_override(false)
         ->check(CLI::IsMember({"typed", "numbers"}).description(""))
         ->type_name("[=FORM]");
