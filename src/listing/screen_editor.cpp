@@ -228,6 +228,7 @@ void put_glyph(ScreenEditor& editor, CellGlyph glyph) {
   cell_at(editor, editor.row, editor.column) =
       ScreenCell{glyph.screen_code, glyph.reverse || editor.reverse_mode, editor.colour};
   if (editor.insert_count > 0) --editor.insert_count;
+  ++editor.glyphs_stored;
   advance_cursor(editor);
 }
 

@@ -36,6 +36,9 @@ struct ScreenEditor {
   // The colour the tall screen's rows below its last were cleared in: at the
   // start, or by the last clear.
   Colour cleared_colour = kTextColour;
+  // Glyphs stored so far, each where the cursor stood: how a reader of what
+  // was printed tells a printed blank from a cleared cell.
+  std::uint64_t glyphs_stored = 0;
 };
 
 // The whole-listing view's starting state: a tall screen, cleared, the cursor

@@ -1,4 +1,8 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "platform/terminal.h"
 
@@ -12,6 +16,15 @@ bool standard_output_takes_styles() {
   ::SetConsoleOutputCP(CP_UTF8);
   if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
   return ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+bool standard_output_is_terminal() {
+  return ::_isatty(::_fileno(stdout)) != 0;
+}
+
+void set_standard_output_binary() {
+  std::fflush(stdout);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace namequilt

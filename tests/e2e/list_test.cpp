@@ -40,9 +40,12 @@ const std::string kUsage =
     std::string(NAMEQUILT_LIST_HAS_PNG
                     ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
                     : "  --png FILE      Not available: built without libpng\n") +
-    "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
-    "                  line each: typed (the default; --format typed) or numbers\n"
-    "                  (PETSCII; --format numbers --petscii)\n"
+    "  --art[=FORM]    Print the entries' names as art, one row each: typed (the\n"
+    "                  default), numbers (PETSCII), petmate, c-array, seq, screen,\n"
+    "                  screen-prg (load address $0400) or asm; the binary forms\n"
+    "                  (seq, screen, screen-prg) only into a file or a pipe\n"
+    "  --asm=SYNTAX    For --art=asm: kickass, acme, ca65 or 64tass\n"
+    "  --petscii       For --art=asm: PETSCII codes instead of screen codes\n"
     "  -?, --help      Print this text\n";
 
 // A 16-character disk name, so that no padding shows in the header.

@@ -9,11 +9,11 @@
 #include <span>
 #include <string_view>
 
-#include "art/art_forms.h"
 #include "art/editor_detect.h"
 #include "art/strict_numbers.h"
 #include "art/typed_text.h"
 #include "base/messages.h"
+#include "listing/art_forms.h"
 
 namespace {
 

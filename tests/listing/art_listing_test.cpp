@@ -23,12 +23,14 @@ ListSettings scanned(std::vector<std::string_view> args) {
 
 TEST(ArtListingCommandLine, ArtTakesTypedOrNumbersAfterAnEqualsSign) {
   EXPECT_FALSE(scanned({"disk.d64"}).art.has_value());
-  EXPECT_EQ(scanned({"--art", "disk.d64"}).art, ArtForm::Typed);
-  EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtForm::Typed);
-  EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtForm::Numbers);
+  EXPECT_EQ(scanned({"--art", "disk.d64"}).art, ArtFormat::Typed);
+  EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtFormat::Typed);
+  EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtFormat::Numbers);
   EXPECT_EQ(scanned({"--art", "disk.d64"}).disk_path, "disk.d64");
-  EXPECT_STOPS_WITH(scanned({"--art=screen", "disk.d64"}), Stream::Err,
-                    "Option --art takes typed or numbers, not \"screen\"\n");
+  EXPECT_STOPS_WITH(
+      scanned({"--art=png", "disk.d64"}), Stream::Err,
+      "Option --art takes typed, numbers, petmate, c-array, screen, screen-prg, seq or "
+      "asm, not \"png\"\n");
   EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err, "Too many arguments\n");
   EXPECT_NE(list_usage_text().find("--art[=FORM]"), std::string::npos);
 }
@@ -48,17 +50,18 @@ DiskImage disk_with_art() {
 
 TEST(ArtListing, TypedGivesEachListedNameAsItsLine) {
   const ArtListing upper =
-      art_listing(disk_with_art(), ArtForm::Typed, CharacterSet::UpperGraphics);
+      art_listing(disk_with_art(), ArtWriting{ArtFormat::Typed, CharacterSet::UpperGraphics});
   EXPECT_EQ(upper.text, "LOADER\nA{$a0}{$0d}\"\u2660{$61}\nLAST \n");
   EXPECT_TRUE(upper.notices.empty());
   EXPECT_FALSE(upper.bad_link.has_value());
-  const ArtListing lower = art_listing(disk_with_art(), ArtForm::Typed, CharacterSet::LowerUpper);
+  const ArtListing lower =
+      art_listing(disk_with_art(), ArtWriting{ArtFormat::Typed, CharacterSet::LowerUpper});
   EXPECT_EQ(lower.text, "loader\na{$a0}{$0d}\"A{$61}\nlast \n");
 }
 
 TEST(ArtListing, NumbersGiveSixteenPetsciiCodesAndSayWhatTheyCannotCarry) {
   const ArtListing numbers =
-      art_listing(disk_with_art(), ArtForm::Numbers, CharacterSet::UpperGraphics);
+      art_listing(disk_with_art(), ArtWriting{ArtFormat::Numbers, CharacterSet::UpperGraphics});
   EXPECT_EQ(numbers.text,
             "$4c $4f $41 $44 $45 $52 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n"
             "$41 $a0 $0d $22 $c1 $61 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n"
@@ -76,7 +79,8 @@ TEST(ArtListing, NumbersGiveSixteenPetsciiCodesAndSayWhatTheyCannotCarry) {
 TEST(ArtListing, ABadLinkEndsTheNamesAfterItsSector) {
   DiskImage image = disk_with_art();
   set_link(image, 4, 18, 40);
-  const ArtListing listing = art_listing(image, ArtForm::Typed, CharacterSet::UpperGraphics);
+  const ArtListing listing =
+      art_listing(image, ArtWriting{ArtFormat::Typed, CharacterSet::UpperGraphics});
   EXPECT_EQ(listing.text, "LOADER\nA{$a0}{$0d}\"\u2660{$61}\nLAST \n");
   ASSERT_TRUE(listing.bad_link.has_value());
 }

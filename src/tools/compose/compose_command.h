@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "art/art_forms.h"
+#include "listing/art_forms.h"
 #include "tools/list/list_command.h"
 
 namespace namequilt {

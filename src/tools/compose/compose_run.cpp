@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "art/art_forms.h"
 #include "base/messages.h"
 #include "disk/blank_disk.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
+#include "listing/art_forms.h"
 #include "listing/terminal_render.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
@@ -58,7 +58,10 @@ FormsOfOption forms_of_option(std::string_view option) {
             },
             "codes given as numbers or bytes (numbers, binary)"};
   }
-  return {is_editor_format, "editor files (petmate, c-array, screen)"};
+  if (option == "--match" || option == "--background") {
+    return {[](ArtFormat format) { return format == ArtFormat::Png; }, "pictures (png)"};
+  }
+  return {is_editor_format, "editor files (petmate, c-array, screen, seq, png)"};
 }
 
 void warn(const std::string& text) {

@@ -31,13 +31,35 @@ std::optional<ColorWhen> color_when(std::string_view value) {
   return std::nullopt;
 }
 
-// --art, --art=typed or --art=numbers.
-ArtForm art_form(std::string_view arg) {
+// "a, b or c": the names a value may take, as messages list them.
+std::string choices_text(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// --art (the typed form) or --art=FORM, one of the forms written.
+ArtFormat art_form(std::string_view arg) {
   constexpr std::string_view kArtEquals = "--art=";
-  if (arg == "--art" || arg == "--art=typed") return ArtForm::Typed;
-  if (arg == "--art=numbers") return ArtForm::Numbers;
-  refuse("Option --art takes typed or numbers, not \"" +
-         printable_argument(arg.substr(kArtEquals.size())) + "\"");
+  if (arg == "--art") return ArtFormat::Typed;
+  const std::string_view name = arg.substr(kArtEquals.size());
+  const auto format = art_format_named(name);
+  if (format && is_written_format(*format)) return *format;
+  refuse("Option --art takes " + choices_text(written_art_format_names()) + ", not \"" +
+         printable_argument(name) + "\"");
+}
+
+// The options that only the asm form takes, checked once all are read.
+void check_asm_options(const ListSettings& settings) {
+  const bool asm_form = settings.art == ArtFormat::Asm;
+  if (settings.asm_syntax && !asm_form) refuse("Option --asm is for --art=asm");
+  if (settings.petscii && !asm_form) refuse("Option --petscii is for --art=asm");
+  if (asm_form && !settings.asm_syntax) {
+    refuse("Option --art=asm needs --asm=" + choices_text(asm_syntax_names()));
+  }
 }
 
 // The run of namequilt-list --art: the art of the disk on standard output,
@@ -50,10 +72,22 @@ int run_art_listing(const ListSettings& settings) {
   if (settings.view == ListingView::MachineScreen) {
     throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
   }
+  // Bytes that are no text would only garble a terminal.
+  if (is_binary_format(*settings.art)) {
+    if (standard_output_is_terminal()) {
+      throw Failure{Stream::Err, std::string("Option --art=") + art_format_name(*settings.art) +
+                                     " writes bytes, not text: send the standard output to a "
+                                     "file\n"};
+    }
+    set_standard_output_binary();
+  }
   const DiskImage image = load_disk_image(settings.disk_path);
-  const ArtListing listing =
-      art_listing(image, *settings.art,
-                  settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics);
+  ArtWriting writing;
+  writing.format = *settings.art;
+  writing.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
+  if (settings.asm_syntax) writing.syntax = *settings.asm_syntax;
+  writing.code_mode = settings.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
+  const ArtListing listing = art_listing(image, writing);
   if (std::fwrite(listing.text.data(), 1, listing.text.size(), stdout) != listing.text.size() ||
       std::fflush(stdout) != 0) {
     report_system_error("Couldn't write listing", errno);
@@ -125,9 +159,12 @@ std::string list_usage_text() {
               ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
               : "  --png FILE      Not available: built without libpng\n";
   text +=
-      "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
-      "                  line each: typed (the default; --format typed) or numbers\n"
-      "                  (PETSCII; --format numbers --petscii)\n";
+      "  --art[=FORM]    Print the entries' names as art, one row each: typed (the\n"
+      "                  default), numbers (PETSCII), petmate, c-array, seq, screen,\n"
+      "                  screen-prg (load address $0400) or asm; the binary forms\n"
+      "                  (seq, screen, screen-prg) only into a file or a pipe\n"
+      "  --asm=SYNTAX    For --art=asm: kickass, acme, ca65 or 64tass\n"
+      "  --petscii       For --art=asm: PETSCII codes instead of screen codes\n";
   text += "  -?, --help      Print this text";
   return text;
 }
@@ -174,6 +211,15 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
       settings.png_path = std::string(args[++i]);
     } else if (arg == "--art" || arg.starts_with("--art=")) {
       settings.art = art_form(arg);
+    } else if (arg.starts_with("--asm=")) {
+      const std::string_view name = arg.substr(6);
+      settings.asm_syntax = asm_syntax_named(name);
+      if (!settings.asm_syntax) {
+        refuse("Option --asm takes " + choices_text(asm_syntax_names()) + ", not \"" +
+               printable_argument(name) + "\"");
+      }
+    } else if (arg == "--petscii") {
+      settings.petscii = true;
     } else if (arg == "--help" || arg == "-?") {
       settings.help_requested = true;
     } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
@@ -187,6 +233,7 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     }
   }
   if (!have_disk && !settings.help_requested) refuse(list_usage_text());
+  check_asm_options(settings);
   return settings;
 }
 

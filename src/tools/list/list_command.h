@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/art_forms.h"
 #include "listing/directory_listing.h"
 #include "listing/terminal_render.h"
 #include "platform/file_io.h"
@@ -19,7 +20,9 @@ struct ListSettings {
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   bool help_requested = false;
-  std::optional<ArtForm> art;  // print the names as art instead of the listing
+  std::optional<ArtFormat> art;         // print the names as art instead of the listing
+  std::optional<AsmSyntax> asm_syntax;  // --asm, for --art=asm
+  bool petscii = false;                 // --petscii, for --art=asm
 };
 
 // The usage text, without the final line feed.

@@ -1,4 +1,4 @@
-#include "art/art_forms.h"
+#include "listing/art_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST(ArtForms, EditorSelectionAndErrorsPassThroughTheSwitch) {
 TEST(ArtForms, AutoAsksForTheFormWhenTheContentIsNoTextItKnows) {
   EXPECT_STOPS_WITH(read_art(Bytes{0x01, 0x02, 0x00, 0x41}, "logo.dat", {}), Stream::Out,
                     "logo.dat: cannot tell which form of art this is; say it with --format "
-                    "(typed, numbers, binary, petmate, c-array or screen)\n");
+                    "(typed, numbers, binary, petmate, c-array, screen, seq or png)\n");
   EXPECT_EQ(
       read_art(bytes_of("1\t2\t3\t4\t5\t6\t7\t8\r\n9\t10\t11\t12\t13\t14\t15\t16"), "tab.txt", {})
           .rows,
