@@ -150,6 +150,16 @@ int run_divisor(const RgbPicture& picture, const Box& box) {
   return divisor;
 }
 
+// The largest scale at which `box` is whole cells and every run of one
+// colour whole pixels; 0 when there is none.
+int cell_scale(const RgbPicture& picture, const Box& box) {
+  const int divisor = run_divisor(picture, box);
+  for (int s = divisor; s >= 1; --s) {
+    if (divisor % s == 0 && box.width % (kCell * s) == 0 && box.height % (kCell * s) == 0) return s;
+  }
+  return 0;
+}
+
 std::uint8_t nearest_c64_colour(PixelKey key) {
   const int red = static_cast<int>(key >> 16), green = static_cast<int>((key >> 8) & 0xFF),
             blue = static_cast<int>(key & 0xFF);
@@ -196,23 +206,18 @@ EditorFile read_picture(const RgbPicture& picture, std::string_view file_name,
                         const PictureMatching& matching, list::CharacterSet set,
                         const std::optional<EditorArea>& area) {
   if (picture.width < 1 || picture.height < 1) fail_editor_file(file_name, "the picture is empty");
-  // The border is cropped only when it is not the art's own background
-  // reaching the picture's edge.
+  // The border is cropped unless it is the art's own background reaching
+  // the picture's edge: of the background's colour, or leaving no whole
+  // cells inside it.
   const Box whole{0, 0, picture.width, picture.height};
   Box box = inside_border(picture);
+  const PixelKey corner = key_of(picture.pixels[0]);
   const PixelKey background_inside =
       matching.background ? key_of(*matching.background) : commonest_colour(picture, box);
-  if (key_of(picture.pixels[0]) == background_inside) box = whole;
-  const PixelKey background =
-      matching.background ? key_of(*matching.background) : commonest_colour(picture, box);
-
-  const int divisor = run_divisor(picture, box);
-  int scale = 0;
-  for (int s = divisor; s >= 1; --s) {
-    if (divisor % s == 0 && box.width % (kCell * s) == 0 && box.height % (kCell * s) == 0) {
-      scale = s;
-      break;
-    }
+  int scale = cell_scale(picture, box);
+  if (corner == background_inside || scale == 0) {
+    box = whole;
+    scale = cell_scale(picture, box);
   }
   if (scale == 0) {
     fail_editor_file(file_name,
@@ -220,6 +225,8 @@ EditorFile read_picture(const RgbPicture& picture, std::string_view file_name,
                      "number of 8x8 cells",
                      box.width, box.height, box.left, box.top);
   }
+  const PixelKey background =
+      matching.background ? key_of(*matching.background) : commonest_colour(picture, box);
 
   EditorScreen screen;
   screen.width = box.width / (kCell * scale);

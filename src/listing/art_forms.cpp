@@ -289,19 +289,28 @@ void write_seq(Writer& writer, Names names) {
   }
 }
 
+// A screen dump holds the codes alone: what it cannot hold is said.
+void say_what_a_dump_leaves_out(Writer& writer, const char* read_back) {
+  writer.notice(std::string("a screen dump does not hold its width: read it back with --width 16") +
+                read_back + "\n");
+  if (writer.writing.set == list::CharacterSet::LowerUpper) {
+    writer.notice(
+        "a screen dump does not hold its character set: namequilt-compose shows it with "
+        "--lower\n");
+  }
+}
+
 void write_screen(Writer& writer, Names names) {
   const Bytes codes = all_screen_codes(writer, names);
   writer.out.bytes.insert(writer.out.bytes.end(), codes.begin(), codes.end());
-  writer.notice("a screen dump does not hold its width: read it back with --width 16\n");
+  say_what_a_dump_leaves_out(writer, "");
 }
 
 void write_screen_prg(Writer& writer, Names names) {
   writer.out.bytes = {kScreenMemory & 0xFF, kScreenMemory >> 8};
   const Bytes codes = all_screen_codes(writer, names);
   writer.out.bytes.insert(writer.out.bytes.end(), codes.begin(), codes.end());
-  writer.notice(
-      "a screen dump does not hold its width: read it back with --width 16 from a file named "
-      "*.prg\n");
+  say_what_a_dump_leaves_out(writer, " from a file named *.prg");
 }
 
 struct AsmDialect {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "c64/screen_codes.h"
 #include "failure_matchers.h"
+#include "listing/screen_editor.h"
 
 namespace namequilt {
 namespace {
@@ -143,6 +146,214 @@ TEST(ArtForms, NamesOnTheCommandLine) {
     EXPECT_STREQ(art_format_name(*art_format_named(name)), name.c_str());
   }
 }
+
+
+namespace written {
+
+constexpr std::uint8_t kPadding = 0xA0;
+
+// The bytes every form carries as themselves: legal in a name, printed (no
+// control code) and the first PETSCII code of their screen code's glyph.
+Bytes bytes_every_form_carries() {
+  Bytes carried;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (!is_legal_petscii(byte) || list::is_control_code(byte)) continue;
+    if (screencode_to_petscii(list::petscii_glyph(byte).screen_code) != byte) continue;
+    carried.push_back(byte);
+  }
+  return carried;
+}
+
+// Those bytes as names, 16 a name, the last one filled up with blanks, then
+// a short name with its $A0 padding.
+Bytes names_of_carried_bytes() {
+  Bytes names = bytes_every_form_carries();
+  while (names.size() % 16 != 0) names.push_back(0x20);
+  const Bytes short_name{'N', 'Q'};
+  names.insert(names.end(), short_name.begin(), short_name.end());
+  names.insert(names.end(), 14, kPadding);
+  return names;
+}
+
+struct RoundTripCase {
+  const char* name;
+  ArtFormat written;
+  ArtFormat read;
+  const char* file_name;
+  list::CharacterSet set;
+};
+
+class WrittenFormsReadBack : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(WrittenFormsReadBack, ToTheSameRowsByteForByte) {
+  const RoundTripCase& c = GetParam();
+  const Bytes names = names_of_carried_bytes();
+  ASSERT_EQ(bytes_every_form_carries().size(), 127u) << "one for each screen code but $60";
+  ArtWriting writing;
+  writing.format = c.written;
+  writing.set = c.set;
+  const WrittenArt art = write_art(names, writing);
+  for (const std::string& notice : art.notices) {
+    EXPECT_TRUE(notice.starts_with("the names' $A0 padding") || notice.starts_with("a screen dump"))
+        << notice;
+  }
+  ArtReading reading;
+  reading.format = c.read;
+  reading.set = c.set;
+  reading.code_mode = CodeMode::Petscii;
+  if (c.read == ArtFormat::Screen) reading.width = 16;
+  const ArtRows rows = read_art(art.bytes, c.file_name, reading);
+  // The typed form keeps a short name's padding; the others write blanks.
+  Bytes wanted = names;
+  if (c.written != ArtFormat::Typed) std::replace(wanted.begin(), wanted.end(), kPadding, Bytes::value_type{0x20});
+  EXPECT_EQ(rows.rows, wanted);
+  // A screen dump holds no set, and says so.
+  if (is_editor_format(c.read) && c.read != ArtFormat::Screen) {
+    EXPECT_EQ(rows.lower_set, c.set == list::CharacterSet::LowerUpper);
+  }
+}
+
+constexpr auto kUpper = list::CharacterSet::UpperGraphics;
+constexpr auto kLower = list::CharacterSet::LowerUpper;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormBothSets, WrittenFormsReadBack,
+    ::testing::Values(
+        RoundTripCase{"typed_upper", ArtFormat::Typed, ArtFormat::Typed, "a.txt", kUpper},
+        RoundTripCase{"typed_lower", ArtFormat::Typed, ArtFormat::Typed, "a.txt", kLower},
+        RoundTripCase{"numbers_upper", ArtFormat::Numbers, ArtFormat::Numbers, "a.txt", kUpper},
+        RoundTripCase{"numbers_lower", ArtFormat::Numbers, ArtFormat::Numbers, "a.txt", kLower},
+        RoundTripCase{"petmate_upper", ArtFormat::Petmate, ArtFormat::Petmate, "a.petmate", kUpper},
+        RoundTripCase{"petmate_lower", ArtFormat::Petmate, ArtFormat::Petmate, "a.petmate", kLower},
+        RoundTripCase{"c_array_upper", ArtFormat::CArray, ArtFormat::CArray, "a.c", kUpper},
+        RoundTripCase{"c_array_lower", ArtFormat::CArray, ArtFormat::CArray, "a.c", kLower},
+        RoundTripCase{"seq_upper", ArtFormat::Seq, ArtFormat::Seq, "a.seq", kUpper},
+        RoundTripCase{"seq_lower", ArtFormat::Seq, ArtFormat::Seq, "a.seq", kLower},
+        RoundTripCase{"screen_upper", ArtFormat::Screen, ArtFormat::Screen, "a.bin", kUpper},
+        RoundTripCase{"screen_lower", ArtFormat::Screen, ArtFormat::Screen, "a.bin", kLower},
+        RoundTripCase{"screen_prg_upper", ArtFormat::ScreenPrg, ArtFormat::Screen, "a.prg", kUpper},
+        RoundTripCase{"screen_prg_lower", ArtFormat::ScreenPrg, ArtFormat::Screen, "a.prg", kLower},
+        // Auto knows each written form again by its content or its name.
+        RoundTripCase{"petmate_auto", ArtFormat::Petmate, ArtFormat::Auto, "a.json", kUpper},
+        RoundTripCase{"c_array_auto", ArtFormat::CArray, ArtFormat::Auto, "a.h", kUpper},
+        RoundTripCase{"seq_auto", ArtFormat::Seq, ArtFormat::Auto, "a.seq", kLower}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+Bytes one_name(Bytes bytes) {
+  bytes.resize(16, 0x20);
+  return bytes;
+}
+
+struct NoticeCase {
+  const char* name;
+  ArtFormat format;
+  Bytes names;
+  std::vector<std::string> notices;
+};
+
+class WrittenFormsSayWhatTheyCannotCarry : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(WrittenFormsSayWhatTheyCannotCarry, WithTheNamesLine) {
+  ArtWriting writing;
+  writing.format = GetParam().format;
+  EXPECT_EQ(write_art(GetParam().names, writing).notices, GetParam().notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, WrittenFormsSayWhatTheyCannotCarry,
+    ::testing::Values(
+        NoticeCase{"petmate_second_code_of_a_glyph",
+                   ArtFormat::Petmate,
+                   one_name({'A', 0x61}),
+                   {"the name on line 1 holds $61, which the petmate form cannot carry; --art "
+                    "writes it as screen code $41, which reads back as $c1\n"}},
+        NoticeCase{"c_array_control_code",
+                   ArtFormat::CArray,
+                   one_name({0x05}),
+                   {"the name on line 1 holds $05, which the c-array form cannot carry; --art "
+                    "writes it as a blank ($20)\n"}},
+        NoticeCase{"seq_control_code_and_second_code",
+                   ArtFormat::Seq,
+                   one_name({0x12, 0xE1}),
+                   {"the name on line 1 holds $12, which the seq form cannot carry; --art writes "
+                    "it as a blank ($20)\n",
+                    "the name on line 1 holds $e1, which the seq form cannot carry; --art writes "
+                    "it as itself, which reads back as $a1\n"}},
+        NoticeCase{"screen_width",
+                   ArtFormat::Screen,
+                   one_name({'A'}),
+                   {"a screen dump does not hold its width: read it back with --width 16\n"}},
+        NoticeCase{"typed_carries_every_byte", ArtFormat::Typed, one_name({0x05, 0x0D, 0x61}), {}}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+TEST(WrittenForms, SeqStartsWithTheSetAndEndsEachNameWithAReturn) {
+  ArtWriting writing;
+  writing.format = ArtFormat::Seq;
+  Bytes wanted{0x8E, 'A', 'B'};
+  wanted.resize(17, 0x20);
+  wanted.push_back(0x0D);
+  EXPECT_EQ(write_art(one_name({'A', 'B'}), writing).bytes, wanted);
+  writing.set = list::CharacterSet::LowerUpper;
+  wanted[0] = 0x0E;
+  EXPECT_EQ(write_art(one_name({'A', 'B'}), writing).bytes, wanted);
+}
+
+TEST(WrittenForms, ScreenPrgLoadsAtScreenMemory) {
+  ArtWriting writing;
+  writing.format = ArtFormat::ScreenPrg;
+  const Bytes bytes = write_art(one_name({'A'}), writing).bytes;
+  ASSERT_EQ(bytes.size(), 18u);
+  EXPECT_EQ(bytes[0], 0x00);
+  EXPECT_EQ(bytes[1], 0x04);
+  EXPECT_EQ(bytes[2], 0x01);  // screen code of A
+}
+
+std::string text_of(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(WrittenForms, AsmIsALabelAndOneDataLineANameInEachSyntax) {
+  Bytes names = one_name({'A', 0xC1});
+  const Bytes second = one_name({'Z'});
+  names.insert(names.end(), second.begin(), second.end());
+  ArtWriting writing;
+  writing.format = ArtFormat::Asm;
+  writing.syntax = AsmSyntax::Kickass;
+  const std::string blanks = ",$20,$20,$20,$20,$20,$20,$20,$20,$20,$20,$20,$20,$20,$20";
+  EXPECT_EQ(text_of(write_art(names, writing).bytes),
+            "// 2 directory names, 16 screen codes a name\n"
+            "dirart:\n"
+            "        .byte $01,$41" + blanks + "\n"
+            "        .byte $1a,$20" + blanks + "\n");
+  writing.code_mode = CodeMode::Petscii;
+  writing.syntax = AsmSyntax::Acme;
+  EXPECT_EQ(text_of(write_art(names, writing).bytes),
+            "; 2 directory names, 16 PETSCII codes a name\n"
+            "dirart\n"
+            "        !byte $41,$c1" + blanks + "\n"
+            "        !byte $5a,$20" + blanks + "\n");
+  EXPECT_EQ(asm_syntax_named("64tass"), AsmSyntax::Tass64);
+  EXPECT_EQ(asm_syntax_named("kickassembler"), std::nullopt);
+}
+
+TEST(WrittenForms, TheTableNamesTheFormsEachSideTakes) {
+  EXPECT_EQ(art_format_names(), (std::vector<std::string>{"auto", "typed", "numbers", "binary",
+                                                          "petmate", "c-array", "screen", "seq",
+                                                          "png"}));
+  EXPECT_EQ(written_art_format_names(),
+            (std::vector<std::string>{"typed", "numbers", "petmate", "c-array", "screen",
+                                      "screen-prg", "seq", "asm"}));
+  for (const ArtFormat binary : {ArtFormat::Seq, ArtFormat::Screen, ArtFormat::ScreenPrg}) {
+    EXPECT_TRUE(is_binary_format(binary)) << art_format_name(binary);
+  }
+  for (const ArtFormat text : {ArtFormat::Typed, ArtFormat::Numbers, ArtFormat::Petmate,
+                               ArtFormat::CArray, ArtFormat::Asm}) {
+    EXPECT_FALSE(is_binary_format(text)) << art_format_name(text);
+  }
+}
+
+}  // namespace written
 
 }  // namespace
 }  // namespace namequilt
