@@ -62,42 +62,43 @@ struct Box {
   int left = 0, top = 0, width = 0, height = 0;
 };
 
-// The picture inside its border: the rows and columns of the corner's
-// colour all round. The whole picture when its edges are not of one colour,
-// or the picture is.
-Box inside_border(const RgbPicture& picture) {
-  const PixelKey corner = key_of(picture.pixels[0]);
-  const Box whole{0, 0, picture.width, picture.height};
-  for (int x = 0; x < picture.width; ++x) {
-    if (key_of(picture.pixels[static_cast<std::size_t>(x)]) != corner ||
-        key_of(picture.pixels[static_cast<std::size_t>(picture.height - 1) * picture.width + x]) !=
-            corner)
-      return whole;
+list::Rgb pixel(const RgbPicture& picture, int x, int y) {
+  return picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                        static_cast<std::size_t>(x)];
+}
+
+bool operator==(const Box& a, const Box& b) {
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
+// The part of `box` inside its border: the rows and columns of the corner's
+// colour all round. The box itself when its edges are not of one colour, or
+// the whole box is.
+Box inside_border(const RgbPicture& picture, const Box& box) {
+  const PixelKey corner = key_of(pixel(picture, box.left, box.top));
+  const int right_edge = box.left + box.width - 1, bottom_edge = box.top + box.height - 1;
+  for (int x = box.left; x <= right_edge; ++x) {
+    if (key_of(pixel(picture, x, box.top)) != corner ||
+        key_of(pixel(picture, x, bottom_edge)) != corner)
+      return box;
   }
-  for (int y = 0; y < picture.height; ++y) {
-    if (key_of(picture.pixels[static_cast<std::size_t>(y) * picture.width]) != corner ||
-        key_of(picture.pixels[static_cast<std::size_t>(y) * picture.width + picture.width - 1]) !=
-            corner)
-      return whole;
+  for (int y = box.top; y <= bottom_edge; ++y) {
+    if (key_of(pixel(picture, box.left, y)) != corner ||
+        key_of(pixel(picture, right_edge, y)) != corner)
+      return box;
   }
-  int left = picture.width, right = -1, top = picture.height, bottom = -1;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      if (key_of(picture.pixels[static_cast<std::size_t>(y) * picture.width + x]) == corner)
-        continue;
+  int left = right_edge + 1, right = -1, top = bottom_edge + 1, bottom = -1;
+  for (int y = box.top; y <= bottom_edge; ++y) {
+    for (int x = box.left; x <= right_edge; ++x) {
+      if (key_of(pixel(picture, x, y)) == corner) continue;
       left = std::min(left, x);
       right = std::max(right, x);
       top = std::min(top, y);
       bottom = std::max(bottom, y);
     }
   }
-  if (right < 0) return whole;
+  if (right < 0) return box;
   return Box{left, top, right - left + 1, bottom - top + 1};
-}
-
-list::Rgb pixel(const RgbPicture& picture, int x, int y) {
-  return picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                        static_cast<std::size_t>(x)];
 }
 
 PixelKey commonest_colour(const RgbPicture& picture, const Box& box) {
@@ -206,19 +207,20 @@ EditorFile read_picture(const RgbPicture& picture, std::string_view file_name,
                         const PictureMatching& matching, list::CharacterSet set,
                         const std::optional<EditorArea>& area) {
   if (picture.width < 1 || picture.height < 1) fail_editor_file(file_name, "the picture is empty");
-  // The border is cropped unless it is the art's own background reaching
-  // the picture's edge: of the background's colour, or leaving no whole
-  // cells inside it.
-  const Box whole{0, 0, picture.width, picture.height};
-  Box box = inside_border(picture);
-  const PixelKey corner = key_of(picture.pixels[0]);
-  const PixelKey background_inside =
-      matching.background ? key_of(*matching.background) : commonest_colour(picture, box);
-  int scale = cell_scale(picture, box);
-  if (corner == background_inside || scale == 0) {
-    box = whole;
-    scale = cell_scale(picture, box);
+  // Borders are cropped, one inside the other (a screenshot's frame round a
+  // C64's border), until what is left is framed by the art's own background
+  // or would be no whole cells.
+  Box box{0, 0, picture.width, picture.height};
+  while (true) {
+    const Box inner = inside_border(picture, box);
+    if (inner == box) break;
+    const PixelKey ring = key_of(pixel(picture, box.left, box.top));
+    const PixelKey background_inside =
+        matching.background ? key_of(*matching.background) : commonest_colour(picture, inner);
+    if (ring == background_inside || cell_scale(picture, inner) == 0) break;
+    box = inner;
   }
+  const int scale = cell_scale(picture, box);
   if (scale == 0) {
     fail_editor_file(file_name,
                      "the art is %dx%d pixels (at x %d, y %d of the picture), which is no whole "

@@ -48,7 +48,8 @@ RgbPicture draw(const Drawing& d) {
     for (int x = 0; x < d.columns * 8; ++x) {
       const std::uint8_t code = d.codes[static_cast<std::size_t>(y / 8 * d.columns + x / 8)];
       const list::Glyph& glyph = list::screen_code_glyph(code & 0x7F, d.set);
-      const bool ink = ((glyph[static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1) != (code >= 0x80);
+      const bool ink =
+          ((glyph[static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1) != (code >= 0x80);
       for (int sy = 0; sy < d.scale; ++sy) {
         for (int sx = 0; sx < d.scale; ++sx) {
           const int px = (d.border * 8 + x) * d.scale + sx, py = (d.border * 8 + y) * d.scale + sy;
@@ -69,8 +70,8 @@ std::vector<std::uint8_t> codes_read(const EditorFile& file) {
 
 // Codes whose glyphs no other code of the set shares, plain and reverse.
 std::vector<std::uint8_t> distinct_codes() {
-  return {0x01, 0x02, 0x13, 0x31, 0x3A, 0x51, 0x55, 0x49, 0x81, 0x8F, 0x20, 0x1A,
-          0x4A, 0x4B, 0x57, 0x58};
+  return {0x01, 0x02, 0x13, 0x31, 0x3A, 0x51, 0x55, 0x49,
+          0x81, 0x8F, 0x20, 0x1A, 0x4A, 0x4B, 0x57, 0x58};
 }
 
 struct DrawingCase {
@@ -139,7 +140,8 @@ RgbPicture with_noise(RgbPicture picture, int cell_x, int cell_y, int scale) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       for (int s = 0; s < scale * scale; ++s) {
-        const int px = (cell_x * 8 + x) * scale + s % scale, py = (cell_y * 8 + y) * scale + s / scale;
+        const int px = (cell_x * 8 + x) * scale + s % scale,
+                  py = (cell_y * 8 + y) * scale + s / scale;
         picture.pixels[static_cast<std::size_t>(py) * picture.width + px] =
             (x + y) % 2 == 0 ? kWhite : kBlue;
       }

@@ -147,7 +147,6 @@ TEST(ArtForms, NamesOnTheCommandLine) {
   }
 }
 
-
 namespace written {
 
 constexpr std::uint8_t kPadding = 0xA0;
@@ -206,7 +205,8 @@ TEST_P(WrittenFormsReadBack, ToTheSameRowsByteForByte) {
   const ArtRows rows = read_art(art.bytes, c.file_name, reading);
   // The typed form keeps a short name's padding; the others write blanks.
   Bytes wanted = names;
-  if (c.written != ArtFormat::Typed) std::replace(wanted.begin(), wanted.end(), kPadding, Bytes::value_type{0x20});
+  if (c.written != ArtFormat::Typed)
+    std::replace(wanted.begin(), wanted.end(), kPadding, Bytes::value_type{0x20});
   EXPECT_EQ(rows.rows, wanted);
   // A screen dump holds no set, and says so.
   if (is_editor_format(c.read) && c.read != ArtFormat::Screen) {
@@ -238,7 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"petmate_auto", ArtFormat::Petmate, ArtFormat::Auto, "a.json", kUpper},
         RoundTripCase{"c_array_auto", ArtFormat::CArray, ArtFormat::Auto, "a.h", kUpper},
         RoundTripCase{"seq_auto", ArtFormat::Seq, ArtFormat::Auto, "a.seq", kLower}),
-    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+      return std::string(info.param.name);
+    });
 
 Bytes one_name(Bytes bytes) {
   bytes.resize(16, 0x20);
@@ -324,23 +326,29 @@ TEST(WrittenForms, AsmIsALabelAndOneDataLineANameInEachSyntax) {
   EXPECT_EQ(text_of(write_art(names, writing).bytes),
             "// 2 directory names, 16 screen codes a name\n"
             "dirart:\n"
-            "        .byte $01,$41" + blanks + "\n"
-            "        .byte $1a,$20" + blanks + "\n");
+            "        .byte $01,$41" +
+                blanks +
+                "\n"
+                "        .byte $1a,$20" +
+                blanks + "\n");
   writing.code_mode = CodeMode::Petscii;
   writing.syntax = AsmSyntax::Acme;
   EXPECT_EQ(text_of(write_art(names, writing).bytes),
             "; 2 directory names, 16 PETSCII codes a name\n"
             "dirart\n"
-            "        !byte $41,$c1" + blanks + "\n"
-            "        !byte $5a,$20" + blanks + "\n");
+            "        !byte $41,$c1" +
+                blanks +
+                "\n"
+                "        !byte $5a,$20" +
+                blanks + "\n");
   EXPECT_EQ(asm_syntax_named("64tass"), AsmSyntax::Tass64);
   EXPECT_EQ(asm_syntax_named("kickassembler"), std::nullopt);
 }
 
 TEST(WrittenForms, TheTableNamesTheFormsEachSideTakes) {
-  EXPECT_EQ(art_format_names(), (std::vector<std::string>{"auto", "typed", "numbers", "binary",
-                                                          "petmate", "c-array", "screen", "seq",
-                                                          "png"}));
+  EXPECT_EQ(art_format_names(),
+            (std::vector<std::string>{"auto", "typed", "numbers", "binary", "petmate", "c-array",
+                                      "screen", "seq", "png"}));
   EXPECT_EQ(written_art_format_names(),
             (std::vector<std::string>{"typed", "numbers", "petmate", "c-array", "screen",
                                       "screen-prg", "seq", "asm"}));

@@ -60,27 +60,42 @@ TEST_P(SeqStreams, AreReadAsTheScreenEditorPrintsThem) {
 INSTANTIATE_TEST_SUITE_P(
     ControlCodesAndSets, SeqStreams,
     ::testing::Values(
-        StreamCase{"lines_ended_by_returns", "\x8E" "AB\rCD\r", rows({"AB", "CD"}), false},
+        StreamCase{"lines_ended_by_returns",
+                   "\x8E"
+                   "AB\rCD\r",
+                   rows({"AB", "CD"}), false},
         StreamCase{"the_last_line_without_a_return", "AB\rCD", rows({"AB", "CD"}), false},
-        StreamCase{"first_byte_0e_is_the_lower_set", "\x0E" "AB\r", rows({"AB"}), true},
-        StreamCase{"a_later_switch_sets_the_screen", "\x0E" "AB\r\x8E" "C\r", rows({"AB", "C"}),
-                   false},
+        StreamCase{"first_byte_0e_is_the_lower_set",
+                   "\x0E"
+                   "AB\r",
+                   rows({"AB"}), true},
+        StreamCase{"a_later_switch_sets_the_screen",
+                   "\x0E"
+                   "AB\r\x8E"
+                   "C\r",
+                   rows({"AB", "C"}), false},
         StreamCase{"cursor_moves", "ABC\x9D\x9DX\x11\x1D\x1DY\x91Z", rows({"AXC  Z", "    Y"}),
                    false},
         StreamCase{"clear_starts_over", "OLD\rLINES\r\x93NEW", rows({"NEW"}), false},
         StreamCase{"home_prints_over_the_first_row", "AAAA\rB\x13X", rows({"XAAA", "B"}), false},
-        StreamCase{"delete_and_insert", "ABD\x9D\x94" "C\x14\x14", rows({"AD"}), false},
-        StreamCase{"blank_lines_and_printed_blanks_count", "A\r\r  \r", rows({"A", "", ""}),
-                   false},
-        StreamCase{"quotes_print_as_themselves", "\"A\"", rows({"\"A\""}),
-                   false},
+        StreamCase{"delete_and_insert",
+                   "ABD\x9D\x94"
+                   "C\x14\x14",
+                   rows({"AD"}), false},
+        StreamCase{"blank_lines_and_printed_blanks_count", "A\r\r  \r", rows({"A", "", ""}), false},
+        StreamCase{"quotes_print_as_themselves", "\"A\"", rows({"\"A\""}), false},
         StreamCase{"empty_stream", "", Bytes{}, false}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 TEST(SeqStreamColours, GiveTheColourNoticeAsWorkspacesDo) {
   // Colour codes alone: one colour is no loss.
-  EXPECT_TRUE(read_stream("\x05" "AB\rCD").notices.empty());
-  const ArtRows art = read_stream("\x05" "AB\r\x1C" "CD");
+  EXPECT_TRUE(read_stream("\x05"
+                          "AB\rCD")
+                  .notices.empty());
+  const ArtRows art = read_stream(
+      "\x05"
+      "AB\r\x1C"
+      "CD");
   EXPECT_EQ(art.rows, rows({"AB", "CD"}));
   EXPECT_EQ(art.notices,
             std::vector<std::string>{"art.seq: the selected cells use more than one colour; a "
@@ -88,10 +103,18 @@ TEST(SeqStreamColours, GiveTheColourNoticeAsWorkspacesDo) {
 }
 
 TEST(SeqStreamReverse, CellsAreRefusedWithTheirPositionOrTakenPlain) {
-  EXPECT_STOPS_WITH(read_stream("AB\x12" "C\x92" "D"), Stream::Out,
+  EXPECT_STOPS_WITH(read_stream("AB\x12"
+                                "C\x92"
+                                "D"),
+                    Stream::Out,
                     "art.seq: frame 1, x 2, y 0: reverse cell (screen code $83) cannot stand in a "
                     "name; --reverse=plain takes it as its plain character\n");
-  EXPECT_EQ(read_stream("AB\x12" "C\x92" "D", ReverseCells::Plain).rows, rows({"ABCD"}));
+  EXPECT_EQ(read_stream("AB\x12"
+                        "C\x92"
+                        "D",
+                        ReverseCells::Plain)
+                .rows,
+            rows({"ABCD"}));
   // In quote mode a control code prints as its reverse glyph.
   EXPECT_STOPS_WITH(read_stream("\"\x05"), Stream::Out,
                     "art.seq: frame 1, x 1, y 0: reverse cell (screen code $85) cannot stand in a "
