@@ -1,5 +1,7 @@
 #include "art/code_rules.h"
 
+#include <cstdio>
+
 #include "art/art_buffer.h"
 #include "base/messages.h"
 
@@ -14,13 +16,24 @@ int column_of(std::size_t index) {
   return static_cast<int>(index % kRowLength) + 1;
 }
 
+// Stops the run at the illegal byte `index` of the art, named by its row and
+// column, which also make the failure's place.
+[[noreturn]] void refuse_byte(const char* what, std::uint8_t code, std::size_t index) {
+  char text[80];
+  std::snprintf(text, sizeof text, "Art contains illegal %s $%02x in filename %i, char %i\n", what,
+                code, row_of(index), column_of(index));
+  Failure failure{Stream::Out, text};
+  failure.place.row = static_cast<std::size_t>(row_of(index));
+  failure.place.cell = static_cast<std::size_t>(column_of(index));
+  throw failure;
+}
+
 }  // namespace
 
 void check_petscii_art(std::span<const std::uint8_t> art) {
   for (std::size_t i = 0; i < art.size(); ++i) {
     if (!is_legal_petscii(art[i])) {
-      quit_with_format("Art contains illegal petscii code $%02x in filename %i, char %i\n", art[i],
-                       row_of(i), column_of(i));
+      refuse_byte("petscii code", art[i], i);
     }
   }
 }
@@ -29,8 +42,7 @@ void convert_screencode_art(std::span<std::uint8_t> art) {
   for (std::size_t i = 0; i < art.size(); ++i) {
     const auto petscii = screencode_to_petscii(art[i]);
     if (!petscii) {
-      quit_with_format("Art contains illegal screencode $%02x in filename %i, char %i\n", art[i],
-                       row_of(i), column_of(i));
+      refuse_byte("screencode", art[i], i);
     }
     art[i] = *petscii;
   }

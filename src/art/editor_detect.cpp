@@ -4,10 +4,11 @@
 #include <cctype>
 #include <string_view>
 
+#include "art/art_buffer.h"
+
 namespace namequilt {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kFramebufsKey = "\"framebufs\"";
 constexpr std::string_view kFramePrefix = "frame";
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
@@ -17,7 +18,8 @@ bool is_blank(char c) {
 }
 
 bool looks_like_petmate(std::string_view text) {
-  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    text.remove_prefix(kByteOrderMark.size());
   const auto first = std::find_if_not(text.begin(), text.end(), is_blank);
   return first != text.end() && *first == '{' && text.find(kFramebufsKey) != std::string_view::npos;
 }

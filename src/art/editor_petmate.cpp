@@ -1,6 +1,8 @@
 #include "art/editor_petmate.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -30,8 +32,58 @@ std::string broken_json_text(const Json::parse_error& error) {
   return "byte " + std::to_string(error.byte);
 }
 
+// The most values (objects, lists, keys, numbers, strings) a workspace may
+// hold. The library's tree takes 13 to 29 times the file's size, and running
+// out of memory inside it cannot be reported, so the values are counted before
+// any tree is built. A 40x25 screen holds about 5,000; this is 1,000 of them.
+constexpr std::size_t kMostJsonValues = 5'000'000;
+
+// Counts the values the tree would hold, as the library parses; stops once
+// there are more than kMostJsonValues.
+struct JsonValueCount {
+  std::size_t values = 0;
+  bool add() { return ++values <= kMostJsonValues; }
+  bool null() { return add(); }
+  bool boolean(bool) { return add(); }
+  bool number_integer(Json::number_integer_t) { return add(); }
+  bool number_unsigned(Json::number_unsigned_t) { return add(); }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return add(); }
+  bool string(Json::string_t&) { return add(); }
+  bool binary(Json::binary_t&) { return add(); }
+  bool start_object(std::size_t) { return add(); }
+  bool key(Json::string_t&) { return add(); }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return add(); }
+  bool end_array() { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
+  }
+};
+
+// The library takes a NUL byte for the end of the input, so whatever follows
+// the value would pass unseen: a NUL anywhere after it is refused where it is.
+void refuse_nul_byte(std::span<const std::uint8_t> bytes, std::string_view file_name) {
+  const auto nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  if (nul == bytes.end()) return;
+  const auto line_start = std::find(std::make_reverse_iterator(nul), bytes.rend(), '\n').base();
+  const auto line = 1 + std::count(bytes.begin(), nul, '\n');
+  fail_editor_file(file_name,
+                   "broken JSON at line %lld, column %lld: a NUL byte after the JSON value",
+                   static_cast<long long>(line), static_cast<long long>(nul - line_start + 1));
+}
+
 Json parse_workspace(std::span<const std::uint8_t> bytes, std::string_view file_name) {
   try {
+    // Broken JSON stops the count where the tree's parse below stops and
+    // reports it.
+    JsonValueCount count;
+    if (Json::sax_parse(bytes.begin(), bytes.end(), &count)) {
+      refuse_nul_byte(bytes, file_name);
+    } else if (count.values > kMostJsonValues) {
+      fail_editor_file(file_name,
+                       "the workspace holds more than %zu JSON values, more than is read",
+                       kMostJsonValues);
+    }
     return Json::parse(bytes.begin(), bytes.end());
   } catch (const Json::parse_error& error) {
     fail_editor_file(file_name, "broken JSON at %s", broken_json_text(error).c_str());

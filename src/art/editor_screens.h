@@ -13,6 +13,7 @@
 
 #include "art/art_buffer.h"
 #include "base/messages.h"
+#include "c64/screen.h"
 
 namespace namequilt {
 
@@ -76,7 +77,7 @@ struct EditorArt {
   std::vector<std::string> notices;
 };
 
-inline constexpr std::uint8_t kBlankScreencode = 0x20;
+inline constexpr std::uint8_t kBlankScreencode = list::kBlankScreenCode;
 
 // Picks the frame and area and checks them against the screen: a screen
 // without an area is taken whole when it is at most 16 wide; reverse cells are

@@ -13,7 +13,7 @@ namespace {
 
 // No screen code converts to the name padding, which is no legal PETSCII code
 // in a name; it marks the screen codes that have no conversion.
-constexpr std::uint8_t kNoConversion = 0xA0;
+constexpr std::uint8_t kNoConversion = kNamePadding;
 
 using CodeTable = std::array<std::uint8_t, 256>;
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "art/art_buffer.h"
 #include "base/messages.h"
 
 namespace namequilt {
 namespace {
 
 constexpr unsigned kByteLimit = 256;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A token shown in a message is cut to this many bytes.
 constexpr std::size_t kShownTokenLength = 24;
 
@@ -56,17 +56,7 @@ void for_each_token(std::span<const std::uint8_t> text, Visit&& visit) {
 }
 
 std::string shown_token(std::string_view token) {
-  std::string shown;
-  for (const char c : token.substr(0, kShownTokenLength)) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x20 && byte != 0x7F) {  // UTF-8 shows as it is
-      shown += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      shown += escape;
-    }
-  }
+  std::string shown = printable_text(token.substr(0, kShownTokenLength));
   if (token.size() > kShownTokenLength) shown += "...";
   return shown;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "art/art_buffer.h"
 #include "art/code_rules.h"
 #include "base/messages.h"
 #include "c64/charset.h"
@@ -16,9 +17,6 @@
 
 namespace namequilt {
 namespace {
-
-constexpr std::uint8_t kNamePadding = 0xA0;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Control codes by the names listing converters write them with.
 struct NamedCode {

@@ -36,20 +36,77 @@ void report_system_error(std::string_view text, int error_number) {
   line += ": ";
   line += std::strerror(error_number);
   line += '\n';
-  throw Failure{Stream::Err, std::move(line)};
+  Failure failure{Stream::Err, std::move(line)};
+  failure.kind = FailureKind::SystemError;
+  throw failure;
 }
 
 Failure in_context(const Failure& failure, std::string_view context) {
   std::string text(context);
   text += ": ";
   text += failure.text;
-  return Failure{failure.stream, std::move(text), failure.status};
+  Failure in_file{failure.stream, std::move(text), failure.status};
+  in_file.kind = failure.kind;
+  in_file.place = failure.place;
+  if (in_file.place.file.empty()) in_file.place.file = std::string(context);
+  return in_file;
 }
 
-void print_failure(const Failure& failure) {
-  std::FILE* stream = failure.stream == Stream::Out ? stdout : stderr;
-  std::fwrite(failure.text.data(), 1, failure.text.size(), stream);
-  std::fflush(stream);
+namespace {
+
+// The length of the printable UTF-8 character at the start of `text`, or 0
+// when it starts with a control or with a byte that begins no such character.
+std::size_t printable_utf8_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string printable_text(std::string_view text, Shown shown) {
+  std::string printable;
+  printable.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (shown == Shown::Ascii) {
+      length = byte >= 0x20 && byte < 0x7F && byte != '\\' ? 1 : 0;
+    } else {
+      length = byte == '\n' ? 1 : printable_utf8_length(text.substr(i));
+    }
+    if (length > 0) {
+      printable.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned{byte});
+    printable += escaped;
+    ++i;
+  }
+  return printable;
 }
 
 }  // namespace namequilt

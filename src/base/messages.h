@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -26,14 +27,35 @@ namespace namequilt {
 enum class Stream { Out, Err };
 
 inline constexpr int kFailureStatus = 1;
+// The exit status of a command-line error, for the tools whose command line
+// follows the argument-parsing library's convention.
+inline constexpr int kCommandLineStatus = 2;
+
+// Which of namequilt's forms a failure takes: a message (a line or a
+// formatted one), or a system error, which names the C library's reason.
+enum class FailureKind { Message, SystemError };
+
+// Where a failure is, as far as it is known: the file, a line and column of
+// a text, a row and cell of the art (each counted from 1; 0 where unknown).
+// Tools show it in the text; a page can point at it.
+struct FailurePlace {
+  std::string file;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  std::size_t row = 0;
+  std::size_t cell = 0;
+};
 
 // What the user sees when a run fails: the full text (with its line feed), the
-// stream it goes to and the exit status. A std::runtime_error, so that code
-// which knows nothing of the tools still sees a failure with its text.
+// stream namequilt's interface gives it, the exit status, its kind and place.
+// A std::runtime_error, so that code which knows nothing of the tools still
+// sees a failure with its text.
 struct Failure : std::runtime_error {
   Stream stream;
   std::string text;
   int status;
+  FailureKind kind = FailureKind::Message;
+  FailurePlace place;
   Failure(Stream failure_stream, std::string failure_text, int exit_status = kFailureStatus)
       : std::runtime_error(failure_text),
         stream(failure_stream),
@@ -57,7 +79,29 @@ std::string format_text(const char* format, std::va_list args);
 // The same failure with "context: " before its text, e.g. the file it is about.
 Failure in_context(const Failure& failure, std::string_view context);
 
-// Writes a failure to its stream; used by `main`.
-void print_failure(const Failure& failure);
+// How printable_text shows bytes.
+enum class Shown {
+  // Printable UTF-8 and the line feed as they are; every other byte (C0 and
+  // C1 controls, DEL, bytes that are no UTF-8) escaped. For whole messages.
+  Utf8,
+  // Printable ASCII alone as it is; every other byte and the backslash
+  // escaped, so that the text can be told exactly. For arguments quoted in
+  // messages.
+  Ascii,
+};
+
+// `text` as every message shows it: bytes that are not printable as "\xHH",
+// so that nothing from a file or an argument can send a terminal control.
+std::string printable_text(std::string_view text, Shown shown = Shown::Utf8);
+
+// Runs `step`; a failure it raises gets `context` (a file name) before its text.
+template <typename Step>
+auto with_context(std::string_view context, Step&& step) {
+  try {
+    return step();
+  } catch (const Failure& failure) {
+    throw in_context(failure, context);
+  }
+}
 
 }  // namespace namequilt

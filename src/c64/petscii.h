@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "c64/screen_codes.h"
+
 namespace namequilt::list {
 
 inline constexpr std::uint8_t kBlank = 0x20;
 inline constexpr std::uint8_t kQuote = 0x22;
-inline constexpr std::uint8_t kPadding = 0xA0;  // ends a name; a shifted blank
+inline constexpr std::uint8_t kPadding = kNamePadding;  // ends a name; a shifted blank
 inline constexpr std::uint8_t kReturn = 0x0D;
 inline constexpr std::uint8_t kShiftedReturn = 0x8D;
 inline constexpr std::uint8_t kDelete = 0x14;

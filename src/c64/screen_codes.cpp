@@ -5,7 +5,6 @@ namespace {
 
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kShiftedCarriageReturn = 0x8D;
-constexpr std::uint8_t kNamePadding = 0xA0;
 // The screen code of pi, whose PETSCII code is $FF rather than the $DE the
 // add-$80 rule would give.
 constexpr std::uint8_t kScreencodePi = 0x5E;

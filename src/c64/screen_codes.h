@@ -7,6 +7,10 @@
 
 namespace namequilt {
 
+// The shifted blank, with which the drive pads names to 16 bytes; no name
+// can hold it as a character.
+inline constexpr std::uint8_t kNamePadding = 0xA0;
+
 // False for the codes a name cannot hold: the carriage returns $0D and $8D and
 // the name padding $A0.
 bool is_legal_petscii(std::uint8_t code);

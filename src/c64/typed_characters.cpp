@@ -11,8 +11,6 @@
 namespace namequilt {
 namespace {
 
-constexpr std::uint8_t kNamePadding = 0xA0;
-
 // The character table read backwards: code point -> screen code, per set.
 // Plain ASCII, most of what is typed, is looked up directly; the rest in a
 // sorted list.

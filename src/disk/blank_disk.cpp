@@ -4,17 +4,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include "c64/screen_codes.h"
+
 namespace namequilt {
 namespace {
 
-constexpr std::uint8_t kPadding = 0xA0;
 constexpr std::uint8_t kNoError = 0x01;
 // After the name: two padding bytes; after the DOS type: four.
 constexpr std::size_t kPaddingAfterName = 2;
 constexpr std::size_t kPaddingAfterDosType = 4;
 
 void write_padded(std::span<std::uint8_t> field, std::span<const std::uint8_t> text) {
-  for (std::size_t i = 0; i < field.size(); ++i) field[i] = i < text.size() ? text[i] : kPadding;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    field[i] = i < text.size() ? text[i] : kNamePadding;
 }
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {

@@ -23,7 +23,7 @@ constexpr const char* kBadLinkFormat = "Directory contains invalid T/S link to %
 ChainWalk start_chain_walk(const DiskImage& image) {
   ChainWalk walk;
   walk.visited[static_cast<std::size_t>(walk.current)] = false;
-  walk.current = image.format->first_directory_sector;
+  walk.current = first_directory_sector(image).sector;
   walk.visited[static_cast<std::size_t>(walk.current)] = true;
   return walk;
 }
@@ -43,28 +43,46 @@ void follow_chain_link(DiskImage& image, ChainWalk& walk) {
   walk.visited[static_cast<std::size_t>(next)] = true;
 }
 
-void grow_chain(DiskImage& image, ChainWalk& walk) {
+Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> reclaimable) {
   const DiskFormat& format = *image.format;
   const int track = format.directory_track;
   const int sectors = format.directory_sectors();
-  for (int step = 1; step < sectors; ++step) {
-    const int candidate = (walk.current + step * format.directory_interleave) % sectors;
-    if (candidate == format.header_sector || walk.visited[static_cast<std::size_t>(candidate)] ||
-        !bam_sector_is_free(image, track, candidate) ||
-        sector_is_unreadable(image, track, candidate)) {
-      continue;
+  const auto may_take = [&](int candidate) {
+    return candidate != format.header_sector &&
+           !walk.visited[static_cast<std::size_t>(candidate)] &&
+           !sector_is_unreadable(image, track, candidate);
+  };
+  const auto is_free = [&](int candidate) { return bam_sector_is_free(image, track, candidate); };
+  const auto is_reclaimable = [&](int candidate) {
+    return std::find(reclaimable.begin(), reclaimable.end(), candidate) != reclaimable.end();
+  };
+  // Free sectors first, then reclaimable ones, each in the interleave's order.
+  for (const Growth kind : {Growth::Free, Growth::Reclaimed}) {
+    for (int step = 1; step < sectors; ++step) {
+      const int candidate = (walk.current + step * format.directory_interleave) % sectors;
+      if (!may_take(candidate) ||
+          !(kind == Growth::Free ? is_free(candidate) : is_reclaimable(candidate))) {
+        continue;
+      }
+      const Sector sector = directory_track_sector(image, walk.current);
+      sector[kLinkTrackOffset] = static_cast<std::uint8_t>(track);
+      sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate);
+      const Sector fresh = directory_track_sector(image, candidate);
+      std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
+      // A reclaimed sector is marked used already.
+      if (kind == Growth::Free) bam_allocate_sector(image, track, candidate);
+      walk.current = candidate;
+      walk.visited[static_cast<std::size_t>(candidate)] = true;
+      return kind;
     }
-    const Sector sector = directory_track_sector(image, walk.current);
-    sector[kLinkTrackOffset] = static_cast<std::uint8_t>(track);
-    sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate);
-    const Sector fresh = directory_track_sector(image, candidate);
-    std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-    bam_allocate_sector(image, track, candidate);
-    walk.current = candidate;
-    walk.visited[static_cast<std::size_t>(candidate)] = true;
-    return;
   }
-  quit_with_format("Not enough free sectors on track %i\n", track);
+  return Growth::None;
+}
+
+void grow_chain(DiskImage& image, ChainWalk& walk) {
+  if (try_grow_chain(image, walk, {}) == Growth::None) {
+    quit_with_format("Not enough free sectors on track %i\n", image.format->directory_track);
+  }
 }
 
 std::vector<int> directory_chain(DiskImage& image) {
@@ -80,7 +98,7 @@ std::vector<int> directory_chain(DiskImage& image) {
 DirectoryChain walk_directory_chain(const DiskImage& image) {
   VisitedSectors visited{};
   DirectoryChain chain;
-  int sector = image.format->first_directory_sector;
+  int sector = first_directory_sector(image).sector;
   while (true) {
     visited[static_cast<std::size_t>(sector)] = true;
     chain.sectors.push_back(sector);
@@ -105,6 +123,17 @@ std::string bad_chain_link_message(const BadChainLink& link) {
 std::span<std::uint8_t, kEntrySize> directory_entry(DiskImage& image, int sector,
                                                     std::size_t slot) {
   return directory_track_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+}
+
+std::span<const std::uint8_t, kEntrySize> directory_entry(const DiskImage& image, int sector,
+                                                          std::size_t slot) {
+  return directory_track_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+}
+
+std::vector<int> whole_directory_chain(const DiskImage& image) {
+  DirectoryChain chain = walk_directory_chain(image);
+  if (chain.bad_link) quit_with_format(kBadLinkFormat, chain.bad_link->track, chain.bad_link->next);
+  return std::move(chain.sectors);
 }
 
 }  // namespace namequilt

@@ -46,8 +46,16 @@ void follow_chain_link(DiskImage& image, ChainWalk& walk);
 // the chain even when a damaged BAM calls them free, so that no sector holding
 // directory entries or the BAM itself is ever wiped, and over sectors whose
 // error byte marks them unreadable, where the machine could not read the new
-// entries.
+// entries. Stops the run when no sector is left.
 void grow_chain(DiskImage& image, ChainWalk& walk);
+
+enum class Growth { Free, Reclaimed, None };
+
+// The same growth, which, when no sector is free, searches again in the same
+// order for one of `reclaimable` (sectors of the directory track that the
+// BAM marks used already and that stay so). Returns which kind of sector it
+// took, or None, leaving the image as it was, when there is none.
+Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> reclaimable);
 
 // Every sector of the chain, in order, walked to its end.
 std::vector<int> directory_chain(DiskImage& image);
@@ -76,5 +84,11 @@ std::string bad_chain_link_message(const BadChainLink& link);
 
 // Entry `slot` (0 to 7) of directory track sector `sector`, in place.
 std::span<std::uint8_t, kEntrySize> directory_entry(DiskImage& image, int sector, std::size_t slot);
+std::span<const std::uint8_t, kEntrySize> directory_entry(const DiskImage& image, int sector,
+                                                          std::size_t slot);
+
+// The sectors of the whole chain, in order; stops the run on a bad link as
+// follow_chain_link does.
+std::vector<int> whole_directory_chain(const DiskImage& image);
 
 }  // namespace namequilt

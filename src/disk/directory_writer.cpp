@@ -5,6 +5,7 @@
 
 #include "base/messages.h"
 #include "c64/typed_characters.h"
+#include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
 
 namespace namequilt {
@@ -26,18 +27,33 @@ std::string shown_name(std::span<const std::uint8_t, kEntrySize> entry) {
                     list::CharacterSet::UpperGraphics);
 }
 
+// How the chain may grow: into free sectors, and with `reclaim` into the
+// reclaimable ones too; the sectors reclaimed so far.
+struct Growing {
+  bool may_grow = true;
+  bool reclaim = false;
+  std::vector<int> reclaimable;
+  std::vector<TrackSector> reclaimed;
+};
+
 // Moves the walk on until it stands in the sector that holds entry `index`,
-// following the chain where it continues and growing it where it ends. With
-// `may_grow` false, returns false where the chain ends first.
+// following the chain where it continues and growing it where it ends. Where
+// the chain ends and `growing.may_grow` is false, returns false.
 bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index, std::size_t index,
-                   bool may_grow) {
+                   Growing& growing) {
   while (sector_index < index / kEntriesPerSector) {
     if (chain_continues(image, walk)) {
       follow_chain_link(image, walk);
-    } else if (may_grow) {
+    } else if (!growing.may_grow) {
+      return false;
+    } else if (!growing.reclaim) {
       grow_chain(image, walk);
     } else {
-      return false;
+      const Growth growth = try_grow_chain(image, walk, growing.reclaimable);
+      if (growth == Growth::None) grow_chain(image, walk);  // stops the run, as without reclaiming
+      if (growth == Growth::Reclaimed) {
+        growing.reclaimed.push_back({image.format->directory_track, walk.current});
+      }
     }
     ++sector_index;
   }
@@ -55,8 +71,10 @@ void make_new_entry(Entry entry, std::size_t slot, const EntrySettings& settings
 
 void clear_earlier_art(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
                        std::size_t from) {
+  Growing no_growth;
+  no_growth.may_grow = false;
   for (std::size_t index = from;; ++index) {
-    if (!walk_to_entry(image, walk, sector_index, index, false)) return;
+    if (!walk_to_entry(image, walk, sector_index, index, no_growth)) return;
     const Entry entry = directory_entry(image, walk.current, index % kEntriesPerSector);
     if (is_art_row(entry)) entry[kEntryTypeOffset] = kScratchedType;
   }
@@ -76,16 +94,22 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
   write_directory_art(image, art, Placement{}, EntrySettings{});
 }
 
-void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
-                         const Placement& placement, const EntrySettings& settings) {
+std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                                             const Placement& placement,
+                                             const EntrySettings& settings) {
   const std::size_t rows = art.size() / kRowLength;
   ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
+  Growing growing;
+  growing.reclaim = placement.reclaim;
+  // Found before anything is written: the rows change no chain but the
+  // directory's own.
+  if (placement.reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
 
   for (std::size_t r = 0; r < rows; ++r) {
     const std::size_t index = placement.first_entry + r;
-    walk_to_entry(image, walk, sector_index, index, true);
+    walk_to_entry(image, walk, sector_index, index, growing);
     const std::size_t slot = index % kEntriesPerSector;
     const Entry entry = directory_entry(image, walk.current, slot);
 
@@ -107,6 +131,31 @@ void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
   if (placement.clear_rest) {
     clear_earlier_art(image, walk, sector_index, placement.first_entry + rows);
   }
+  return growing.reclaimed;
+}
+
+std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
+  const DirectoryChain chain = walk_directory_chain(image);
+  if (chain.bad_link) return std::nullopt;
+  const UnreachedDirectorySectors unreached = unreached_directory_sectors(image);
+  DirectoryRoom room;
+  room.entries = chain.sectors.size() * kEntriesPerSector;
+  room.unreached_holding_bytes = unreached.holding_bytes;
+
+  DiskImage copy = image;
+  ChainWalk walk = start_chain_walk(copy);
+  for (const int sector : chain.sectors) walk.visited[static_cast<std::size_t>(sector)] = true;
+  walk.current = chain.sectors.back();
+  for (Growth growth = try_grow_chain(copy, walk, unreached.empty); growth != Growth::None;
+       growth = try_grow_chain(copy, walk, unreached.empty)) {
+    if (growth == Growth::Free) {
+      room.entries += kEntriesPerSector;
+    } else {
+      ++room.reclaimable_sectors;
+      room.reclaimable_entries += kEntriesPerSector;
+    }
+  }
+  return room;
 }
 
 }  // namespace namequilt

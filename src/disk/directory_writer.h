@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "disk/disk_image.h"
 
@@ -11,8 +13,6 @@ namespace namequilt {
 
 inline constexpr std::size_t kEntryFirstTrackOffset = 3;
 inline constexpr std::size_t kEntryBlocksOffset = 30;  // two bytes, low byte first
-inline constexpr std::uint8_t kFileTypeMask = 0x07;
-inline constexpr std::uint8_t kLockedBit = 0x40;
 inline constexpr std::uint8_t kScratchedType = 0x00;
 inline constexpr std::uint8_t kPrgType = 0x02;
 
@@ -38,6 +38,11 @@ struct Placement {
   // After the last row, art rows of an earlier run are scratched (type $00),
   // along the chain to its end.
   bool clear_rest = false;
+  // When the directory must grow and no sector of its track is free in the
+  // BAM, sectors of the track that the BAM marks used but that no chain
+  // reaches and that hold nothing (unreached_directory_sectors) are taken
+  // too, after the free ones and in the same order.
+  bool reclaim = false;
 };
 
 // What a new entry made for a row shows.
@@ -54,8 +59,24 @@ struct EntrySettings {
 void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art);
 
 // The same rules from the entry `placement` names, with new entries made as
-// `entry` says. Default settings give exactly the writing above.
-void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
-                         const Placement& placement, const EntrySettings& entry);
+// `entry` says. Default settings give exactly the writing above. Returns the
+// sectors reclaimed, in the order the chain took them.
+std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
+                                             const Placement& placement,
+                                             const EntrySettings& entry);
+
+// How many entries the directory can hold: those of the chain and those of
+// the sectors its growth can take, free ones and, apart, reclaimable ones.
+struct DirectoryRoom {
+  std::size_t entries = 0;                  // the chain's, with the free sectors' added
+  std::size_t reclaimable_sectors = 0;      // marked used, reached by no chain, holding nothing
+  std::size_t reclaimable_entries = 0;      // what they would add
+  std::size_t unreached_holding_bytes = 0;  // marked used, reached by no chain: never taken
+  bool operator==(const DirectoryRoom&) const = default;
+};
+
+// The room of the image's directory, found by growing a copy; nothing when
+// the chain has a bad link, which the writer then reports.
+std::optional<DirectoryRoom> directory_room(const DiskImage& image);
 
 }  // namespace namequilt

@@ -82,6 +82,10 @@ ConstSector header_sector(const DiskImage& image) {
   return directory_track_sector(image, image.format->header_sector);
 }
 
+TrackSector first_directory_sector(const DiskImage& image) {
+  return {image.format->directory_track, image.format->first_directory_sector};
+}
+
 // The place is looked up (and the sector checked) before its bit is
 // computed: a negative sector would otherwise shift by a negative amount.
 bool bam_sector_is_free(const DiskImage& image, int track, int sector) {

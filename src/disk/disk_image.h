@@ -23,6 +23,9 @@ inline constexpr std::size_t kEntryTypeOffset = 2;
 inline constexpr std::size_t kEntryNameOffset = 5;
 inline constexpr std::size_t kEntryNameLength = 16;
 inline constexpr std::uint8_t kFileClosedBit = 0x80;
+inline constexpr std::uint8_t kLockedBit = 0x40;
+// The file's type among DEL, SEQ, PRG, USR and REL.
+inline constexpr std::uint8_t kFileTypeBits = 0x07;
 inline constexpr std::uint8_t kClosedDelType = 0x80;
 
 inline constexpr std::size_t kDiskNameLength = 16;
@@ -59,6 +62,9 @@ ConstSector directory_track_sector(const DiskImage& image, int sector);
 
 // The header sector: disk name, ID and DOS type as the format lays them out.
 ConstSector header_sector(const DiskImage& image);
+
+// Where the directory chain starts.
+TrackSector first_directory_sector(const DiskImage& image);
 
 // BAM bit of a sector; tracks the format's BAM covers, with their own sector
 // counts; anything else throws std::out_of_range.

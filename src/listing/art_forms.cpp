@@ -18,29 +18,18 @@
 #include "c64/petscii.h"
 #include "c64/screen_codes.h"
 #include "c64/typed_characters.h"
-#include "listing/png_read.h"
 #include "listing/screen_editor.h"
 #include "listing/seq_stream.h"
 
 namespace namequilt {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 // Codes given as numbers or bytes: namequilt's row rule and code rules, with
 // the file named in a failure.
 ArtBuffer rows_of_codes(std::vector<std::uint8_t> codes, std::string_view file_name,
                         CodeMode code_mode) {
-  try {
-    return art_from_source(std::move(codes), SourceMode::Binary, code_mode);
-  } catch (const Failure& failure) {
-    throw in_context(failure, file_name);
-  }
-}
-
-// Rows of a form that has nothing to say besides them.
-ArtRows just_rows(ArtBuffer rows, ArtFormat format) {
-  return {std::move(rows), format, {}, false};
+  return with_context(
+      file_name, [&] { return art_from_source(std::move(codes), SourceMode::Binary, code_mode); });
 }
 
 // An editor file's screen as name rows: the frame and area picked, then the
@@ -52,48 +41,63 @@ ArtRows rows_of_editor_file(const EditorFile& file, std::string_view file_name,
           art.charset == EditorCharset::Lower};
 }
 
+// One reader per form; each ends in the same rows.
 using Content = std::span<const std::uint8_t>;
 
-ArtRows read_typed(Content content, std::string_view file_name, const ArtReading& reading) {
-  return just_rows(read_typed_art(content, file_name, reading.set), ArtFormat::Typed);
+ArtRows read_typed_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return {read_typed_art(content, file_name, reading.set), ArtFormat::Typed, {}, false};
 }
-ArtRows read_numbers(Content content, std::string_view file_name, const ArtReading& reading) {
-  return just_rows(
-      rows_of_codes(read_strict_numbers(content, file_name), file_name, reading.code_mode),
-      ArtFormat::Numbers);
+
+ArtRows read_number_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return {rows_of_codes(read_strict_numbers(content, file_name), file_name, reading.code_mode),
+          ArtFormat::Numbers,
+          {},
+          false};
 }
-ArtRows read_binary(Content content, std::string_view file_name, const ArtReading& reading) {
-  return just_rows(
-      rows_of_codes(Bytes(content.begin(), content.end()), file_name, reading.code_mode),
-      ArtFormat::Binary);
+
+ArtRows read_binary_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return {rows_of_codes(std::vector<std::uint8_t>(content.begin(), content.end()), file_name,
+                        reading.code_mode),
+          ArtFormat::Binary,
+          {},
+          false};
 }
-ArtRows read_petmate_form(Content content, std::string_view file_name, const ArtReading& reading) {
+
+ArtRows read_petmate_rows(Content content, std::string_view file_name, const ArtReading& reading) {
   return rows_of_editor_file(read_petmate(content, file_name), file_name, reading,
                              ArtFormat::Petmate);
 }
-ArtRows read_c_array_form(Content content, std::string_view file_name, const ArtReading& reading) {
+
+ArtRows read_c_array_rows(Content content, std::string_view file_name, const ArtReading& reading) {
   return rows_of_editor_file(read_c_array(content, file_name), file_name, reading,
                              ArtFormat::CArray);
 }
-ArtRows read_screen_form(Content content, std::string_view file_name, const ArtReading& reading) {
+
+ArtRows read_screen_rows(Content content, std::string_view file_name, const ArtReading& reading) {
   return rows_of_editor_file(read_screen_dump(content, file_name, reading.width), file_name,
                              reading, ArtFormat::Screen);
 }
-ArtRows read_seq_form(Content content, std::string_view file_name, const ArtReading& reading) {
+
+ArtRows read_seq_rows(Content content, std::string_view file_name, const ArtReading& reading) {
   return rows_of_editor_file(list::read_seq(content, file_name, reading.set), file_name, reading,
                              ArtFormat::Seq);
 }
-ArtRows read_png_form(Content content, std::string_view file_name, const ArtReading& reading) {
-  const RgbPicture picture = list::decode_png(content, file_name);
+
+ArtRows read_png_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  if (reading.decode_png == nullptr) {
+    fail_editor_file(file_name, "pictures cannot be read: built without libpng");
+  }
+  const RgbPicture picture = reading.decode_png(content, file_name);
   return rows_of_editor_file(
       read_picture(picture, file_name, reading.matching, reading.set, reading.selection.area),
       file_name, reading, ArtFormat::Png);
 }
 
-// --- The writers -------------------------------------------------------
+// --- The writers ---
 
-constexpr std::uint8_t kNamePadding = 0xA0;
-constexpr std::uint8_t kBlank = 0x20;
+using Bytes = std::vector<std::uint8_t>;
+
+using list::kBlank;
 constexpr std::uint8_t kInkColour = static_cast<std::uint8_t>(list::kTextColour);
 constexpr std::uint8_t kScreenBackground = static_cast<std::uint8_t>(list::kBackgroundColour);
 constexpr std::uint8_t kScreenBorder = static_cast<std::uint8_t>(list::kBorderColour);
@@ -142,7 +146,8 @@ struct Writer {
     for (std::uint8_t& byte : row) {
       const std::uint8_t original = byte;
       const list::CellGlyph glyph = list::petscii_glyph(original);
-      if (!is_legal_petscii(original) || list::is_control_code(original)) {
+      // A control code shows as a reverse glyph in quote mode only.
+      if (!is_legal_petscii(original) || glyph.reverse) {
         cannot_carry(line, original, "a blank ($20)");
         byte = kBlank;
         continue;
@@ -270,7 +275,7 @@ void write_seq(Writer& writer, Names names) {
   for (std::size_t i = 0; i < name_count(names); ++i) {
     Bytes row = writer.row_of(name_at(names, i));
     for (std::uint8_t& byte : row) {
-      if (!is_legal_petscii(byte) || list::is_control_code(byte)) {
+      if (!is_legal_petscii(byte) || list::petscii_glyph(byte).reverse) {
         writer.cannot_carry(i + 1, byte, "a blank ($20)");
         byte = kBlank;
         continue;
@@ -356,66 +361,54 @@ void write_asm(Writer& writer, Names names) {
   }
 }
 
-using Reader = ArtRows (*)(Content, std::string_view, const ArtReading&);
-using WriterFunction = void (*)(Writer&, Names);
-
+// The forms, in the order help texts and messages name them: each with its
+// name on the command line, how auto knows an editor file of its kind (by
+// content or name; the text forms are told apart by their tokens), its
+// reader, its writer and whether its bytes are text. A new form is its
+// reader or writer and one line here.
 struct FormEntry {
   std::string_view name;
   ArtFormat format;
-  Reader read;           // null: namequilt-compose does not read the form
-  WriterFunction write;  // null: namequilt-list does not write it
-  bool editor_file;      // frames, areas and reverse cells
-  bool binary;           // bytes, not text
+  std::optional<EditorFormat> detected_as;                                  // editor files only
+  ArtRows (*read)(Content, std::string_view file_name, const ArtReading&);  // null: not read
+  void (*write)(Writer&, Names);                                            // null: not written
+  bool binary;
 };
-
-// Every form: the names --format and --art take, in the order help lists them.
 constexpr std::array<FormEntry, 11> kForms{{
-    {"auto", ArtFormat::Auto, nullptr, nullptr, false, false},
-    {"typed", ArtFormat::Typed, read_typed, write_typed, false, false},
-    {"numbers", ArtFormat::Numbers, read_numbers, write_numbers, false, false},
-    {"binary", ArtFormat::Binary, read_binary, nullptr, false, true},
-    {"petmate", ArtFormat::Petmate, read_petmate_form, write_petmate, true, false},
-    {"c-array", ArtFormat::CArray, read_c_array_form, write_c_array, true, false},
-    {"screen", ArtFormat::Screen, read_screen_form, write_screen, true, true},
-    {"screen-prg", ArtFormat::ScreenPrg, nullptr, write_screen_prg, true, true},
-    {"seq", ArtFormat::Seq, read_seq_form, write_seq, true, true},
-    {"png", ArtFormat::Png, read_png_form, nullptr, true, true},
-    {"asm", ArtFormat::Asm, nullptr, write_asm, false, false},
+    {"auto", ArtFormat::Auto, std::nullopt, nullptr, nullptr, false},
+    {"typed", ArtFormat::Typed, std::nullopt, read_typed_rows, write_typed, false},
+    {"numbers", ArtFormat::Numbers, std::nullopt, read_number_rows, write_numbers, false},
+    {"binary", ArtFormat::Binary, std::nullopt, read_binary_rows, nullptr, true},
+    {"petmate", ArtFormat::Petmate, EditorFormat::Petmate, read_petmate_rows, write_petmate, false},
+    {"c-array", ArtFormat::CArray, EditorFormat::CArray, read_c_array_rows, write_c_array, false},
+    {"screen", ArtFormat::Screen, EditorFormat::ScreenDump, read_screen_rows, write_screen, true},
+    // Read as a screen dump: the load address is known by the name .prg.
+    {"screen-prg", ArtFormat::ScreenPrg, std::nullopt, nullptr, write_screen_prg, true},
+    {"seq", ArtFormat::Seq, EditorFormat::Seq, read_seq_rows, write_seq, true},
+    {"png", ArtFormat::Png, EditorFormat::Picture, read_png_rows, nullptr, true},
+    {"asm", ArtFormat::Asm, std::nullopt, nullptr, write_asm, false},
 }};
 
-const FormEntry* form_entry(ArtFormat format) {
-  for (const FormEntry& entry : kForms) {
-    if (entry.format == format) return &entry;
-  }
-  return nullptr;
+const FormEntry& form_of(ArtFormat format) {
+  return *std::find_if(kForms.begin(), kForms.end(),
+                       [format](const FormEntry& form) { return form.format == format; });
 }
 
 // The form auto reads: an editor file known by its content or name, else
 // numbers or typed text. Bytes no text holds (controls other than tab and
 // line ends) leave it undecided: the user is asked for --format.
-ArtFormat detected_format(std::span<const std::uint8_t> content, std::string_view file_name) {
-  switch (detect_editor_format(content, file_name)) {
-    case EditorFormat::Petmate:
-      return ArtFormat::Petmate;
-    case EditorFormat::CArray:
-      return ArtFormat::CArray;
-    case EditorFormat::ScreenDump:
-      return ArtFormat::Screen;
-    case EditorFormat::Picture:
-      return ArtFormat::Png;
-    case EditorFormat::Seq:
-      return ArtFormat::Seq;
-    case EditorFormat::Undecided:
-      break;
+ArtFormat detected_format(Content content, std::string_view file_name) {
+  const EditorFormat editor = detect_editor_format(content, file_name);
+  for (const FormEntry& form : kForms) {
+    if (form.detected_as == editor) return form.format;
   }
   const bool text = std::none_of(content.begin(), content.end(), [](std::uint8_t byte) {
     return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
   });
   if (!text) {
-    quit_with_format(
-        "%.*s: cannot tell which form of art this is; say it with --format (typed, numbers, "
-        "binary, petmate, c-array, screen, seq or png)\n",
-        static_cast<int>(file_name.size()), file_name.data());
+    quit_with_format("%.*s: cannot tell which form of art this is; say it with --format (%s)\n",
+                     static_cast<int>(file_name.size()), file_name.data(),
+                     art_format_list(false).c_str());
   }
   return holds_only_numbers(content) ? ArtFormat::Numbers : ArtFormat::Typed;
 }
@@ -424,45 +417,45 @@ ArtFormat detected_format(std::span<const std::uint8_t> content, std::string_vie
 
 std::vector<std::string> art_format_names() {
   std::vector<std::string> names;
-  for (const FormEntry& entry : kForms) {
-    if (entry.read != nullptr || entry.format == ArtFormat::Auto) names.emplace_back(entry.name);
+  for (const FormEntry& form : kForms) {
+    if (form.read != nullptr || form.format == ArtFormat::Auto) names.emplace_back(form.name);
   }
   return names;
+}
+
+std::string listed_names(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+std::string art_format_list(bool with_auto) {
+  std::vector<std::string> names = art_format_names();
+  if (!with_auto) names.erase(names.begin());
+  return listed_names(names);
 }
 
 std::vector<std::string> written_art_format_names() {
   std::vector<std::string> names;
-  for (const FormEntry& entry : kForms) {
-    if (entry.write != nullptr) names.emplace_back(entry.name);
+  for (const FormEntry& form : kForms) {
+    if (form.write != nullptr) names.emplace_back(form.name);
   }
   return names;
 }
 
-bool is_written_format(ArtFormat format) {
-  const FormEntry* entry = form_entry(format);
-  return entry != nullptr && entry->write != nullptr;
+std::string written_art_format_list() {
+  return listed_names(written_art_format_names());
 }
 
-bool is_editor_format(ArtFormat format) {
-  const FormEntry* entry = form_entry(format);
-  return entry != nullptr && entry->editor_file && entry->read != nullptr;
+bool is_written_format(ArtFormat format) {
+  return form_of(format).write != nullptr;
 }
 
 bool is_binary_format(ArtFormat format) {
-  const FormEntry* entry = form_entry(format);
-  return entry != nullptr && entry->binary;
-}
-
-std::optional<ArtFormat> art_format_named(std::string_view name) {
-  for (const FormEntry& entry : kForms) {
-    if (entry.name == name) return entry.format;
-  }
-  return std::nullopt;
-}
-
-const char* art_format_name(ArtFormat format) {
-  const FormEntry* entry = form_entry(format);
-  return entry != nullptr ? entry->name.data() : "?";
+  return form_of(format).binary;
 }
 
 std::optional<AsmSyntax> asm_syntax_named(std::string_view name) {
@@ -478,20 +471,35 @@ std::vector<std::string> asm_syntax_names() {
   return names;
 }
 
-ArtRows read_art(std::span<const std::uint8_t> content, std::string_view file_name,
-                 const ArtReading& reading) {
-  ArtFormat format = reading.format;
-  if (format == ArtFormat::Auto) format = detected_format(content, file_name);
-  const FormEntry* entry = form_entry(format);
-  if (entry == nullptr || entry->read == nullptr) return just_rows({}, format);
-  return entry->read(content, file_name, reading);
+bool is_editor_format(ArtFormat format) {
+  return form_of(format).detected_as.has_value();
 }
 
 WrittenArt write_art(std::span<const std::uint8_t> names, const ArtWriting& writing) {
-  const FormEntry* entry = form_entry(writing.format);
-  Writer writer{writing, entry != nullptr ? entry->name.data() : "?", {}};
-  if (entry != nullptr && entry->write != nullptr) entry->write(writer, names);
+  const FormEntry& form = form_of(writing.format);
+  Writer writer{writing, form.name.data(), {}};
+  if (form.write != nullptr) form.write(writer, names);
   return std::move(writer.out);
+}
+
+std::optional<ArtFormat> art_format_named(std::string_view name) {
+  for (const FormEntry& form : kForms) {
+    if (form.name == name) return form.format;
+  }
+  return std::nullopt;
+}
+
+const char* art_format_name(ArtFormat format) {
+  return form_of(format).name.data();
+}
+
+ArtRows read_art(Content content, std::string_view file_name, const ArtReading& reading) {
+  const ArtFormat format =
+      reading.format == ArtFormat::Auto ? detected_format(content, file_name) : reading.format;
+  const FormEntry& form = form_of(format);
+  // Only forms that are read come here from the tools.
+  if (form.read == nullptr) return {{}, format, {}, false};
+  return form.read(content, file_name, reading);
 }
 
 }  // namespace namequilt

@@ -1,8 +1,10 @@
-// The forms art is read from and written to, in one table: each form's name,
-// its reader (the forms namequilt-compose takes) and its writer (the forms
-// namequilt-list --art gives). Every reader ends in the same rows of 16 legal
-// PETSCII bytes; every writer starts from the names as the directory holds
-// them. A new form is a new reader or writer and one line in the table.
+// The forms art is read from and written to, and the one table that names
+// them and holds each one's reader (the forms namequilt-compose takes) and
+// writer (the forms namequilt-list --art gives). Every reader ends in the
+// same rows of 16 legal PETSCII bytes; every writer starts from the names as
+// the directory holds them. A new form is a new reader or writer, its
+// ArtFormat and one line in the table. The table stands above the screen
+// editor, which PETSCII streams are printed through.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +29,16 @@ enum class ArtFormat {
   Petmate,
   CArray,
   Screen,
+  ScreenPrg,
   Seq,
   Png,
-  ScreenPrg,
   Asm,
 };
+
+// Decodes a PNG file's pixels; failures name `file_name`. Decoding needs a
+// library (libpng), so the host that runs the reading gives it.
+using PictureDecoder = RgbPicture (*)(std::span<const std::uint8_t> bytes,
+                                      std::string_view file_name);
 
 struct ArtReading {
   ArtFormat format = ArtFormat::Auto;
@@ -40,6 +47,7 @@ struct ArtReading {
   EditorSelection selection;                                   // for editor files
   std::optional<int> width;                                    // for screen dumps
   PictureMatching matching;                                    // for pictures
+  PictureDecoder decode_png = nullptr;  // for pictures; none: they are refused
 };
 
 struct ArtRows {
@@ -51,14 +59,22 @@ struct ArtRows {
   bool lower_set = false;
 };
 
-// The format a name on the command line stands for, and all the names.
+// The format a name on the command line stands for, and all the names of
+// the forms read ("auto" first).
 std::optional<ArtFormat> art_format_named(std::string_view name);
 const char* art_format_name(ArtFormat format);
-// The names of the forms namequilt-compose reads ("auto" first), and of those
-// namequilt-list writes.
 std::vector<std::string> art_format_names();
+// The names as a message lists them: "typed, numbers, ... or png", with
+// "auto" first when asked.
+std::string art_format_list(bool with_auto);
+// The forms namequilt-list writes: their names and, the same way, as a list.
 std::vector<std::string> written_art_format_names();
+std::string written_art_format_list();
 bool is_written_format(ArtFormat format);
+// Whether the form's bytes are no text (a terminal would show garbage).
+bool is_binary_format(ArtFormat format);
+// "a, b or c".
+std::string listed_names(const std::vector<std::string>& names);
 
 // Whether the form is an artist's editor file (frames, areas, reverse cells).
 bool is_editor_format(ArtFormat format);
@@ -88,9 +104,6 @@ struct WrittenArt {
   // What the form could not carry as it stands, full lines for standard error.
   std::vector<std::string> notices;
 };
-
-// Whether the form's bytes are no text (a terminal would show garbage).
-bool is_binary_format(ArtFormat format);
 
 // `names` as art of `writing.format`: 16 bytes a name as the directory holds
 // them, $A0 padding included. The typed form leaves the padding off; the

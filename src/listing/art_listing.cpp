@@ -1,6 +1,7 @@
 #include "listing/art_listing.h"
 
 #include <span>
+#include <utility>
 
 #include "listing/basic_program.h"
 

@@ -18,8 +18,9 @@ constexpr std::uint8_t kSecondDosTypePadding = '1';
 
 constexpr std::size_t kBlocksLowOffset = 30;
 constexpr std::size_t kBlocksHighOffset = 31;
-constexpr std::uint8_t kFileTypeMask = 0x0F;
-constexpr std::uint8_t kLockedBit = 0x40;
+// The drive indexes its type tables by the low four bits, which reach past
+// the five types into the bytes after the tables.
+constexpr std::uint8_t kTypeTableIndexMask = 0x0F;
 constexpr std::uint8_t kScratchedType = 0x00;
 constexpr std::uint8_t kUnclosedMark = '*';
 constexpr std::uint8_t kLockedMark = '<';
@@ -37,7 +38,7 @@ constexpr std::array<std::uint8_t, 26> kTypeLetters{
     0x12, 0x13, 0x15,
 };
 constexpr std::size_t kTypeLetterStride = 5;
-static_assert(kFileTypeMask + 2 * kTypeLetterStride < kTypeLetters.size());
+static_assert(kTypeTableIndexMask + 2 * kTypeLetterStride < kTypeLetters.size());
 
 // Positions in an entry's text, counted from the opening quote: the 16 name
 // bytes, the byte after them (where the closing quote goes when the name
@@ -92,7 +93,7 @@ std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySi
 
   // gn14/gn15: '*' for a file not closed, the three letters, '<' if locked.
   if ((type & kFileClosedBit) == 0) at(kUnclosedMarkAt) = kUnclosedMark;
-  const std::size_t letters = type & kFileTypeMask;
+  const std::size_t letters = type & kTypeTableIndexMask;
   for (std::size_t i = 0; i < kTypeLength; ++i) {
     at(kTypeAt + i) = kTypeLetters[letters + i * kTypeLetterStride];
   }

@@ -7,6 +7,7 @@
 #include "c64/screen.h"
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/screen_editor.h"
 
 namespace namequilt::list {
 
@@ -14,13 +15,16 @@ namespace namequilt::list {
 // that never scrolls, or the machine's 25 rows as LIST leaves them (--screen).
 enum class ListingView { WholeListing, MachineScreen };
 
-// The image's directory after LOAD"$",8 and LIST in the chosen view, and the
-// chain link that ended it early, if one did.
+// The image's directory after LOAD"$",8 and LIST in the chosen view, where
+// the cursor is then, and the chain link that ended it early, if one did.
+// `on_frame`, when set, sees the screen as LIST prints it.
 struct DirectoryListing {
   Screen screen;
+  ScreenCursor cursor;
   std::optional<BadChainLink> bad_link;
 };
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
-                                ListingView view = ListingView::WholeListing);
+                                ListingView view = ListingView::WholeListing,
+                                FrameHook on_frame = {});
 
 }  // namespace namequilt::list

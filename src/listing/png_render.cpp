@@ -16,8 +16,6 @@ namespace namequilt::list {
 
 namespace {
 
-constexpr int kCellPixels = kGlyphSize * kPictureScale;
-
 void fill_rectangle(ScreenPicture& picture, int left, int top, int width, int height,
                     Colour colour) {
   for (int y = top; y < top + height; ++y) {
@@ -40,6 +38,17 @@ void draw_cell(ScreenPicture& picture, int left, int top, const ScreenCell& cell
   }
 }
 
+// The cells of `rows` with their top left at (left, top), onto the background.
+void draw_rows(ScreenPicture& picture, int left, int top, std::span<const ScreenRow> rows,
+               CharacterSet set) {
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      draw_cell(picture, left + column * kCellPixels, top + static_cast<int>(row) * kCellPixels,
+                rows[row][static_cast<std::size_t>(column)], set);
+    }
+  }
+}
+
 }  // namespace
 
 ScreenPicture draw_screen(const Screen& screen) {
@@ -50,17 +59,20 @@ ScreenPicture draw_screen(const Screen& screen) {
   picture.pixels.assign(
       static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height),
       kBorderColour);
-  const int text_left = kBorderColumns * kCellPixels;
-  const int text_top = kBorderRows * kCellPixels;
-  fill_rectangle(picture, text_left, text_top, kScreenColumns * kCellPixels, rows * kCellPixels,
-                 kBackgroundColour);
-  for (std::size_t row = 0; row < screen.rows.size(); ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      draw_cell(picture, text_left + column * kCellPixels,
-                text_top + static_cast<int>(row) * kCellPixels,
-                screen.rows[row][static_cast<std::size_t>(column)], screen.character_set);
-    }
-  }
+  fill_rectangle(picture, kTextLeftPixels, kTextTopPixels, kScreenColumns * kCellPixels,
+                 rows * kCellPixels, kBackgroundColour);
+  draw_rows(picture, kTextLeftPixels, kTextTopPixels, screen.rows, screen.character_set);
+  return picture;
+}
+
+ScreenPicture draw_text_rows(std::span<const ScreenRow> rows, CharacterSet set) {
+  ScreenPicture picture;
+  picture.width = kScreenColumns * kCellPixels;
+  picture.height = static_cast<int>(rows.size()) * kCellPixels;
+  picture.pixels.assign(
+      static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height),
+      kBackgroundColour);
+  draw_rows(picture, 0, 0, rows, set);
   return picture;
 }
 

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "c64/charset.h"
 #include "c64/screen.h"
 
 namespace namequilt::list {
@@ -17,6 +19,10 @@ inline constexpr int kBorderColumns = 4;  // on the left and on the right, in ce
 inline constexpr int kBorderRows = 4;     // above and below, in cells
 inline constexpr int kPictureMinimumRows = 25;
 inline constexpr int kPictureScale = 2;  // picture pixels per C64 pixel, in each direction
+inline constexpr int kCellPixels = kGlyphSize * kPictureScale;  // a cell's side in the picture
+// Where the text area's top left cell starts in the picture.
+inline constexpr int kTextLeftPixels = kBorderColumns * kCellPixels;
+inline constexpr int kTextTopPixels = kBorderRows * kCellPixels;
 
 // The picture before it is encoded: one colour per pixel, row by row from the
 // top, at its final size (kPictureScale included).
@@ -32,6 +38,11 @@ struct ScreenPicture {
 };
 
 ScreenPicture draw_screen(const Screen& screen);
+
+// Rows of cells alone, without the border: kScreenColumns cells wide, the
+// background where no glyph has ink. Drawn as draw_screen draws them, so that
+// a part of the screen can be drawn again by itself.
+ScreenPicture draw_text_rows(std::span<const ScreenRow> rows, CharacterSet set);
 
 // False when the program was built without libpng; the PNG functions below
 // then throw a `Failure` that says so.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "c64/petscii.h"
 
@@ -117,6 +118,10 @@ ScreenCell& cell_at(ScreenEditor& editor, int row, int column) {
 
 constexpr int kMachineLastRow = kMachineRows - 1;
 
+void show_frame(const ScreenEditor& editor) {
+  if (editor.on_frame) editor.on_frame(editor.screen);
+}
+
 bool on_last_machine_row(const ScreenEditor& editor, int row) {
   return editor.bottom == ScreenBottom::Scrolls && row == kMachineLastRow;
 }
@@ -134,6 +139,7 @@ void scroll_up(ScreenEditor& editor) {
     editor.line_links.push_back(false);
     --editor.row;
   } while (editor.line_links.front());
+  show_frame(editor);
 }
 
 // Every step of the cursor to the row below comes through here, so that the
@@ -242,6 +248,7 @@ void carriage_return(ScreenEditor& editor) {
   editor.quote_mode = false;
   editor.reverse_mode = false;
   editor.insert_count = 0;
+  show_frame(editor);
 }
 
 // DEL ($E74C): deletes the character before the cursor and pulls the rest of
@@ -436,10 +443,6 @@ ScreenEditor machine_screen_editor(CharacterSet set) {
   return editor;
 }
 
-bool is_control_code(std::uint8_t code) {
-  return (code & 0x7F) < 0x20;
-}
-
 CellGlyph petscii_glyph(std::uint8_t code) {
   const auto screen = [](int value) { return static_cast<std::uint8_t>(value); };
   if (code < 0x20) return {code, true};
@@ -523,16 +526,36 @@ ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, Fir
 }
 
 Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set) {
-  ScreenEditor editor = whole_listing_editor(set);
-  list_program(editor, lines, FirstReturn::LeftOut);
-  return editor.screen;
+  return list_whole_listing(lines, set).screen;
 }
 
 Screen machine_screen(std::span<const BasicLine> lines, CharacterSet set) {
+  return list_machine_screen(lines, set).screen;
+}
+
+ScreenCursor cursor_of(const ScreenEditor& editor) {
+  return {editor.row, editor.column, editor.colour};
+}
+
+ScreenEditor list_whole_listing(std::span<const BasicLine> lines, CharacterSet set,
+                                FrameHook on_frame) {
+  ScreenEditor editor = whole_listing_editor(set);
+  editor.on_frame = std::move(on_frame);
+  show_frame(editor);
+  list_program(editor, lines, FirstReturn::LeftOut);
+  editor.on_frame = nullptr;
+  return editor;
+}
+
+ScreenEditor list_machine_screen(std::span<const BasicLine> lines, CharacterSet set,
+                                 FrameHook on_frame) {
   ScreenEditor editor = machine_screen_editor(set);
+  editor.on_frame = std::move(on_frame);
+  show_frame(editor);
   list_program(editor, lines, FirstReturn::Printed);
   print_text(editor, kReadyText);
-  return editor.screen;
+  editor.on_frame = nullptr;
+  return editor;
 }
 
 }  // namespace namequilt::list

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,11 @@ inline constexpr int kMachineRows = 25;
 // screen: a row below its last is added, so it never scrolls. The machine's
 // screen has kMachineRows rows and scrolls as the KERNAL scrolls it.
 enum class ScreenBottom { Grows, Scrolls };
+
+// Sees the screen while the editor prints: each time a line is finished (a
+// carriage return) and each time the screen scrolls, so that a caller can
+// play the listing as the machine shows it.
+using FrameHook = std::function<void(const Screen&)>;
 
 // The screen editor's state while it prints: the screen and its line-link
 // table, the cursor and the print modes, each named after the KERNAL's own.
@@ -39,6 +45,9 @@ struct ScreenEditor {
   // Glyphs stored so far, each where the cursor stood: how a reader of what
   // was printed tells a printed blank from a cleared cell.
   std::uint64_t glyphs_stored = 0;
+  // When set, called with the screen at each frame (see FrameHook); unset,
+  // printing costs nothing more.
+  FrameHook on_frame;
 };
 
 // The whole-listing view's starting state: a tall screen, cleared, the cursor
@@ -60,10 +69,6 @@ struct CellGlyph {
   bool operator==(const CellGlyph&) const = default;
 };
 CellGlyph petscii_glyph(std::uint8_t code);
-
-// True for the codes that the editor acts on instead of printing them when
-// neither quote mode nor a pending insert holds ($00-$1F and $80-$9F).
-bool is_control_code(std::uint8_t code);
 
 // The token on which LIST's keyword search stops at the table's end marker.
 inline constexpr std::uint8_t kSyntaxErrorToken = 0xCC;
@@ -96,5 +101,22 @@ Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set);
 // listing, LIST with its carriage return before every line, and READY., all
 // scrolled as the KERNAL scrolls them.
 Screen machine_screen(std::span<const BasicLine> lines, CharacterSet set);
+
+// Where the cursor stands and the colour it prints in (COLOR, $0286); when
+// the editor waits for input, the cell there blinks reversed in that colour
+// ($EA4D..$EA5E).
+struct ScreenCursor {
+  int row = 0;
+  int column = 0;
+  Colour colour = kTextColour;
+};
+ScreenCursor cursor_of(const ScreenEditor& editor);
+
+// The editors those two views leave, their cursor included. `on_frame`, when
+// set, sees the screen as LIST starts and then at each frame while it prints.
+ScreenEditor list_whole_listing(std::span<const BasicLine> lines, CharacterSet set,
+                                FrameHook on_frame = {});
+ScreenEditor list_machine_screen(std::span<const BasicLine> lines, CharacterSet set,
+                                 FrameHook on_frame = {});
 
 }  // namespace namequilt::list

@@ -35,14 +35,15 @@ std::string render_terminal(const Screen& screen, TerminalStyle style) {
     if (style == TerminalStyle::Plain) {
       while (length > 0 && is_trailing_blank(row[length - 1])) --length;
     }
-    std::string current_sgr;
+    // A cell's attributes are written only where they change; the text is
+    // made only then, which is most of the rendering's time otherwise.
+    const ScreenCell* styled_like = nullptr;
     for (std::size_t i = 0; i < length; ++i) {
-      if (style == TerminalStyle::Sgr) {
-        std::string sgr = sgr_for(row[i]);
-        if (sgr != current_sgr) {
-          out += sgr;
-          current_sgr = std::move(sgr);
-        }
+      if (style == TerminalStyle::Sgr &&
+          (styled_like == nullptr || styled_like->colour != row[i].colour ||
+           styled_like->reverse != row[i].reverse)) {
+        out += sgr_for(row[i]);
+        styled_like = &row[i];
       }
       append_utf8(out, screen_code_to_unicode(row[i].screen_code, screen.character_set));
     }

@@ -48,9 +48,19 @@ struct FileContent {
   ~FileContent();
 };
 
+// How far a file that is read (not mapped) is read.
+enum class ReadEnd {
+  EndOfFile,
+  // Up to the end of the read that brought the first zero byte, or the end
+  // of the file: for a text that ends at a zero byte, so that an endless
+  // source (/dev/zero) is not read on for nothing.
+  FirstZeroByte,
+};
+
 // Reads the file at `path` whole, as FileContent. If it cannot be opened or
 // read: report_system_error(failure_text, ...).
-FileContent map_whole_file(const std::string& path, const char* failure_text);
+FileContent map_whole_file(const std::string& path, const char* failure_text,
+                           ReadEnd read_end = ReadEnd::EndOfFile);
 
 // True when pages of the mapping were lost since it was made, so that what
 // was read from `bytes` is not the file.
@@ -88,23 +98,30 @@ std::optional<ProtectedFile> protect_file(const std::string& path, std::string r
 // - The path is walked one name at a time through directory descriptors, so
 //   no check can be raced. A symbolic link in a sticky, world-writable
 //   directory is followed only if the caller or the directory's owner owns it;
-//   any other is refused with EACCES and nothing changes.
+//   any other is refused with EACCES and nothing changes. The same holds for
+//   a FIFO or a regular file at the output's name there.
 // - A regular file (or a new one) is replaced atomically: the data goes to a
 //   temporary `.namequilt-XXXXXX` beside the file that is finally replaced, is
 //   flushed to disk and renamed over it, so the file is either fully replaced
 //   or left exactly as it was. A link stays a link. A file the user may not
-//   write to is refused, as opening it would be. The permission bits are kept;
-//   the owner and the group are kept each where the system allows it, and the
-//   set-user-ID and set-group-ID bits are dropped when either is lost. A new
-//   file gets 0666 less the umask.
+//   write to is refused, as opening it would be. The permission bits are kept
+//   but for set-user-ID and set-group-ID, which are always dropped (an image
+//   is no program); the owner and the group are kept each where the system
+//   allows it. A new file gets 0666 less the umask.
 // - One of this process's open descriptors, named as /dev/stdout, /dev/fd/N,
 //   /proc/self/fd/N and the like, is written through that descriptor, at its
 //   offset or appended as it is open; a device or FIFO is opened and written
-//   in place. Neither can be atomic.
-// - SIGINT, SIGTERM and SIGHUP arriving while the temporary file exists are
-//   held back until it is renamed or removed, then take effect as usual; on
+//   in place, once the open descriptor is shown to be the device or FIFO the
+//   walk found (anything else there is refused with EACCES). Neither can be
+//   atomic.
+// - Every signal another process can send whose default action ends the
+//   process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the
+//   real-time signals and the like) arriving while the temporary file exists
+//   is held back until it is renamed or removed, then takes effect as usual; on
 //   Windows the console's events (Ctrl+C, Ctrl+Break, close, logoff,
-//   shutdown) are, and the path is resolved by name, with no walk.
+//   shutdown) are, and the path is resolved by name, with no walk. There an
+//   output whose last name is a device's (NUL, CON, AUX, PRN, COM1-COM9,
+//   LPT1-LPT9, with any extension) is refused: Windows would write the device.
 // - When the output is `protected_file`, the run stops with its refusal.
 // On failure: report_system_error(failure_text, ...), with no temporary file
 // left.
@@ -115,8 +132,9 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
 // Test seams: called, when set, at the moments another process or a signal
 // can get in the way, so tests can act there without sleeping.
 struct FileIoSeams {
-  void (*after_source_sized)() = nullptr;       // a regular source is open and sized
+  void (*after_source_sized)() = nullptr;       // a source is open (and mapped), not yet read
   void (*after_temporary_created)() = nullptr;  // the temporary output file exists
+  void (*before_in_place_open)() = nullptr;     // a device or FIFO output was found, not opened
 };
 FileIoSeams& file_io_seams();
 

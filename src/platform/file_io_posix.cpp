@@ -19,7 +19,9 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "base/messages.h"
 #include "platform/file_io.h"
@@ -37,7 +39,23 @@ constexpr std::string_view kNameLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kTemporaryNameLetters = 6;
 constexpr int kTemporaryNameAttempts = 100;
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that another
+// process can send: the keyboard's, the terminal's, the system's and the
+// timers'. Faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL) and abort() cannot be held
+// back; SIGPIPE and SIGXFSZ are ignored while writing.
+constexpr int kTerminatingSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGXCPU, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+};
 // Linux can populate a mapping at once; elsewhere pages fault in as read.
 #if defined(MAP_POPULATE)
 constexpr int kPopulate = MAP_POPULATE;
@@ -135,12 +153,22 @@ struct IgnoreWriteSignals {
 // signal then acts as it would have (by default: ends the process by that
 // signal, so a shell loop still stops on Ctrl-C). One that comes after the
 // last look acts once the rename is done.
+std::vector<int> terminating_signals() {
+  std::vector<int> signals(std::begin(kTerminatingSignals), std::end(kTerminatingSignals));
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  // The real-time signals end the process by default too.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+#endif
+  return signals;
+}
+
 struct HoldTerminatingSignals {
+  std::vector<int> signals = terminating_signals();
   sigset_t held{};
   sigset_t previous{};
   HoldTerminatingSignals() {
     sigemptyset(&held);
-    for (const int signal : kTerminatingSignals) sigaddset(&held, signal);
+    for (const int signal : signals) sigaddset(&held, signal);
     ::sigprocmask(SIG_BLOCK, &held, &previous);
   }
   ~HoldTerminatingSignals() { release(); }
@@ -152,7 +180,7 @@ struct HoldTerminatingSignals {
     sigset_t pending;
     sigemptyset(&pending);
     if (::sigpending(&pending) != 0) return false;
-    for (const int signal : kTerminatingSignals) {
+    for (const int signal : signals) {
       if (sigismember(&pending, signal) != 1 || sigismember(&previous, signal) == 1) continue;
       struct sigaction action {};
       if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) return true;
@@ -185,6 +213,15 @@ void check_not_protected(const struct stat& info,
 bool may_follow_link(const struct stat& directory, const struct stat& link) {
   const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
   return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
+}
+
+// The same rule for the FIFO or file at the output's name (Linux's
+// protected_fifos and protected_regular, again whatever the system says): one
+// that someone else planted there would take the image (a FIFO) or hand it,
+// with the planter's owner and mode, to the planter (a file).
+bool may_write_to(const struct stat& directory, const struct stat& file) {
+  if (!S_ISFIFO(file.st_mode) && !S_ISREG(file.st_mode)) return true;
+  return may_follow_link(directory, file);
 }
 
 // The place a save writes to, found by walking the path.
@@ -309,6 +346,9 @@ SaveTarget find_save_target(const std::string& path, const char* failure_text) {
     }
     if (last) {
       if (S_ISDIR(info.st_mode)) report_system_error(failure_text, EISDIR);
+      struct stat directory {};
+      if (::fstat(target.directory.fd, &directory) != 0) report_system_error(failure_text, errno);
+      if (!may_write_to(directory, info)) report_system_error(failure_text, EACCES);
       target.name = std::move(name);
       target.exists = true;
       target.info = info;
@@ -340,7 +380,7 @@ int create_temporary_file(int directory, std::string& name) {
 
 // Gives the temporary file the existing file's owner and group, each on its
 // own, since a user may often set the group but never the owner. Returns
-// whether both are kept.
+// whether both are kept; what is not stays the user's.
 bool keep_owner_and_group(int fd, const struct stat& existing) {
   struct stat fresh {};
   if (::fstat(fd, &fresh) != 0) return false;
@@ -364,11 +404,30 @@ void write_through_descriptor(int fd, std::span<const std::uint8_t> bytes, const
   if (!write_all(fd, bytes)) report_system_error(failure_text, errno);
 }
 
+// The name is opened again here, after the walk looked at it, so the file
+// opened must be shown to be the one the walk saw before anything is written:
+// someone may have put a hard link to one of the user's files there meanwhile.
+// Nothing is truncated on opening (a device or FIFO has nothing to truncate),
+// and the open does not wait for a FIFO's reader or a device's line unless
+// the walk saw a FIFO that has no reader yet.
 void write_in_place(const SaveTarget& target, std::span<const std::uint8_t> bytes,
                     const char* failure_text) {
-  FileDescriptor out(::openat(target.directory.fd, target.name.c_str(),
-                              O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  if (file_io_seams().before_in_place_open != nullptr) file_io_seams().before_in_place_open();
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+  FileDescriptor out(::openat(target.directory.fd, target.name.c_str(), kFlags | O_NONBLOCK));
+  if (out.fd < 0 && errno == ENXIO && S_ISFIFO(target.info.st_mode)) {
+    out.reset(::openat(target.directory.fd, target.name.c_str(), kFlags));
+  }
   if (out.fd < 0) report_system_error(failure_text, errno);
+  struct stat opened {};
+  if (::fstat(out.fd, &opened) != 0) report_system_error(failure_text, errno);
+  if (identity_of(opened) != identity_of(target.info) || S_ISREG(opened.st_mode)) {
+    report_system_error(failure_text, EACCES);
+  }
+  const int flags = ::fcntl(out.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(out.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    report_system_error(failure_text, errno);
+  }
   if (!write_all(out.fd, bytes) || !out.close_checked()) report_system_error(failure_text, errno);
 }
 
@@ -391,12 +450,14 @@ void replace_through_temporary(const SaveTarget& target, std::span<const std::ui
     throw;
   }
 
-  mode_t mode = target.exists ? (target.info.st_mode & kPermissionBits) : mode_of_new_file();
-  if (target.exists && !keep_owner_and_group(out.fd, target.info)) {
-    // Someone else's set-ID bits must not pass to a file they no longer own.
-    mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
-  }
-  // After the owner: changing it clears the set-ID bits.
+  // A disk image is never a program: set-user-ID and set-group-ID bits are
+  // not carried over, whoever owns the file.
+  const mode_t mode =
+      target.exists
+          ? (target.info.st_mode & kPermissionBits & ~static_cast<mode_t>(S_ISUID | S_ISGID))
+          : mode_of_new_file();
+  if (target.exists) keep_owner_and_group(out.fd, target.info);
+  // After the owner: changing it would clear bits set before.
   if (::fchmod(out.fd, mode) != 0) fail(errno);
   if (!write_all(out.fd, bytes)) fail(errno);
   if (::fsync(out.fd) != 0) fail(errno);
@@ -419,7 +480,7 @@ void replace_through_temporary(const SaveTarget& target, std::span<const std::ui
 // Reads an open file to its end, after what `content` already holds; `info`
 // is its fstat, or null.
 std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const char* failure_text,
-                                      std::size_t max_bytes,
+                                      std::size_t max_bytes, ReadEnd read_end = ReadEnd::EndOfFile,
                                       std::vector<std::uint8_t> content = {}) {
   if (info != nullptr && S_ISREG(info->st_mode) && info->st_size > 0) {
     // Only a hint: the file may still grow or shrink while it is read.
@@ -442,6 +503,11 @@ std::vector<std::uint8_t> read_to_end(int fd, const struct stat* info, const cha
     }
     content.resize(old_size + static_cast<std::size_t>(n));
     if (n == 0) break;
+    if (read_end == ReadEnd::FirstZeroByte &&
+        std::find(content.begin() + static_cast<std::ptrdiff_t>(old_size), content.end(), 0) !=
+            content.end()) {
+      break;
+    }
   }
   return content;
 }
@@ -510,6 +576,7 @@ std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* f
   if (in.fd < 0) report_system_error(failure_text, errno);
   struct stat info {};
   const bool known = ::fstat(in.fd, &info) == 0;
+  if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
   return read_to_end(in.fd, known ? &info : nullptr, failure_text, max_bytes);
 }
 
@@ -533,7 +600,7 @@ FileContent::~FileContent() {
   if (descriptor >= 0) ::close(descriptor);
 }
 
-FileContent map_whole_file(const std::string& path, const char* failure_text) {
+FileContent map_whole_file(const std::string& path, const char* failure_text, ReadEnd read_end) {
   FileContent content;
   FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) report_system_error(failure_text, errno);
@@ -558,7 +625,7 @@ FileContent map_whole_file(const std::string& path, const char* failure_text) {
   }
   // Not mappable: read it from the same descriptor, which also serves pipes.
   content.read_bytes = read_to_end(in.fd, known ? &info : nullptr, failure_text,
-                                   std::numeric_limits<std::size_t>::max() - 1);
+                                   std::numeric_limits<std::size_t>::max() - 1, read_end);
   content.bytes = content.read_bytes;
   return content;
 }

@@ -137,8 +137,8 @@ Handle open_for_reading(const std::string& path, const char* failure_text) {
   return in;
 }
 
-std::vector<std::uint8_t> read_to_end(HANDLE file, const char* failure_text,
-                                      std::size_t max_bytes) {
+std::vector<std::uint8_t> read_to_end(HANDLE file, const char* failure_text, std::size_t max_bytes,
+                                      ReadEnd read_end = ReadEnd::EndOfFile) {
   std::vector<std::uint8_t> content;
   LARGE_INTEGER size{};
   if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
@@ -164,8 +164,33 @@ std::vector<std::uint8_t> read_to_end(HANDLE file, const char* failure_text,
     }
     content.resize(old_size + got);
     if (got == 0) break;
+    if (read_end == ReadEnd::FirstZeroByte &&
+        std::find(content.begin() + static_cast<std::ptrdiff_t>(old_size), content.end(), 0) !=
+            content.end()) {
+      break;
+    }
   }
   return content;
+}
+
+// The names Windows keeps for its devices in every directory, whatever
+// extension follows: "nul.d64" is NUL, and "COM1" a serial port.
+constexpr const wchar_t* kDeviceNames[] = {L"CON",  L"PRN",  L"AUX",  L"NUL",  L"COM1", L"COM2",
+                                           L"COM3", L"COM4", L"COM5", L"COM6", L"COM7", L"COM8",
+                                           L"COM9", L"LPT1", L"LPT2", L"LPT3", L"LPT4", L"LPT5",
+                                           L"LPT6", L"LPT7", L"LPT8", L"LPT9"};
+
+// The device that the last name of `path` stands for, or nothing: its part
+// before the first dot, without the blanks Windows drops, is a device name.
+const wchar_t* device_named(const std::wstring& path) {
+  const auto name_start = path.find_last_of(L"/\\:");
+  std::wstring stem = path.substr(name_start == std::wstring::npos ? 0 : name_start + 1);
+  stem = stem.substr(0, stem.find(L'.'));
+  while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+  for (const wchar_t* device : kDeviceNames) {
+    if (::CompareStringOrdinal(stem.c_str(), -1, device, -1, TRUE) == CSTR_EQUAL) return device;
+  }
+  return nullptr;
 }
 
 // A device (CON, NUL, a serial port) or a pipe cannot be replaced by a file;
@@ -321,6 +346,7 @@ struct HoldConsoleEvents {
 std::vector<std::uint8_t> read_whole_file(const std::string& path, const char* failure_text,
                                           std::size_t max_bytes) {
   const Handle in = open_for_reading(path, failure_text);
+  if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
   return read_to_end(in.handle, failure_text, max_bytes);
 }
 
@@ -343,13 +369,13 @@ FileIoSeams& file_io_seams() {
   return seams;
 }
 
-FileContent map_whole_file(const std::string& path, const char* failure_text) {
+FileContent map_whole_file(const std::string& path, const char* failure_text, ReadEnd read_end) {
   FileContent content;
   {
     const Handle in = open_for_reading(path, failure_text);
     if (file_io_seams().after_source_sized != nullptr) file_io_seams().after_source_sized();
     content.read_bytes =
-        read_to_end(in.handle, failure_text, std::numeric_limits<std::size_t>::max() - 1);
+        read_to_end(in.handle, failure_text, std::numeric_limits<std::size_t>::max() - 1, read_end);
   }
   content.bytes = content.read_bytes;
   return content;
@@ -396,6 +422,15 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
                              const char* failure_text,
                              const std::optional<ProtectedFile>& protected_file) {
   const std::wstring wide = wide_path(path, failure_text);
+  // Such a name never makes a file: the image would go to the device (into
+  // nothing for NUL, out of a port for COM1) while the run said it was saved.
+  if (const wchar_t* device = device_named(wide)) {
+    std::string name;
+    for (const wchar_t* c = device; *c != L'\0'; ++c) name += static_cast<char>(*c);
+    throw Failure{Stream::Err, std::string(failure_text) + ": " + name +
+                                   " is a device on Windows, whatever its extension; "
+                                   "name the output otherwise\n"};
+  }
   if (is_device(wide)) {
     write_in_place(wide, bytes, failure_text);
     return;

@@ -18,7 +18,10 @@ void print_report(const FailureReport& report) {
 
 FailureReport report_of(const ToolFrame& tool, const Failure& failure) {
   const Stream stream = tool.all_on_stderr ? Stream::Err : failure.stream;
-  return FailureReport{stream, std::string(tool.message_prefix) + failure.text, failure.status};
+  // Names and bytes from files and arguments are in the text: none may reach
+  // the terminal as a control.
+  return FailureReport{stream, printable_text(std::string(tool.message_prefix) + failure.text),
+                       failure.status};
 }
 
 FailureReport out_of_memory_report(const ToolFrame& tool) {

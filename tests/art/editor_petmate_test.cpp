@@ -155,6 +155,11 @@ const BrokenCase kBroken[] = {
      "unexpected end of input; expected '[', '{', or a literal\n"},
     {"number beyond a double", "{\"version\":2,\"zoom\":1e999}",
      "art.petmate: broken JSON: number overflow parsing '1e999'\n"},
+    {"a NUL byte and garbage after the value",
+     std::string("{\"version\":2,\n\"framebufs\":[]} \0garbage", 38),
+     "art.petmate: broken JSON at line 2, column 17: a NUL byte after the JSON value\n"},
+    {"a NUL byte alone after the value", std::string("{\"version\":2}\0", 14),
+     "art.petmate: broken JSON at line 1, column 14: a NUL byte after the JSON value\n"},
     {"not an object", "[1,2]", "art.petmate: not a Petmate workspace: no object\n"},
     {"no version", "{\"framebufs\":[]}", "art.petmate: the workspace has no \"version\"\n"},
     {"version as text", "{\"version\":\"2\"}",
@@ -245,6 +250,20 @@ TEST(ReadPetmate, RefusesMalformedWorkspacesNamingTheFileAndTheFault) {
     SCOPED_TRACE(c.what);
     EXPECT_STOPS_WITH(read(c.json), Stream::Out, c.message);
   }
+}
+
+// A workspace of more values than the reader takes (five million, a
+// thousand 40x25 screens) is refused before its tree is built.
+TEST(ReadPetmate, RefusesAWorkspaceOfMoreThanFiveMillionValuesBeforeBuildingItsTree) {
+  // The object, "version", 2, "framebufs" and the list are five values.
+  const auto flat_workspace = [](std::size_t values) {
+    std::string json = "{\"version\":2,\"framebufs\":[0";
+    for (std::size_t i = 6; i < values; ++i) json += ",0";
+    return json + "]}";
+  };
+  EXPECT_STOPS_WITH(read(flat_workspace(5'000'001)), Stream::Out,
+                    "art.petmate: the workspace holds more than 5000000 JSON values, more than is "
+                    "read\n");
 }
 
 }  // namespace

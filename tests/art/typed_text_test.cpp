@@ -8,6 +8,7 @@
 
 #include "art/code_rules.h"
 #include "c64/charset.h"
+#include "case_names.h"
 #include "failure_matchers.h"
 
 namespace namequilt {
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {0xA0, 0x0D, 0x8D, 0x00, 0xFF}},
         LineCase{"sixteen characters fit", kUpper, "ABCDEFGHIJKLMNOP",
                  bytes_of("ABCDEFGHIJKLMNOP")},
-        LineCase{"an empty line is an empty name", kUpper, "", {}}));
+        LineCase{"an empty line is an empty name", kUpper, "", {}}),
+    namequilt::testing::NamedByWhat{});
 
 struct BadLineCase {
   const char* what;
@@ -117,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "2: character U+00A0 is screen code $60, which has no code a name may hold "
                     "(an escape such as {$a0} writes a byte as it is)"},
         BadLineCase{"invalid UTF-8", kUpper, "A\xC3", "2: byte $c3 is not valid UTF-8"},
-        BadLineCase{"an overlong encoding", kUpper, "\xC1\x81", "1: byte $c1 is not valid UTF-8"}));
+        BadLineCase{"an overlong encoding", kUpper, "\xC1\x81", "1: byte $c1 is not valid UTF-8"}),
+    namequilt::testing::NamedByWhat{});
 
 TEST(TypedArt, EachLineIsOneRowPaddedAsTheDrivePadsNames) {
   EXPECT_EQ(read("INTRO\nGAME\n"), [] {
@@ -252,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"the quote is a character", kUpper, {'"', 'X', '"'}, "\"X\""},
         NameCase{"pound and arrows", kUpper, {0x5C, 0x5E, 0x5F}, "\u00a3\u2191\u2190"},
         NameCase{"graphics of the upper set", kUpper, {0xC1, 0x61}, "\u2660{$61}"},
-        NameCase{"the lower set's letters", kLower, {0x41, 0xC1, 0x61}, "aA{$61}"}));
+        NameCase{"the lower set's letters", kLower, {0x41, 0xC1, 0x61}, "aA{$61}"}),
+    namequilt::testing::NamedByWhat{});
 
 }  // namespace
 }  // namespace namequilt

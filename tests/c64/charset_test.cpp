@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <set>
 
+#include "case_names.h"
+
 namespace namequilt::list {
 namespace {
 
@@ -40,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CodePointCase{kUpper, 0x66, U'▒'}, CodePointCase{kUpper, 0x69, U'◤'},
                       CodePointCase{kUpper, 0x45, U'\U0001FB76'},
                       CodePointCase{kUpper, 0x7A, U'\U0001FB7F'},
-                      CodePointCase{kUpper, 0x7F, U'▚'}));
+                      CodePointCase{kUpper, 0x7F, U'▚'}),
+    [](const ::testing::TestParamInfo<CodePointCase>& info) {
+      return "code_" + std::to_string(info.param.screen_code);
+    });
 
 INSTANTIATE_TEST_SUITE_P(
     LowerUpperSet, KnownCodePoint,
@@ -50,11 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CodePointCase{kLower, 0x5E, U'\U0001FB96'},
                       CodePointCase{kLower, 0x5F, U'\U0001FB98'}, CodePointCase{kLower, 0x66, U'▒'},
                       CodePointCase{kLower, 0x69, U'\U0001FB99'},
-                      CodePointCase{kLower, 0x7A, U'✓'}));
+                      CodePointCase{kLower, 0x7A, U'✓'}),
+    [](const ::testing::TestParamInfo<CodePointCase>& info) {
+      return "code_" + std::to_string(info.param.screen_code);
+    });
 
 class EachCharacterSet : public ::testing::TestWithParam<CharacterSet> {};
 
-INSTANTIATE_TEST_SUITE_P(Both, EachCharacterSet, ::testing::Values(kUpper, kLower));
+INSTANTIATE_TEST_SUITE_P(Both, EachCharacterSet, ::testing::Values(kUpper, kLower),
+                         [](const ::testing::TestParamInfo<CharacterSet>& info) {
+                           return info.param == CharacterSet::UpperGraphics ? "UpperGraphics"
+                                                                            : "LowerUpper";
+                         });
 
 // A terminal shows the screen faithfully only if no two codes look alike and
 // none of them is a control character.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "disk_builder.h"
 #include "failure_matchers.h"
 
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Links, RefusedChainLink,
                                            BadLinkCase{"past the track's end", 18, 19},
                                            BadLinkCase{"the BAM sector", 18, 0},
                                            BadLinkCase{"back to the first sector", 18, 1},
-                                           BadLinkCase{"to itself", 18, 4}));
+                                           BadLinkCase{"to itself", 18, 4}),
+                         namequilt::testing::NamedByWhat{});
 
 TEST(DirectoryChain, GrowsByInterleaveThreePassingUsedSectors) {
   DiskImage image = format_blank_image();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "e2e_support.h"
 #include "peer_tools.h"
 #include "process.h"
@@ -390,6 +391,26 @@ TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {
             "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n");
 }
 
+// Control bytes from the file and from the command line reach the terminal
+// escaped, in notices and in failures alike.
+TEST_F(ComposeTest, ControlBytesInNamesFromFilesAndArgumentsAreShownEscaped) {
+  write("font.petmate",
+        petmate_workspace(4, {{cells_of("HELLO", 1)}}, "\\u001b]0;PWNED\\u0007\\u001b[2J"));
+  const ProcessResult font = compose({"--blank", "font.petmate", "out.d64"});
+  ASSERT_EQ(font.status, 0) << font.err;
+  EXPECT_EQ(
+      font.err,
+      "namequilt-compose: font.petmate: frame 1 uses the font \"\\x1b]0;PWNED\\x07\\x1b[2J\", "
+      "not one of the C64's own: its codes are kept, but a C64 shows them in its own "
+      "glyphs\n");
+
+  const ProcessResult name = compose({"--blank", "a\x1b[2J.txt", "out.d64"});
+  EXPECT_EQ(name.status, 1);
+  EXPECT_EQ(name.err,
+            "namequilt-compose: a\\x1b[2J.txt: Couldn't open art file: No such file or "
+            "directory\n");
+}
+
 TEST_F(ComposeTest, ScreenDumpsTakeAWidthOrSayTheyAssumeForty) {
   Bytes dump(1000, 0x20);
   const std::string text = "HELLO";
@@ -524,7 +545,8 @@ INSTANTIATE_TEST_SUITE_P(
                               kOneCellBuffer,
                           {},
                           ": frame 1 is drawn in the PET character set \"petGfx\", which a C64 "
-                          "directory cannot show"}));
+                          "directory cannot show"}),
+    namequilt::testing::NamedByWhat{});
 
 INSTANTIATE_TEST_SUITE_P(
     CArraysAndDumps, ComposeBadEditorFile,
@@ -556,7 +578,8 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string("\x01\x02\x00", 3),
                           {},
                           ": cannot tell which form of art this is; say it with --format (typed, "
-                          "numbers, binary, petmate, c-array, screen, seq or png)"}));
+                          "numbers, binary, petmate, c-array, screen, seq or png)"}),
+    namequilt::testing::NamedByWhat{});
 
 // The round trip through namequilt-list --art.
 const std::string kList = NAMEQUILT_LIST_EXE;
@@ -703,6 +726,9 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
             "Options --art and --png cannot be used together\n");
   EXPECT_FALSE(exists(dir / "x.png"));
+  EXPECT_EQ(list({"--art", "--gif", "x.gif", "a.d64"}).err,
+            "Options --art and --gif cannot be used together\n");
+  EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
             "Options --art and --screen cannot be used together\n");
 }
@@ -776,7 +802,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "1,256",
                    "1:3: \"256\" is not a number from 0 to 255"},
         BadArtCase{
-            "short binary", {"--format=binary"}, "ABC", " Art length must be a multiple of 16"}));
+            "short binary", {"--format=binary"}, "ABC", " Art length must be a multiple of 16"}),
+    namequilt::testing::NamedByWhat{});
 
 TEST_F(ComposeTest, AutoPicksTheFormAndVerboseSaysWhich) {
   write("numbers.txt", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
@@ -838,6 +865,30 @@ TEST_F(ComposeTest, AFailedShowAfterTheWriteSaysTheFileWasWritten) {
             0u)
       << run.err;
   EXPECT_TRUE(exists(dir / "out.d64"));
+}
+
+// Help and version are output like any other: a failed write of them is a
+// failed run, with the system's reason.
+TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
+  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const struct {
+    std::string tool;
+    std::string option;
+    std::string err;
+  } cases[] = {
+      {kCompose, "--help",
+       "namequilt-compose: Couldn't write standard output: No space left on device\n"},
+      {kCompose, "--version",
+       "namequilt-compose: Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--help", "Couldn't write standard output: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool + " " + c.option);
+    const ProcessResult run =
+        run_process("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full", c.tool, c.option});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {

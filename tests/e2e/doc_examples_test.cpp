@@ -157,6 +157,9 @@ TEST_P(DocExampleTest, RunsOnCopiesOfTheShippedFiles) {
   if (!NAMEQUILT_LIST_HAS_PNG && example.script.find("--png") != std::string::npos) {
     GTEST_SKIP() << "namequilt-list was built without libpng";
   }
+  if (!NAMEQUILT_LIST_HAS_GIF && example.script.find("--gif") != std::string::npos) {
+    GTEST_SKIP() << "namequilt-list was built without giflib";
+  }
   const TempDir dir;
   lay_out_scratch(dir);
   ProcessOptions in_dir;

@@ -254,21 +254,51 @@ TEST_F(HostileInputTest, EmptyPathsAndPathsThatLeadNowhereAreRefusedWithTheSyste
   }
 }
 
-TEST_F(HostileInputTest, EndlessSourceRunsOutOfMemoryUnderALimit) {
+TEST_F(HostileInputTest, EndlessBinarySourceRunsOutOfMemoryUnderALimit) {
 #ifdef NAMEQUILT_TEST_ASAN
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #endif
   ProcessOptions options;
   options.address_space_limit = 64 * kMegabyte;
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"-b", "/dev/zero", "disk.d64", "out.d64"}, {"/dev/zero", "disk.d64", "out.d64"}}) {
-    SCOPED_TRACE(args.front());
-    const ProcessResult result = run_tool_in(dir.path, args, options);
+  const ProcessResult result =
+      run_tool_in(dir.path, {"-b", "/dev/zero", "disk.d64", "out.d64"}, options);
 
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "Out of memory\n");
-    EXPECT_EQ(result.err, "");
-    EXPECT_FALSE(exists(dir / "out.d64"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Out of memory\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// The number text ends at its first zero byte, so an endless source is read
+// only up to it: /dev/zero is an empty art, which copies the image.
+TEST_F(HostileInputTest, EndlessTextSourceIsReadOnlyToItsFirstZeroByte) {
+  const Bytes row = bytes_of("ENDLESS TEXT ROW");
+  std::string numbers;
+  for (const std::uint8_t byte : row) numbers += std::to_string(byte) + " ";
+  const struct {
+    const char* what;
+    std::string command;
+    Bytes expected;
+  } cases[] = {
+      {"/dev/zero", "exec \"$0\" -p /dev/zero disk.d64 out.d64", disk},
+      {"a row, a zero byte and endless zeros after it",
+       "{ printf '" + numbers + "\\0'; cat /dev/zero; } | \"$0\" -p /dev/stdin disk.d64 out.d64",
+       with_new_entries(disk, {row})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir / "out.d64");
+    ProcessOptions options;
+    options.working_directory = dir.path;
+#ifndef NAMEQUILT_TEST_ASAN
+    options.address_space_limit = 256 * kMegabyte;
+#endif
+    const ProcessResult result =
+        testing::run_process("/bin/bash", {"-c", c.command, kTool}, options);
+
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(same_bytes(read_file(dir / "out.d64"), c.expected));
   }
 }
 

@@ -40,6 +40,13 @@ const std::string kUsage =
     std::string(NAMEQUILT_LIST_HAS_PNG
                     ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
                     : "  --png FILE      Not available: built without libpng\n") +
+    std::string(NAMEQUILT_LIST_HAS_GIF
+                    ? "  --gif FILE      Also draw the listing as it plays, as an animated GIF, "
+                      "into\n"
+                      "                  FILE\n"
+                : NAMEQUILT_E2E_WINDOWS_EXECUTABLES
+                    ? "  --gif FILE      Not available in the Windows build\n"
+                    : "  --gif FILE      Not available: built without giflib (libgif-dev)\n") +
     "  --art[=FORM]    Print the entries' names as art, one row each: typed (the\n"
     "                  default), numbers (PETSCII), petmate, c-array, seq, screen,\n"
     "                  screen-prg (load address $0400) or asm; the binary forms\n"
@@ -109,6 +116,7 @@ TEST_F(ListTest, RefusesUnknownOptionsAndExtraArgumentsOnStandardError) {
       {{"--x", "-?"}, "Unrecognized option --x\n"},
       {{"disk.d64", "other.d64"}, "Too many arguments\n"},
       {{"disk.d64", "--png"}, "Option --png needs a file name\n"},
+      {{"disk.d64", "--gif"}, "Option --gif needs a file name\n"},
       {{"--color=yes", "disk.d64"}, "Option --color takes auto, always or never, not \"yes\"\n"},
       // Arguments echoed in a message cannot send the terminal a control.
       {{"--\x1b]0;title\x07", "disk.d64"}, "Unrecognized option --\\x1b]0;title\\x07\n"},
@@ -199,11 +207,12 @@ TEST_F(ListTest, ABrokenDirectoryChainEndsTheListingWithItsMessage) {
                         static_cast<std::uint8_t>(link[2]));
     }
     write_file(dir / "broken.d64", image.bytes);
-    const ProcessResult result = run({"--png", "broken.png", "broken.d64"});
+    const ProcessResult result = run({"--png", "broken.png", "--gif", "broken.gif", "broken.d64"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_FALSE(exists(dir / "broken.png"));
+    EXPECT_FALSE(exists(dir / "broken.gif"));
   }
 }
 
@@ -454,6 +463,81 @@ TEST_F(ListTest, ScreenOfALongDiskCc1541MadeShowsItsLastRows) {
   // Four border rows above and below, 8 pixels a row, drawn twice as large.
   EXPECT_EQ(png_height(read_file(dir / "screen.png")), (25u + 8u) * 16u);
   EXPECT_EQ(png_height(read_file(dir / "whole.png")), (32u + 8u) * 16u);
+}
+
+// --- The listing as it plays ----------------------------------------------
+
+// A disk whose listing scrolls off the machine's screen: 30 files.
+DiskImage long_disk(DiskImage image) {
+  static const std::array<std::string, 30> names = [] {
+    std::array<std::string, 30> made;
+    for (std::size_t n = 0; n < made.size(); ++n) made[n] = "FILE " + std::to_string(n + 1);
+    return made;
+  }();
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    testing::place_file(image, 1 + static_cast<int>(n / 8), static_cast<int>(n % 8),
+                        {.type = testing::kPrg, .name = names[n], .blocks = 1});
+    if (n % 8 == 7) testing::set_link(image, 1 + static_cast<int>(n / 8), 18, 2 + n / 8);
+  }
+  return image;
+}
+
+// The GIF, read back by Pillow, has more than one frame, and its last frame
+// is the PNG picture pixel for pixel: for a plain listing, one that scrolls
+// off the machine's screen (and makes the whole listing tall) and one with a
+// clear code, in both views.
+TEST_F(ListTest, GifPlaysTheListingAndEndsOnThePngsPicture) {
+  if (!NAMEQUILT_LIST_HAS_GIF) GTEST_SKIP() << "namequilt-list was built without giflib";
+  if (!exists(NAMEQUILT_TEST_PYTHON)) GTEST_SKIP() << NAMEQUILT_TEST_PYTHON << " is not installed";
+  DiskImage plain{blank};
+  testing::place_file(plain, 1, 0, {.type = testing::kPrg, .name = "ONE", .blocks = 3});
+  testing::place_file(plain, 1, 1, {.type = testing::kSeq, .name = "TWO", .blocks = 12});
+  DiskImage cleared{blank};
+  testing::place_file(cleared, 1, 0, {.type = testing::kPrg, .name = "BEFORE"});
+  // A shifted return ends the editor's quote mode, so the clear acts.
+  testing::place_file(cleared, 1, 1,
+                      {.type = testing::kPrg,
+                       .name = "\x8D\x93"
+                               "AFTER"});
+  testing::place_file(cleared, 1, 2, {.type = testing::kPrg, .name = "LAST"});
+  const struct {
+    std::string name;
+    DiskImage image;
+  } disks[] = {{"plain", plain}, {"long", long_disk(DiskImage{blank})}, {"cleared", cleared}};
+  for (const auto& disk : disks) {
+    write_file(dir / (disk.name + ".d64"), disk.image.bytes);
+    for (const std::vector<std::string>& view : {std::vector<std::string>{}, {"--screen"}}) {
+      SCOPED_TRACE(disk.name + (view.empty() ? "" : " --screen"));
+      std::vector<std::string> args = view;
+      args.insert(args.end(), {"--gif", "out.gif", "--png", "out.png", disk.name + ".d64"});
+      const ProcessResult listed = run(args);
+      ASSERT_EQ(listed.status, 0) << listed.err;
+      EXPECT_EQ(listed.err, "");
+      EXPECT_EQ(listed.out,
+                run(view.empty() ? std::vector<std::string>{disk.name + ".d64"}
+                                 : std::vector<std::string>{"--screen", disk.name + ".d64"})
+                    .out);
+      const ProcessResult read = testing::run_process(
+          NAMEQUILT_TEST_PYTHON, {NAMEQUILT_GIF_CHECK_SCRIPT, dir / "out.gif", dir / "out.png"});
+      if (read.status == 77) GTEST_SKIP() << read.out;
+      ASSERT_EQ(read.status, 0) << read.out << read.err;
+      const std::size_t frames = std::stoul(read.out.substr(read.out.find(' ') + 1));
+      EXPECT_GT(frames, 1u) << read.out;
+      EXPECT_TRUE(read.out.ends_with("\nsame\n")) << read.out;
+    }
+  }
+}
+
+TEST_F(ListTest, GifIsRefusedWithWhatToInstallWhenNotBuiltIn) {
+  if (NAMEQUILT_LIST_HAS_GIF) GTEST_SKIP() << "namequilt-list was built with giflib";
+  const ProcessResult result = run({"--gif", "out.gif", "disk.d64"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, NAMEQUILT_E2E_WINDOWS_EXECUTABLES
+                            ? "GIF output is not available in the Windows build of namequilt-list\n"
+                            : "GIF output is not available: namequilt-list was built without "
+                              "giflib (install libgif-dev and build it again)\n");
+  EXPECT_FALSE(exists(dir / "out.gif"));
 }
 
 }  // namespace

@@ -153,6 +153,61 @@ TEST_F(SafeWritesTest, LinksInASharedDirectoryAreFollowedOnlyWhenTheRunnerOrItsO
   }
 }
 
+// Files and FIFOs that other users planted at the output's name in a sticky,
+// world-writable directory are refused as their links are; the runner's own
+// are written.
+TEST_F(SafeWritesTest,
+       FilesAndFifosInASharedDirectoryAreWrittenOnlyWhenTheRunnerOrItsOwnerOwnsThem) {
+  REQUIRE_ROOT();
+  const std::string shared = dir / "tmp";
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const Bytes previous = bytes_of("planted");
+  const struct {
+    const char* what;
+    const char* name;
+    bool fifo;
+    unsigned owner;
+    mode_t mode;
+    bool written;
+  } cases[] = {
+      {"another user's set-user-ID file", "a.d64", false, kOtherUser, 04777, false},
+      {"another user's file", "b.d64", false, kOtherUser, 0666, false},
+      {"another user's FIFO", "c.d64", true, kOtherUser, 0666, false},
+      {"the runner's own file", "d.d64", false, kRunner, 0644, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = shared + "/" + c.name;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), c.mode), 0);
+    } else {
+      write_file(path, previous);
+    }
+    ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+
+    const ProcessResult result = run_art_as_runner(std::string("tmp/") + c.name);
+
+    EXPECT_EQ(result.out, "");
+    if (c.written) {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, "");
+      EXPECT_TRUE(same_bytes(read_file(path), expected));
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, kRefused);
+      const FileOwner after = owner_of(path);
+      EXPECT_EQ(after.user, c.owner);
+      EXPECT_EQ(after.mode, c.mode) << std::oct << after.mode;
+      if (!c.fifo) {
+        EXPECT_EQ(read_file(path), previous);
+      }
+    }
+    EXPECT_EQ(temporary_files_in(shared), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SafeWritesTest, DescriptorNamesAreWrittenThroughTheDescriptorAtItsOffset) {
   const std::string earlier = "earlier lines\n";
   const struct {
@@ -215,10 +270,11 @@ TEST_F(SafeWritesTest, AnotherUsersFileKeepsWhatOwnershipTheRunnerMaySet) {
       {"another user's set-user-ID file",
        {kOtherUser, kSharedGroup, 04664},
        {kRunner, kSharedGroup, 0664}},
-      // Both kept: nothing is dropped.
+      // Both kept; the set-ID bits go all the same: an image is no program.
       {"the runner's file in its other group",
        {kRunner, kSharedGroup, 02664},
-       {kRunner, kSharedGroup, 02664}},
+       {kRunner, kSharedGroup, 0664}},
+      {"the runner's set-user-ID file", {kRunner, kRunner, 04755}, {kRunner, kRunner, 0755}},
       // Neither can be kept.
       {"another user's file in a foreign group",
        {kOtherUser, kOtherGroup, 02666},
@@ -243,7 +299,7 @@ TEST_F(SafeWritesTest, AnotherUsersFileKeepsWhatOwnershipTheRunnerMaySet) {
   }
 }
 
-TEST_F(SafeWritesTest, RootKeepsOwnerGroupAndSetIdBits) {
+TEST_F(SafeWritesTest, RootKeepsOwnerAndGroupButNoSetIdBits) {
   REQUIRE_ROOT();
   const std::string out = dir / "out.d64";
   write_file(out, "previous contents");
@@ -256,7 +312,7 @@ TEST_F(SafeWritesTest, RootKeepsOwnerGroupAndSetIdBits) {
   const FileOwner after = owner_of(out);
   EXPECT_EQ(after.user, kOtherUser);
   EXPECT_EQ(after.group, kOtherGroup);
-  EXPECT_EQ(after.mode, 06640u);
+  EXPECT_EQ(after.mode, 0640u) << std::oct << after.mode;
 }
 
 TEST_F(SafeWritesTest, OutputThatIsTheSourceIsRefusedWhateverItsName) {
@@ -296,7 +352,12 @@ TEST_F(SafeWritesTest, SourceRefusalComesOnlyWhereTheOutputWouldBeWritten) {
   EXPECT_EQ(result.err, "");
 }
 
-TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
+// namequilt-list asked to write its picture (`option`: --png or --gif) onto
+// its disk, by the disk's name or a hard link's: refused, the disk kept and
+// no temporary file left. Skipped where the build has no such output.
+void expect_picture_onto_the_disk_refused(const TempDir& dir, const Bytes& disk,
+                                          const std::string& option,
+                                          const std::string& not_available) {
   std::filesystem::create_hard_link(dir / "disk.d64", dir / "hard.d64");
   for (const std::string output : {"disk.d64", "hard.d64"}) {
     SCOPED_TRACE(output);
@@ -304,16 +365,24 @@ TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
     options.working_directory = dir.path;
 
     const ProcessResult result =
-        testing::run_process(NAMEQUILT_LIST_EXE, {"--png", output, "disk.d64"}, options);
+        testing::run_process(NAMEQUILT_LIST_EXE, {option, output, "disk.d64"}, options);
 
-    if (result.err.starts_with("PNG output is not available")) {
-      GTEST_SKIP() << "namequilt-list was built without libpng";
+    if (result.err.starts_with(not_available)) {
+      GTEST_SKIP() << "namequilt-list was built without " << option;
     }
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Couldn't write output file: Output is the disk file\n");
     EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), disk));
     EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
   }
+}
+
+TEST_F(SafeWritesTest, PngThatIsTheDiskIsRefused) {
+  expect_picture_onto_the_disk_refused(dir, disk, "--png", "PNG output is not available");
+}
+
+TEST_F(SafeWritesTest, GifThatIsTheDiskIsRefused) {
+  expect_picture_onto_the_disk_refused(dir, disk, "--gif", "GIF output is not available");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Any bytes as an editor file: each reader and the selection may stop with a
 // `Failure`, but must not crash, hang or keep more cells than the file holds
-// bytes. After a success the screens and the selected rows are checked
-// against each other.
+// bytes, nor accept a Petmate workspace with a NUL byte. After a success the
+// screens and the selected rows are checked against each other.
 //
 // Input layout (see make_corpus.py):
 //   byte 0   bits 0-1: the reader (Petmate, C array, .bin dump, .prg dump);
@@ -11,6 +11,7 @@
 //   byte 2   the dump's height, 0 for none
 //   bytes 3-6  the area: x, y, width, height
 //   rest     the file
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     return 0;
   }
   check_file(file, data.size());
+  // JSON holds no NUL byte, after its value or anywhere else.
+  if (reader == 0 && std::find(data.begin(), data.end(), std::uint8_t{0}) != data.end())
+    broken("a Petmate workspace with a NUL byte was accepted", 0, 0);
   try {
     const EditorArt art = select_editor_art(file, selection);
     check_art(file, selection, art);

@@ -1,6 +1,6 @@
 // Both views of an image's listing, the whole listing and the machine's 25
 // rows (directory program, relink, LIST and the screen editor, both text
-// renderings and the PNG in memory) on a formatted
+// renderings; the PNG renderer has a target of its own) on a formatted
 // disk that the input patches, mostly on track 18. No image may crash it or
 // stop it with anything but a bad chain link, and every cell must hold a
 // screen code and a colour the machine has.
@@ -13,6 +13,7 @@
 //            sector (selector mod 19), for $E0 and above two more bytes that
 //            with the selector's low five bits give an offset anywhere in the
 //            image; then a length and that many bytes to write there
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -26,10 +27,9 @@
 #include "disk_builder.h"
 #include "listing/art_listing.h"
 #include "listing/basic_program.h"
-#include "listing/png_render.h"
+#include "listing/directory_listing.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
-#include "tools/list/list_command.h"
 
 namespace {
 
@@ -41,10 +41,6 @@ constexpr std::size_t kSectorBytes = 256;
 constexpr std::uint8_t kFarPatch = 0xE0;
 constexpr int kScreenCodes = 128;
 constexpr int kColours = 16;
-// A full directory of two-row lines is under 300 rows. Taller screens, made by
-// cursor-down codes, draw the same cells on more rows; their pictures would
-// spend the fuzzer's time and memory on pixels, so they are not encoded.
-constexpr std::size_t kMostPictureRows = 1000;
 
 [[noreturn]] __attribute__((format(printf, 1, 2))) void broken(const char* format, ...) {
   std::va_list args;
@@ -61,6 +57,20 @@ struct Input {
   Bytes image;
 };
 
+// The four formatted images, made once: formatting one per input would cost
+// as much as listing it.
+const Bytes& blank_image(int layout) {
+  static const std::array<Bytes, 4> images = [] {
+    std::array<Bytes, 4> made;
+    for (int i = 0; i < 4; ++i) {
+      made[static_cast<std::size_t>(i)] =
+          namequilt::testing::format_blank_image(i < 2 ? 35 : 40, (i & 1) != 0).bytes;
+    }
+    return made;
+  }();
+  return images[static_cast<std::size_t>(layout)];
+}
+
 Input decode(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   const auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
@@ -68,8 +78,7 @@ Input decode(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t flags = next();
   input.lower_case = (flags & 1) != 0;
   const int layout = (flags >> 2) & 3;
-  input.image =
-      namequilt::testing::format_blank_image(layout < 2 ? 35 : 40, (layout & 1) != 0).bytes;
+  input.image = blank_image(layout);
   const int patches = next();
   for (int p = 0; p < patches && at < size; ++p) {
     const std::uint8_t selector = next();
@@ -108,7 +117,7 @@ namequilt::list::DirectoryListing listed(const namequilt::DiskImage& image,
 }
 
 // Every cell a screen code and a colour of the machine, one text line per
-// row in both renderings, no escape in the plain one, and a PNG.
+// row in both renderings, and no escape in the plain one.
 void check_renderings(const namequilt::list::Screen& screen) {
   using namespace namequilt::list;
   for (std::size_t r = 0; r < screen.rows.size(); ++r) {
@@ -125,10 +134,6 @@ void check_renderings(const namequilt::list::Screen& screen) {
   if (plain.find('\x1b') != std::string::npos) broken("escape sequence in the plain text");
   if (count_lines(plain) != screen.rows.size() || count_lines(styled) != screen.rows.size())
     broken("renderings do not have one line per row");
-  if (png_output_available() && screen.rows.size() <= kMostPictureRows) {
-    const Bytes png = encode_screen_png(screen);
-    if (png.size() < 8 || png[0] != 0x89 || png[1] != 'P') broken("not a PNG");
-  }
 }
 
 }  // namespace

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "art/art_buffer.h"
+#include "art/source_art.h"
 #include "base/messages.h"
 #include "disk/directory_writer.h"
 #include "disk/disk_image.h"
 #include "disk_builder.h"
 #include "reference_art.h"
-#include "tools/namequilt/run.h"
 
 namespace {
 

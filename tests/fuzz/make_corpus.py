@@ -188,6 +188,23 @@ EDITOR_READERS = {
                          width=32, height=16, area=(8, 2, 16, 4)),
 }
 
+# PNG inputs (fuzz_png.cpp): a flags byte (bit 0: lower/upper case set), then
+# three bytes a cell, 40 cells a row: screen code with bit 7 for reverse,
+# colour, unused.
+LOWER = 1
+
+
+def screen(flags, cells):
+    return bytes([flags]) + b"".join(bytes([code, colour, 0]) for code, colour in cells)
+
+
+PNG_SCREENS = {
+    "empty": screen(0, []),
+    "one_row_upper": screen(0, [(0x01 + i, 0x0E) for i in range(40)]),
+    "reverse_lower": screen(LOWER, [(0x80 | (i * 7 & 0x7F), i & 15) for i in range(200)]),
+    "tall": screen(0, [(0x20, 0x0E)] * 40 * 30),
+}
+
 
 def write(target, seeds):
     folder = HERE / "corpus" / target
@@ -200,3 +217,4 @@ write("fuzz_number_list", NUMBER_LISTS)
 write("fuzz_pipeline", PIPELINES)
 write("fuzz_listing", LISTINGS)
 write("fuzz_editor_readers", EDITOR_READERS)
+write("fuzz_png", PNG_SCREENS)

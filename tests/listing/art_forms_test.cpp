@@ -157,7 +157,7 @@ Bytes bytes_every_form_carries() {
   Bytes carried;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
-    if (!is_legal_petscii(byte) || list::is_control_code(byte)) continue;
+    if (!is_legal_petscii(byte) || list::petscii_glyph(byte).reverse) continue;
     if (screencode_to_petscii(list::petscii_glyph(byte).screen_code) != byte) continue;
     carried.push_back(byte);
   }

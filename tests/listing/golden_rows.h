@@ -51,6 +51,27 @@ inline ScreenRow expected_cells(const ExpectedRow& expected) {
   return cells;
 }
 
+// A row as readable text: letters, digits and punctuation as themselves,
+// screen code 0 as '@', every other screen code as '~'; trailing blanks are
+// left out.
+inline std::string screen_row_text(const ScreenRow& row) {
+  std::string text;
+  for (const ScreenCell& cell : row) {
+    const int code = cell.screen_code;
+    if (code == 0) {
+      text += '@';
+    } else if (code <= 0x1A) {
+      text += static_cast<char>('A' + code - 1);
+    } else if (code >= 0x20 && code <= 0x3F) {
+      text += static_cast<char>(code);
+    } else {
+      text += '~';
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 inline std::string describe(const ScreenCell& cell) {
   char text[32];
   std::snprintf(text, sizeof text, "$%02X%s colour %d", unsigned{cell.screen_code},

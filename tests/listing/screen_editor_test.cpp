@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "golden_rows.h"
+
 namespace namequilt::list {
 namespace {
 
@@ -15,24 +17,9 @@ Bytes bytes_of(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }
 
-// A row as readable text: letters, digits and punctuation as themselves,
-// every other screen code as '~'; reverse cells are not marked.
+// A row as readable text (see screen_row_text); reverse cells are not marked.
 std::string row_text(const Screen& screen, std::size_t row) {
-  std::string text;
-  for (const ScreenCell& cell : screen.rows.at(row)) {
-    const int code = cell.screen_code;
-    if (code == 0) {
-      text += '@';
-    } else if (code <= 0x1A) {
-      text += static_cast<char>('A' + code - 1);
-    } else if (code >= 0x20 && code <= 0x3F) {
-      text += static_cast<char>(code);
-    } else {
-      text += '~';
-    }
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return screen_row_text(screen.rows.at(row));
 }
 
 // Which cells of a row are reversed, as 'R' and '.', trailing '.' dropped.

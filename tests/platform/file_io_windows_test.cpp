@@ -140,6 +140,40 @@ void shrink_source() {
   ::CloseHandle(file);
 }
 
+// Windows gives every directory its device names, with any extension: such
+// an output would go to the device, so it is refused, and nothing is made.
+TEST(SaveToADeviceName, IsRefusedWithTheDeviceWhateverTheExtensionAndCase) {
+  const TempDir dir;
+  const struct {
+    std::string name;
+    std::string device;
+  } refused[] = {
+      {"NUL", "NUL"},     {"nul.d64", "NUL"},  {"Con", "CON"},       {"aux.txt", "AUX"},
+      {"PRN.d64", "PRN"}, {"COM1", "COM1"},    {"com9.d64", "COM9"}, {"LPT1.x.y", "LPT1"},
+      {"lpt9", "LPT9"},   {"nul .d64", "NUL"},
+  };
+  for (const auto& c : refused) {
+    for (const std::string& path : {c.name, dir / c.name}) {
+      SCOPED_TRACE(path);
+      try {
+        replace_file_atomically(path, bytes_of("image"), "Couldn't write output file");
+        ADD_FAILURE() << "written";
+      } catch (const Failure& failure) {
+        EXPECT_EQ(failure.text, "Couldn't write output file: " + c.device +
+                                    " is a device on Windows, whatever its extension; name the "
+                                    "output otherwise\n");
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path));
+  // Names that only look like them are files.
+  for (const std::string name : {"COM10.d64", "console.d64", "nul_.d64", "LPT.d64", "a.nul"}) {
+    SCOPED_TRACE(name);
+    replace_file_atomically(dir / name, bytes_of("image"), "Couldn't write output file");
+    EXPECT_EQ(read_file(dir / name), bytes_of("image"));
+  }
+}
+
 TEST(SourceReading, ASourceThatShrinksWhileOpenIsReadAsItThenIs) {
   const SeamsReset reset;
   const TempDir dir;

@@ -39,5 +39,36 @@ TEST(MainFrame, AFailureIsARuntimeErrorWithItsText) {
   EXPECT_EQ(outer.stream, Stream::Err);
 }
 
+TEST(MainFrame, EveryFailureIsShownWithItsControlBytesEscaped) {
+  const FailureReport report =
+      report_of(kComposeFrame, Failure{Stream::Err, "art\x1b]0;x\x07.txt: broken\n"});
+  EXPECT_EQ(report.text, "namequilt-compose: art\\x1b]0;x\\x07.txt: broken\n");
+}
+
+TEST(PrintableText, KeepsPrintableUtf8AndLineFeedsAndEscapesEveryOtherByte) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"plain text, C:\\art\n", "plain text, C:\\art\n"},
+      {"\xCF\x80 \xC3\xA9 \xE2\x96\x88 \xF0\x9F\x98\x80",
+       "\xCF\x80 \xC3\xA9 \xE2\x96\x88 \xF0\x9F\x98\x80"},
+      {std::string("\x1b[2J\x07\x00\t\r\x7f", 9), "\\x1b[2J\\x07\\x00\\x09\\x0d\\x7f"},
+      // C1 controls, as bytes and as UTF-8 characters.
+      {"\x9b"
+       "31m \xC2\x9b"
+       "31m \xC2\x85",
+       "\\x9b31m \\xc2\\x9b31m \\xc2\\x85"},
+      // No UTF-8: a lone continuation, a cut sequence, overlong, surrogate, too high.
+      {"\x80 \xE2\x96 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
+       "\\x80 \\xe2\\x96 \\xc0\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(printable_text(c.text), c.shown);
+  }
+  EXPECT_EQ(printable_text("\xC3\xA9\\\n", Shown::Ascii), "\\xc3\\xa9\\x5c\\x0a");
+}
+
 }  // namespace
 }  // namespace namequilt

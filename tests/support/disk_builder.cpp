@@ -72,6 +72,50 @@ std::array<std::uint8_t, 16> name_at(DiskImage& image, int sector, int slot) {
   return name;
 }
 
+DiskImage editor_exported_image(int art_rows) {
+  // The order in which the directory writer grows a chain on track 18.
+  constexpr int kOrder[] = {1, 4, 7, 10, 13, 16, 3, 6, 9, 12, 15, 18, 2, 5, 8, 11, 14, 17};
+  DiskImage image = format_blank_image();
+  std::vector<int> chain{kFirstDirectorySector};
+  for (int row = 0; row < art_rows; ++row) {
+    const int sector = row / static_cast<int>(kEntriesPerSector);
+    if (sector >= static_cast<int>(chain.size())) {
+      const int next = kOrder[chain.size()];
+      set_link(image, chain.back(), kDirectoryTrack, static_cast<std::uint8_t>(next));
+      set_link(image, next, 0, 0xFF);
+      chain.push_back(next);
+    }
+    place_file(image, chain[static_cast<std::size_t>(sector)],
+               row % static_cast<int>(kEntriesPerSector),
+               {.type = kDel,
+                .first_track = kDirectoryTrack,
+                .first_sector = kBamSector,
+                .name = "ART",
+                .blocks = 0});
+    // An editor's entry holds nothing beyond its name and first sector.
+    std::uint8_t* entry = track18_sector(image, chain[static_cast<std::size_t>(sector)]).data() +
+                          static_cast<std::size_t>(row % 8) * kEntrySize;
+    std::fill(entry + 21, entry + 30, std::uint8_t{0});
+  }
+  for (int sector = 0; sector < kTrack18Sectors; ++sector) mark_used(image, sector);
+  return image;
+}
+
+void write_chain(DiskImage& image, const std::vector<TrackSector>& sectors, std::uint8_t fill) {
+  for (std::size_t i = 0; i < sectors.size(); ++i) {
+    const Sector sector = sector_at(image, sectors[i]);
+    for (std::size_t b = 2; b < kSectorSize; ++b) sector[b] = static_cast<std::uint8_t>(fill + b);
+    const bool last = i + 1 == sectors.size();
+    sector[kLinkTrackOffset] = last ? 0 : static_cast<std::uint8_t>(sectors[i + 1].track);
+    sector[kLinkSectorOffset] = last ? 0xFF : static_cast<std::uint8_t>(sectors[i + 1].sector);
+    // Tracks 36-40 of a 40-track disk are in no BAM entry.
+    if (sectors[i].track <= kD64.bam[0].last_track &&
+        bam_sector_is_free(image, sectors[i].track, sectors[i].sector)) {
+      bam_allocate_sector(image, sectors[i].track, sectors[i].sector);
+    }
+  }
+}
+
 std::vector<std::uint8_t> numbered_rows(int rows) {
   std::vector<std::uint8_t> art;
   for (int r = 0; r < rows; ++r) {

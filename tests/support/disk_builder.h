@@ -58,6 +58,18 @@ std::array<std::uint8_t, 32> entry_at(DiskImage& image, int sector, int slot);
 // The 16 name bytes of an entry.
 std::array<std::uint8_t, 16> name_at(DiskImage& image, int sector, int slot);
 
+// A disk as PETSCII editors export it: `art_rows` closed DEL entries of 0
+// blocks whose first sector is 18/0, from entry 1 on, along a chain that
+// grows at interleave 3 from 18/1; the BAM marks all of track 18 used (count
+// 0, bitmap 00 00 00) and the sectors of track 18 outside the chain hold
+// zeros.
+DiskImage editor_exported_image(int art_rows = 32);
+
+// Writes a chain of data sectors: each links to the next, the last one ends
+// it (link 0, 255) and every sector's other bytes are `fill` plus their
+// offset; all are marked used in the BAM.
+void write_chain(DiskImage& image, const std::vector<TrackSector>& sectors, std::uint8_t fill);
+
 // A PETSCII art of `rows` rows whose row r is distinct from every other row.
 std::vector<std::uint8_t> numbered_rows(int rows);
 

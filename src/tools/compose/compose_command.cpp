@@ -30,7 +30,6 @@ constexpr FileType kFileTypes[] = {
     {"DEL", 0}, {"SEQ", 1}, {"PRG", 2}, {"USR", 3}, {"REL", 4},
 };
 constexpr std::uint8_t kClosedBit = 0x80;
-constexpr std::uint8_t kLockedBit = 0x40;
 
 [[noreturn]] void command_line_error(const std::string& text) {
   throw Failure{Stream::Err, text + "\nTry 'namequilt-compose --help' for more information.\n",
@@ -149,9 +148,7 @@ struct Parser {
     app.set_help_flag("-h,--help", "Print this text and exit");
     app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
     app.add_option("paths", paths, "art disk outfile (art outfile with --blank)");
-    app.add_option("--format", format,
-                   "Form of the art: auto, typed, numbers, binary, petmate, c-array, screen, seq "
-                   "or png")
+    app.add_option("--format", format, "Form of the art: " + art_format_list(true))
         ->check(CLI::IsMember(art_format_names()).description(""))
         ->type_name("FORM");
     app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
@@ -192,6 +189,9 @@ struct Parser {
         app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
     start_option->excludes(after_option);
     app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    app.add_flag("--reclaim", s.reclaim,
+                 "A full directory track may grow into sectors marked used that hold nothing "
+                 "and that no file reaches");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
         ->transform(
             CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))

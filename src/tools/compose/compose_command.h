@@ -9,13 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/messages.h"
 #include "listing/art_forms.h"
-#include "tools/list/list_command.h"
+#include "listing/terminal_render.h"
 
 namespace namequilt {
-
-// The exit status of a command-line error.
-inline constexpr int kCommandLineStatus = 2;
 
 // --color takes the listing's values and means what it means there.
 using list::ColorWhen;
@@ -33,6 +31,7 @@ struct ComposeSettings {
   std::optional<std::size_t> start;  // the first entry, from 1
   bool after_files = false;
   bool clear_rest = false;
+  bool reclaim = false;      // may take empty, unreached sectors the BAM marks used
   std::uint8_t type = 0x80;  // closed, with the locked bit as asked
   std::uint16_t blocks = 0;
   // --header and --id as the PETSCII codes their typed text gives.

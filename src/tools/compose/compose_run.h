@@ -6,27 +6,19 @@
 #include <string_view>
 #include <vector>
 
-#include "disk/disk_image.h"
+#include "jobs/compose_job.h"
 #include "tools/compose/compose_command.h"
 
 namespace namequilt {
 
-// Entries of `image` along the chain that show type PRG without being a
-// program and come before the first real program, counted from 1.
-std::vector<std::size_t> art_programs_before_first_program(DiskImage& image);
-
-// The index, from 0, of the first entry after the last entry that holds data
-// sectors (0 when none does).
-std::size_t first_entry_after_files(DiskImage& image);
+// "reclaimed 18/2, 18/5 (marked used, unused by any file)\n"
+std::string reclaimed_notice(std::span<const TrackSector> reclaimed);
 
 // Whether the listing gets colours: always or never as asked; otherwise on
 // a terminal whose TERM is set and not "dumb", unless NO_COLOR is set and not
 // empty while --color was not given. `term` and `no_color` may be null.
 bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const char* term,
                     const char* no_color);
-
-// The listing namequilt-list shows for the image, as terminal text.
-std::string listing_text(const DiskImage& image, bool lower, bool styled);
 
 // The whole run for the arguments after the program name; returns the exit
 // status of a successful run. Failures are thrown as `Failure`.

@@ -8,6 +8,7 @@
 
 #include "listing/art_forms.h"
 #include "listing/directory_listing.h"
+#include "listing/listing_play.h"
 #include "listing/terminal_render.h"
 #include "platform/file_io.h"
 
@@ -17,6 +18,7 @@ struct ListSettings {
   std::string disk_path;
   ListingView view = ListingView::WholeListing;
   std::optional<std::string> png_path;
+  std::optional<std::string> gif_path;
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   bool help_requested = false;
@@ -28,12 +30,8 @@ struct ListSettings {
 // The usage text, without the final line feed.
 std::string list_usage_text();
 
-// An argument as messages show it: bytes outside printable ASCII and the
-// backslash escaped as \xHH, so that no argument can send a terminal control.
-std::string printable_argument(std::string_view arg);
-
 // Scans the arguments after the program name, left to right. Stops the run
-// on an unknown option, a second disk path, a --png without its file or a
+// on an unknown option, a second disk path, a --png or --gif without its file or a
 // --color value other than auto, always and never, and with the usage text
 // when there are no arguments or no disk path.
 ListSettings scan_list_command_line(std::span<const std::string_view> args);
@@ -43,6 +41,11 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args);
 // stops with the protected file's refusal when `path` is that file.
 void write_screen_png(const Screen& screen, const std::string& path,
                       const std::optional<ProtectedFile>& protected_file = std::nullopt);
+
+// Writes the listing as it plays to `path` as a GIF, in the same way
+// ("Couldn't write GIF file: <reason>").
+void write_listing_gif(const ListingPlay& play, const std::string& path,
+                       const std::optional<ProtectedFile>& protected_file = std::nullopt);
 
 // The whole run for the arguments after the program name; returns the exit
 // status of a successful run. Failures are thrown as `Failure`, all of them

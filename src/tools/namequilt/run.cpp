@@ -12,7 +12,8 @@
 namespace namequilt {
 ArtBuffer art_from_text_file(const std::string& path, CodeMode code_mode) {
   constexpr const char* kSourceFailure = "Couldn't open source file";
-  FileContent content = map_whole_file(path, kSourceFailure);
+  // The number reader stops at a zero byte: nothing after it is read.
+  FileContent content = map_whole_file(path, kSourceFailure, ReadEnd::FirstZeroByte);
   std::optional<ArtBuffer> art;
   try {
     art = art_from_text(content.bytes, code_mode);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "case_names.h"
 #include "failure_matchers.h"
 
 namespace namequilt {
@@ -193,7 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--header", "12345678901234567", "a", "b", "c"},
                 "--header, column 17: more than 16 characters"},
         BadCase{{"--id", "{bogus}", "a", "b", "c"}, "--id, column 1: unknown escape"},
-        BadCase{{"--header", "x", "a", "b", "c"}, "--header, column 1: unknown character 'x'"}));
+        BadCase{{"--header", "x", "a", "b", "c"}, "--header, column 1: unknown character 'x'"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      std::string args = "args";
+      for (const std::string_view arg : info.param.args) args += " " + std::string(arg);
+      return std::to_string(info.index) + "_" + namequilt::testing::case_identifier(args);
+    });
 
 }  // namespace
 }  // namespace namequilt

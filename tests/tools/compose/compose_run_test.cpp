@@ -62,5 +62,71 @@ TEST(ComposeDirectory, PrgArtRowsBeforeTheFirstRealProgram) {
   EXPECT_TRUE(art_programs_before_first_program(image).empty());
 }
 
+struct RefusalCase {
+  const char* what;
+  DirectoryRoom room;
+  std::size_t rows;
+  std::size_t first_entry;
+  bool reclaim;
+  std::string text;
+};
+
+TEST(ComposeDirectory, RefusalsSayWhatFitsAndWhatReclaimingWouldAdd) {
+  const RefusalCase cases[] = {
+      {"an editor's disk",
+       {32, 14, 112, 0},
+       60,
+       0,
+       false,
+       "Not enough room on track 18 for 60 rows: 32 fit; --reclaim would make room for 112 more "
+       "(14 sectors marked used hold nothing)\n"},
+      {"after the files",
+       {32, 1, 8, 0},
+       30,
+       20,
+       false,
+       "Not enough room on track 18 for 30 rows: 12 fit; --reclaim would make room for 8 more "
+       "(1 sector marked used holds nothing)\n"},
+      {"nothing to reclaim",
+       {144, 0, 0, 0},
+       1,
+       143,
+       false,
+       "Not enough room on track 18 for 1 row: 1 fits\n"},
+      {"a start past the room",
+       {16, 0, 0, 2},
+       3,
+       20,
+       false,
+       "Not enough room on track 18 for 3 rows: 0 fit; 2 sectors marked used that no file "
+       "reaches hold bytes, and are never taken\n"},
+      {"reclaiming is not enough",
+       {32, 13, 104, 1},
+       200,
+       0,
+       true,
+       "Not enough room on track 18 for 200 rows: 136 fit with --reclaim (13 sectors marked used "
+       "hold nothing, all taken); 1 sector marked used that no file reaches holds bytes, and is "
+       "never taken\n"},
+      {"reclaiming finds nothing",
+       {40, 0, 0, 0},
+       41,
+       0,
+       true,
+       "Not enough room on track 18 for 41 rows: 40 fit with --reclaim\n"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(directory_room_refusal(c.room, 18, c.rows, c.first_entry, c.reclaim), c.text);
+  }
+}
+
+TEST(ComposeDirectory, ReclaimedSectorsAreNamedInTheOrderTaken) {
+  const std::vector<TrackSector> one{{18, 2}};
+  EXPECT_EQ(reclaimed_notice(one), "reclaimed 18/2 (marked used, unused by any file)\n");
+  const std::vector<TrackSector> two{{18, 13}, {18, 5}};
+  EXPECT_EQ(reclaimed_notice(two), "reclaimed 18/13, 18/5 (marked used, unused by any file)\n");
+}
+
 }  // namespace
 }  // namespace namequilt

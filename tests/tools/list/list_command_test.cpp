@@ -56,6 +56,15 @@ TEST(ListCommandLine, ScreenChoosesTheMachinesView) {
   EXPECT_STOPS_WITH(scanned({"--screen"}), Stream::Err, list_usage_text() + "\n");
 }
 
+TEST(ListCommandLine, PngAndGifTakeTheirFilesAndGoTogether) {
+  const ListSettings settings =
+      scanned({"--gif", "--png", "disk.d64", "--png", "out.png", "--screen"});
+  EXPECT_EQ(settings.gif_path, "--png");
+  EXPECT_EQ(settings.png_path, "out.png");
+  EXPECT_EQ(settings.disk_path, "disk.d64");
+  EXPECT_EQ(scanned({"disk.d64"}).gif_path, std::nullopt);
+}
+
 TEST(ListCommandLine, RefusalsGoToStandardErrorWithArgumentsEscaped) {
   const struct {
     std::vector<std::string_view> args;
@@ -69,6 +78,7 @@ TEST(ListCommandLine, RefusalsGoToStandardErrorWithArgumentsEscaped) {
       {{"-\x7F"}, "Unrecognized option -\\x7f\n"},
       {{"d", "e"}, "Too many arguments\n"},
       {{"d", "--png"}, "Option --png needs a file name\n"},
+      {{"d", "--gif"}, "Option --gif needs a file name\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -107,8 +117,8 @@ TEST(StyledOutput, ColorOptionThenNoColorThenATerminalThatIsNotDumb) {
 }
 
 TEST(PrintableArgument, EscapesEverythingButPrintableAscii) {
-  EXPECT_EQ(printable_argument("--png"), "--png");
-  EXPECT_EQ(printable_argument(std::string_view("a\0b\n\t", 5)), "a\\x00b\\x0a\\x09");
+  EXPECT_EQ(printable_text("--png", Shown::Ascii), "--png");
+  EXPECT_EQ(printable_text(std::string_view("a\0b\n\t", 5), Shown::Ascii), "a\\x00b\\x0a\\x09");
 }
 
 }  // namespace

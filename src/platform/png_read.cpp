@@ -1,4 +1,4 @@
-#include "listing/png_read.h"
+#include "platform/png_read.h"
 
 #include "art/editor_screens.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #endif
 
-namespace namequilt::list {
+namespace namequilt {
 
 #if NAMEQUILT_HAVE_PNG_READ
 
@@ -23,7 +23,8 @@ struct PngLibrary {
   decltype(&png_image_free) release = nullptr;
 };
 
-// The library as the dynamic loader finds it under its versioned names.
+// The library as the dynamic loader finds it under its versioned names;
+// once, on the first picture.
 const PngLibrary* png_library() {
   static const PngLibrary library = [] {
     PngLibrary found;
@@ -76,7 +77,7 @@ RgbPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view file
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
   picture.pixels.resize(static_cast<std::size_t>(pixels));
-  static_assert(sizeof(Rgb) == 3);
+  static_assert(sizeof(list::Rgb) == 3);
   if (library->finish(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
     const std::string message = image.message;
     library->release(&image);
@@ -93,9 +94,14 @@ bool png_input_available() {
 }
 
 RgbPicture decode_png(std::span<const std::uint8_t>, std::string_view file_name) {
-  fail_editor_file(file_name, "pictures cannot be read: built without libpng");
+#if defined(_WIN32)
+  fail_editor_file(file_name, "pictures cannot be read: the Windows build has no libpng");
+#else
+  fail_editor_file(file_name,
+                   "pictures cannot be read: built without libpng's header (libpng-dev)");
+#endif
 }
 
 #endif
 
-}  // namespace namequilt::list
+}  // namespace namequilt

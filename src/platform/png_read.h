@@ -8,10 +8,11 @@
 
 #include "art/editor_picture.h"
 
-namespace namequilt::list {
+namespace namequilt {
 
-// False when the program was built without libpng's header or the library
-// cannot be loaded; decode_png then stops with a message that says which.
+// False when the program was built without libpng's header (as the Windows
+// build is) or the library cannot be loaded; decode_png then stops with a
+// message that says which.
 bool png_input_available();
 
 // The picture's pixels, any PNG colour type, alpha dropped. Its size is
@@ -19,4 +20,4 @@ bool png_input_available();
 // decoded. Failures name `file_name`.
 RgbPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view file_name);
 
-}  // namespace namequilt::list
+}  // namespace namequilt

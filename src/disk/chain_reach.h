@@ -1,0 +1,57 @@
+// Which sectors the chains of an image reach: the directory chain, every
+// listed entry's data, its side sectors or info block, and the records of a
+// GEOS VLIR file. Nothing that any chain reaches may be taken for the
+// directory; the walk reads the image only and takes its geometry from the
+// image's format, so that it holds for every format the tools read.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "disk/disk_image.h"
+
+namespace namequilt {
+
+// Entry bytes beyond the DOS's own fields: a REL file's side sectors and
+// record length, which a GEOS file uses for its info block and structure.
+inline constexpr std::size_t kEntrySideSectorTrackOffset = 0x15;
+inline constexpr std::size_t kEntrySideSectorSectorOffset = 0x16;
+inline constexpr std::size_t kEntryStructureOffset = 0x17;
+inline constexpr std::uint8_t kVlirStructure = 1;
+inline constexpr std::uint8_t kRelType = 4;
+
+// One flag per sector of the image, in the format's sector order
+// (DiskFormat::sector_index).
+struct SectorSet {
+  std::vector<bool> sectors;
+};
+
+bool contains(const SectorSet& set, const DiskFormat& format, TrackSector where);
+
+// Every sector a chain reaches. The walks start at the header sector, the
+// first directory sector, and for every listed entry (type not $00) of the
+// directory at its first sector and at bytes $15-$16; a non-REL entry whose
+// byte $17 is 1 (GEOS VLIR) has an index as its first sector, whose
+// track/sector pairs each start a chain too. A walk follows any link to a
+// sector of the disk and stops at track 0, at a sector off the disk or at one
+// already reached: a damaged chain (a loop, a link off the disk) keeps
+// everything it reached before the damage.
+SectorSet sectors_reached_by_chains(const DiskImage& image);
+
+// True when a sector holds nothing: all 256 bytes zero, or exactly what a DOS
+// writes into a fresh directory sector ($00 $FF, then zeros).
+bool sector_holds_nothing(ConstSector sector);
+
+// The sectors of the directory track that the BAM marks used but no chain
+// reaches: those that hold nothing may be taken for the directory (in
+// sector order); those that hold bytes never are (a loader may read them by
+// track and sector), and are only counted. Sectors whose error byte marks
+// them unreadable are in neither.
+struct UnreachedDirectorySectors {
+  std::vector<int> empty;
+  std::size_t holding_bytes = 0;
+};
+
+UnreachedDirectorySectors unreached_directory_sectors(const DiskImage& image);
+
+}  // namespace namequilt

@@ -1,0 +1,79 @@
+// namequilt-compose's job as one pure function over bytes: the art file's
+// content and the disk in, the new disk, its listing if asked and the
+// notices out. No file, process, environment or terminal is touched here;
+// the tool reads the files, prints and saves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "disk/directory_chain.h"
+#include "disk/directory_writer.h"
+#include "disk/disk_image.h"
+#include "listing/art_forms.h"
+
+namespace namequilt {
+
+struct ComposeJob {
+  std::string art_name;  // the art file's name, for messages
+  ArtReading reading;
+  // The options given that only some forms of art take, as typed.
+  std::vector<std::string> form_options;
+  bool verbose = false;
+  std::string disk_name;             // what failures of the directory name
+  std::optional<std::size_t> start;  // the first entry, from 1
+  bool after_files = false;
+  bool clear_rest = false;
+  // A full directory track may grow into sectors marked used that hold
+  // nothing and that no chain reaches.
+  bool reclaim = false;
+  EntrySettings entry;
+  std::optional<std::vector<std::uint8_t>> header;  // PETSCII codes
+  std::optional<std::vector<std::uint8_t>> id;
+  bool listing = false;  // make the listing of the new disk
+  bool lower = false;    // list it in the lower/upper case set
+  bool styled = false;   // list it with SGR colours
+};
+
+// The art as read, with the lines the reading has for standard error.
+struct ComposedArt {
+  ArtRows art;
+  std::vector<std::string> notices;  // whole lines, each with its line feed
+};
+
+// Reads the art file's content as the job says; refuses options of a form the
+// art is not in. Failures name the art file.
+ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job);
+
+struct ComposedDisk {
+  DiskImage image;                     // the new disk
+  std::vector<std::string> notices;    // warnings, whole lines
+  std::vector<TrackSector> reclaimed;  // with job.reclaim: the sectors taken so, in order
+  std::string listing;                 // with job.listing: the new disk as listed
+  // The chain link that ended the listing early: the listing stands before it.
+  std::optional<BadChainLink> listing_bad_link;
+};
+
+// Writes the art into `image` as the job places it, sets header and ID, and
+// lists the result if asked. Failures name job.disk_name.
+ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job);
+
+// The refusal of rows that do not fit in the directory: how many were asked,
+// how many fit from `first_entry` (with --reclaim when `reclaim`), what
+// --reclaim would add and how many unreached sectors hold bytes.
+std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
+                                   std::size_t first_entry, bool reclaim);
+
+// Entries of `image` along the chain that show type PRG without being a
+// program and come before the first real program, counted from 1.
+std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image);
+
+// The index, from 0, of the first entry after the last entry that holds data
+// sectors (0 when none does).
+std::size_t first_entry_after_files(const DiskImage& image);
+
+}  // namespace namequilt

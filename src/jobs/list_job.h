@@ -1,0 +1,42 @@
+// namequilt-list's job as one pure function: a disk image and the settings
+// in, the listing's screen, its text and the notices out. The PNG picture is
+// drawn from the screen by the PNG renderer, apart, so that only what wants
+// pictures links it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "c64/screen.h"
+#include "disk/directory_chain.h"
+#include "disk/disk_image.h"
+#include "listing/art_forms.h"
+#include "listing/directory_listing.h"
+#include "listing/listing_play.h"
+
+namespace namequilt {
+
+struct ListJob {
+  list::ListingView view = list::ListingView::WholeListing;
+  list::CharacterSet set = list::CharacterSet::UpperGraphics;
+  bool styled = false;            // the text with SGR colours and reverse video
+  std::optional<ArtWriting> art;  // the names as art instead of the listing
+  bool played = false;            // also the listing as it plays, for an animation
+};
+
+struct ListedDisk {
+  list::Screen screen;               // the listing's screen (none for art)
+  std::string text;                  // what goes to standard output
+  std::vector<std::string> notices;  // whole lines for standard error
+  // With `played`: the frames as LIST prints them, then the cursor blinking
+  // on the final screen.
+  list::ListingPlay play;
+  // The chain link that ended the listing early: what stands before it is
+  // listed, then the link is reported.
+  std::optional<BadChainLink> bad_link;
+};
+
+ListedDisk list_disk(const DiskImage& image, const ListJob& job);
+
+}  // namespace namequilt

@@ -1,0 +1,146 @@
+// The directory growing into sectors of track 18 that the BAM marks used but
+// that hold nothing and that no chain reaches, and the room it has.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "disk/directory_chain.h"
+#include "disk/directory_writer.h"
+#include "disk_builder.h"
+#include "failure_matchers.h"
+
+namespace namequilt {
+
+void PrintTo(const DirectoryRoom& room, std::ostream* out) {
+  *out << "{entries " << room.entries << ", reclaimable " << room.reclaimable_sectors << " ("
+       << room.reclaimable_entries << " entries), holding bytes " << room.unreached_holding_bytes
+       << "}";
+}
+
+namespace {
+
+using testing::editor_exported_image;
+using testing::numbered_rows;
+using testing::place_file;
+using testing::write_chain;
+
+constexpr std::size_t kTrack18Entry = 0x16500 + 4 + 17 * 4;  // count, then three bitmap bytes
+
+std::vector<std::uint8_t> track18_bam(const DiskImage& image) {
+  return {image.bytes.begin() + kTrack18Entry, image.bytes.begin() + kTrack18Entry + 4};
+}
+
+Placement reclaiming(std::size_t first_entry) {
+  Placement placement;
+  placement.first_entry = first_entry;
+  placement.keep_files = true;
+  placement.reclaim = true;
+  return placement;
+}
+
+std::vector<TrackSector> on_track18(const std::vector<int>& sectors) {
+  std::vector<TrackSector> where;
+  for (const int s : sectors) where.push_back({18, s});
+  return where;
+}
+
+TEST(Reclaim, AFullLookingTrackGrowsIntoItsEmptySectorsInTheUsualOrder) {
+  DiskImage image = editor_exported_image();
+  const std::vector<std::uint8_t> bam = track18_bam(image);
+  const std::vector<TrackSector> reclaimed =
+      write_directory_art(image, numbered_rows(28), reclaiming(32), EntrySettings{});
+  EXPECT_EQ(reclaimed, on_track18({13, 16, 3, 6}));
+  EXPECT_EQ(directory_chain(image), (std::vector<int>{1, 4, 7, 10, 13, 16, 3, 6}));
+  EXPECT_EQ(track18_bam(image), bam) << "reclaimed sectors stay marked used";
+  EXPECT_EQ(testing::name_at(image, 6, 3), testing::padded_name("ROW 028 ABCDEFGH"));
+}
+
+TEST(Reclaim, FreeSectorsAreTakenFirst) {
+  DiskImage image = editor_exported_image();
+  bam_free_sector(image, 18, 5);
+  const std::vector<TrackSector> reclaimed =
+      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{});
+  EXPECT_EQ(reclaimed, on_track18({8}));
+  EXPECT_EQ(directory_chain(image), (std::vector<int>{1, 4, 7, 10, 5, 8}));
+  EXPECT_FALSE(bam_sector_is_free(image, 18, 5));
+  EXPECT_EQ(image.bytes[kTrack18Entry], 0);
+}
+
+TEST(Reclaim, SectorsThatHoldBytesOrThatAChainReachesAreNeverTaken) {
+  DiskImage image = editor_exported_image();
+  directory_track_sector(image, 13)[77] = 1;  // what a loader may read by track and sector
+  place_file(image, 1, 0, {.first_track = 17, .first_sector = 0});
+  write_chain(image, {{17, 0}, {18, 16}}, 9);
+  auto end = directory_track_sector(image, 16);  // ends the file, and holds nothing else
+  std::fill(end.begin() + 2, end.end(), std::uint8_t{0});
+  const DiskImage before = image;
+  const std::vector<TrackSector> reclaimed =
+      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{});
+  EXPECT_EQ(reclaimed, on_track18({3, 6}));
+  for (const int kept : {13, 16}) {
+    EXPECT_TRUE(std::equal(directory_track_sector(image, kept).begin(),
+                           directory_track_sector(image, kept).end(),
+                           directory_track_sector(before, kept).begin()))
+        << kept;
+  }
+}
+
+TEST(Reclaim, WithoutItTheTrackIsFullAsBefore) {
+  DiskImage image = editor_exported_image();
+  Placement placement = reclaiming(32);
+  placement.reclaim = false;
+  EXPECT_STOPS_WITH(write_directory_art(image, numbered_rows(1), placement, EntrySettings{}),
+                    Stream::Out, "Not enough free sectors on track 18\n");
+}
+
+TEST(Reclaim, WhenEverySectorIsTakenTheTrackIsFull) {
+  DiskImage image = editor_exported_image();
+  EXPECT_STOPS_WITH(write_directory_art(image, numbered_rows(113), reclaiming(32), EntrySettings{}),
+                    Stream::Out, "Not enough free sectors on track 18\n");
+}
+
+struct RoomCase {
+  const char* name;
+  void (*change)(DiskImage&);
+  DirectoryRoom room;
+};
+
+const RoomCase kRoomCases[] = {
+    {"EditorsDisk", [](DiskImage&) {}, {32, 14, 112, 0}},
+    {"OneFreeAndOneHoldingBytes",
+     [](DiskImage& image) {
+       bam_free_sector(image, 18, 5);
+       directory_track_sector(image, 6)[9] = 0xEA;
+     },
+     {40, 12, 96, 1}},
+    {"FreshDisk", [](DiskImage& image) { image = testing::format_blank_image(); }, {144, 0, 0, 0}},
+    {"WholeTrackInTheChain",
+     [](DiskImage& image) { image = editor_exported_image(144); },
+     {144, 0, 0, 0}},
+};
+
+class DirectoryRoomOf : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(DirectoryRoomOf, CountsTheChainTheFreeAndTheReclaimableSectors) {
+  DiskImage image = editor_exported_image();
+  GetParam().change(image);
+  const DiskImage before = image;
+  EXPECT_EQ(directory_room(image), std::optional(GetParam().room));
+  EXPECT_EQ(image.bytes, before.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, DirectoryRoomOf, ::testing::ValuesIn(kRoomCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DirectoryRoomOf, ABrokenChainHasNone) {
+  DiskImage image = editor_exported_image();
+  testing::set_link(image, 10, 18, 0);
+  EXPECT_FALSE(directory_room(image).has_value());
+}
+
+}  // namespace
+}  // namespace namequilt
