@@ -13,8 +13,4 @@ bool standard_output_takes_styles();
 // bytes that are no text must not go.
 bool standard_output_is_terminal();
 
-// Makes the standard output take bytes as they are (on Windows it would
-// otherwise turn each line feed into a carriage return and a line feed).
-void set_standard_output_binary();
-
 }  // namespace namequilt

@@ -12,6 +12,4 @@ bool standard_output_is_terminal() {
   return ::isatty(STDOUT_FILENO) == 1;
 }
 
-void set_standard_output_binary() {}
-
 }  // namespace namequilt

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -20,11 +19,6 @@ bool standard_output_takes_styles() {
 
 bool standard_output_is_terminal() {
   return ::_isatty(::_fileno(stdout)) != 0;
-}
-
-void set_standard_output_binary() {
-  std::fflush(stdout);
-  ::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace namequilt

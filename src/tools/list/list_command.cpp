@@ -107,13 +107,10 @@ int run_namequilt_list(std::span<const std::string_view> args) {
       throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
     }
     // Bytes that are no text would only garble a terminal.
-    if (is_binary_format(*settings.art)) {
-      if (standard_output_is_terminal()) {
-        throw Failure{Stream::Err, std::string("Option --art=") + art_format_name(*settings.art) +
-                                       " writes bytes, not text: send the standard output to a "
-                                       "file\n"};
-      }
-      set_standard_output_binary();
+    if (is_binary_format(*settings.art) && standard_output_is_terminal()) {
+      throw Failure{Stream::Err, std::string("Option --art=") + art_format_name(*settings.art) +
+                                     " writes bytes, not text: send the standard output to a "
+                                     "file\n"};
     }
   }
   const DiskImage image = load_disk_image(settings.disk_path);
