@@ -23,6 +23,8 @@ struct ListJob {
   bool styled = false;            // the text with SGR colours and reverse video
   std::optional<ArtWriting> art;  // the names as art instead of the listing
   bool played = false;            // also the listing as it plays, for an animation
+  // After the listing, each name's bytes and what the machine does with them.
+  bool explain = false;
 };
 
 struct ListedDisk {

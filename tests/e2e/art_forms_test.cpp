@@ -197,20 +197,23 @@ TEST_F(ArtForms, AssemblerFormsAssembleToTheScreenCodesOrThePetsciiNames) {
 
 TEST_F(ArtForms, AsmOptionsGoTogether) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
-      {{"--art=asm"}, "Option --art=asm needs --asm=kickass, acme, ca65 or 64tass\n"},
-      {{"--asm=acme"}, "Option --asm is for --art=asm\n"},
-      {{"--art=typed", "--petscii"}, "Option --petscii is for --art=asm\n"},
-      {{"--art=asm", "--asm=tass"},
-       "Option --asm takes kickass, acme, ca65 or 64tass, not \"tass\"\n"},
+      {{"--art=asm"}, "--art=asm needs --asm=kickass, acme, ca65 or 64tass"},
+      {{"--asm=acme"}, "--asm is for --art=asm"},
+      {{"--art=typed", "--petscii"}, "--petscii is for --art=asm"},
+      {{"--art=asm", "--asm=tass"}, "--asm: tass not in {kickass,acme,ca65,64tass}"},
   };
   for (const auto& [options, message] : refused) {
     std::vector<std::string> args = options;
     args.push_back("names.d64");
     const ProcessResult result = run(kList, args);
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "namequilt-list: " + message +
+                              "\nTry 'namequilt-list --help' for more information.\n");
     EXPECT_EQ(result.out, "");
   }
+  const ProcessResult spaced = run(kList, {"--art=asm", "--asm", "ca65", "names.d64"});
+  EXPECT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_NE(spaced.out.find("dirart:\n"), std::string::npos) << spaced.out;
 }
 
 // --- Pictures ----------------------------------------------------------

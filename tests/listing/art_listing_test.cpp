@@ -27,11 +27,13 @@ TEST(ArtListingCommandLine, ArtTakesTypedOrNumbersAfterAnEqualsSign) {
   EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtFormat::Typed);
   EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtFormat::Numbers);
   EXPECT_EQ(scanned({"--art", "disk.d64"}).disk_path, "disk.d64");
+  const std::string try_help = "\nTry 'namequilt-list --help' for more information.\n";
+  EXPECT_EQ(scanned({"--art=seq", "disk.d64"}).art, ArtFormat::Seq);
   EXPECT_STOPS_WITH(
       scanned({"--art=png", "disk.d64"}), Stream::Err,
-      "Option --art takes typed, numbers, petmate, c-array, screen, screen-prg, seq or "
-      "asm, not \"png\"\n");
-  EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err, "Too many arguments\n");
+      "--art: png not in {typed,numbers,petmate,c-array,screen,screen-prg,seq,asm}" + try_help);
+  EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err,
+                    "expected: namequilt-list [options] --art[=form] disk" + try_help);
   EXPECT_NE(list_usage_text().find("--art[=FORM]"), std::string::npos);
 }
 
