@@ -197,7 +197,7 @@ Names name_at(Names names, std::size_t index) {
 
 void write_typed(Writer& writer, Names names) {
   for (std::size_t i = 0; i < name_count(names); ++i) {
-    writer.append(typed_name(name_at(names, i), writer.writing.set));
+    writer.append(typed_row_text(name_at(names, i), writer.writing.set));
     writer.append("\n");
   }
 }

@@ -1,8 +1,12 @@
 #include "listing/art_listing.h"
 
+#include <algorithm>
 #include <span>
-#include <utility>
 
+#include "art/row_marks.h"
+#include "art/typed_text.h"
+#include "c64/typed_characters.h"
+#include "disk/directory_entries.h"
 #include "listing/basic_program.h"
 
 namespace namequilt::list {
@@ -10,16 +14,61 @@ namespace namequilt::list {
 ArtListing art_listing(const DiskImage& image, const ArtWriting& writing) {
   ArtListing listing;
   const ListedEntries listed = listed_entries(image);
-  std::vector<std::uint8_t> names;
-  names.reserve(listed.entries.size() * kEntryNameLength);
-  for (const auto& entry : listed.entries) {
-    const auto name =
-        std::span<const std::uint8_t>(entry).subspan(kEntryNameOffset, kEntryNameLength);
-    names.insert(names.end(), name.begin(), name.end());
+  const DirectoryChain chain = walk_directory_chain(image);
+  const DiskFormat& format = *image.format;
+  const CharacterSet set = writing.set;
+  const bool typed = writing.format == ArtFormat::Typed;
+  const auto name_of = [](const EntryBytes& entry) {
+    return std::span<const std::uint8_t>(entry).subspan(kEntryNameOffset, kEntryNameLength);
+  };
+  // The files in chain order, and how many bear each one's name: a name that
+  // is not unique is written as the file's number.
+  std::vector<std::size_t> files;
+  for (std::size_t i = 0; i < listed.entries.size(); ++i) {
+    if (entry_holds_file(format, listed.entries[i], chain.sectors)) files.push_back(i);
   }
-  WrittenArt art = write_art(names, writing);
-  listing.text.assign(art.bytes.begin(), art.bytes.end());
-  listing.notices = std::move(art.notices);
+  const auto name_is_unique = [&](std::size_t entry) {
+    return std::count_if(files.begin(), files.end(), [&](std::size_t other) {
+             return std::ranges::equal(name_of(listed.entries[other]),
+                                       name_of(listed.entries[entry]));
+           }) == 1;
+  };
+  // The typed form places files and carries the rows' settings; the other
+  // forms get the art rows' names alone, written by the form table.
+  std::vector<std::uint8_t> rows;
+  std::size_t file_number = 0;
+  bool settings_left_out = false;
+  for (std::size_t i = 0; i < listed.entries.size(); ++i) {
+    const EntryBytes& entry = listed.entries[i];
+    const auto name = name_of(entry);
+    const bool file = file_number < files.size() && files[file_number] == i;
+    if (file) ++file_number;
+    if (typed) {
+      listing.text +=
+          file ? typed_file_mark(name, name_is_unique(i) ? 0 : file_number, set)
+               : typed_settings(settings_of_row_entry(entry)) + typed_row_text(name, set);
+      listing.text += '\n';
+    } else if (!file) {
+      settings_left_out = settings_left_out || settings_of_row_entry(entry) != RowSettings{};
+      rows.insert(rows.end(), name.begin(), name.end());
+    }
+  }
+  if (!typed) {
+    WrittenArt art = write_art(rows, writing);
+    listing.text.assign(art.bytes.begin(), art.bytes.end());
+    listing.notices = std::move(art.notices);
+  }
+  if (!typed && !files.empty()) {
+    listing.notices.push_back(std::to_string(files.size()) +
+                              (files.size() == 1 ? " file is" : " files are") +
+                              " left out: only the typed form places files ({file NAME}); "
+                              "--art keeps them\n");
+  }
+  if (settings_left_out) {
+    listing.notices.push_back(
+        "the rows' own type, blocks and first sector are left out: only the typed form carries "
+        "them; --art keeps them\n");
+  }
   listing.bad_link = listed.bad_link;
   return listing;
 }

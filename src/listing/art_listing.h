@@ -15,17 +15,19 @@
 namespace namequilt::list {
 
 struct ArtListing {
-  std::string text;  // the art's bytes: for the text forms one line per listed entry
+  std::string text;  // one line per listed entry, each ending in a line feed
   // What the form could not carry as it stands, full lines for standard error.
   std::vector<std::string> notices;
   std::optional<BadChainLink> bad_link;  // the listing ends before it
 };
 
-// The names of the entries the drive lists, in chain order, as art of
-// `writing.format` (see write_art). Typed: the typed form's line of each name
-// (its $A0 padding left off, bytes without a character of the set as {$xx}).
-// Numbers: the 16 bytes of each name as $xx, the padding at its end as blanks
-// ($20), since namequilt's rows have none.
+// The entries the drive lists, in chain order, as art of `writing.format`
+// in `writing.set`, which namequilt-compose takes back. Typed: each file as {file NAME} ({file #N}
+// where another file has the same name), each art row as the marks of its settings where they
+// differ from the default row, then its name (its $A0 padding left off, bytes without a character
+// of the set as {$xx}, a final blank as an escape). The other forms (see write_art): the art rows
+// only, the padding at the end of a name as blanks ($20), since namequilt's rows have none; numbers
+// are the 16 bytes of each name as $xx. What is left out is said.
 ArtListing art_listing(const DiskImage& image, const ArtWriting& writing);
 
 }  // namespace namequilt::list

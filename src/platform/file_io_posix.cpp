@@ -18,6 +18,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <string_view>
@@ -684,6 +685,27 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
     report_system_error(failure_text, errno);
   }
   replace_through_temporary(target, bytes, failure_text);
+}
+
+std::optional<std::string> unwritable_folder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  if (::access(folder.c_str(), W_OK | X_OK) == 0 || errno != EACCES) return std::nullopt;
+  return folder;
+}
+
+Failure naming_unwritable_folder(const Failure& failure, const std::string& path) {
+  const std::string denied = std::string(": ") + std::strerror(EACCES) + "\n";
+  if (!failure.text.ends_with(denied)) return failure;
+  const std::optional<std::string> folder = unwritable_folder(path);
+  if (!folder) return failure;
+  std::string text = failure.text;
+  text.pop_back();
+  text += " to create files in the folder " + *folder +
+          " (the save writes a temporary file there, then renames it)\n";
+  return Failure{failure.stream, std::move(text), failure.status};
 }
 
 }  // namespace namequilt

@@ -500,4 +500,12 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
   }
 }
 
+std::optional<std::string> unwritable_folder(const std::string&) {
+  return std::nullopt;
+}
+
+Failure naming_unwritable_folder(const Failure& failure, const std::string&) {
+  return failure;
+}
+
 }  // namespace namequilt

@@ -3,6 +3,8 @@
 // text" on standard error), the same status for a command-line error, and a
 // next step in the messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -160,6 +162,88 @@ TEST_F(VoiceTest, AnUnknownOptionNearARealOneSuggestsIt) {
   }
   EXPECT_FALSE(exists(dir / "out.d64"));
   EXPECT_FALSE(exists(dir / "x.png"));
+}
+
+// A disk given where the art belongs: the paths are in the wrong order.
+TEST_F(VoiceTest, ADiskImageAsArtTellsTheOrderOfThePaths) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"disk.d64", "art.txt", "out.d64"},
+       "disk.d64: is a disk image, not art; the art comes first: namequilt-compose [options] "
+       "art disk outfile"},
+      {{"--blank", "disk.d64", "out.d64"},
+       "disk.d64: is a disk image, not art; the art comes first: namequilt-compose [options] "
+       "--blank[=40] art outfile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.args));
+    const ProcessResult result = run("namequilt-compose", c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "namequilt-compose: " + c.err + "\n" + try_help("namequilt-compose"));
+  }
+  EXPECT_FALSE(exists(dir / "out.d64"));
+  // Of a disk's size but not a disk: read as the art it may be.
+  write_file(dir / "sized.bin", Bytes(174848, 0x41));
+  const ProcessResult sized = run("namequilt-compose", {"sized.bin", "disk.d64", "out.d64"});
+  EXPECT_EQ(sized.err.find("disk image"), std::string::npos) << sized.err;
+}
+
+// A folder the user may not create files in refuses the save's temporary
+// file: the message names the folder, whose permission is what is missing.
+TEST_F(VoiceTest, AnUnwritableFolderIsNamed) {
+  ::mkdir((dir / "locked").c_str(), 0755);
+  write_file(dir / "locked/out.d64", testing::format_blank_image().bytes);
+  ::chmod((dir / "locked/out.d64").c_str(), 0666);  // the file itself may be written
+  ProcessOptions options;
+  if (::geteuid() == 0) {
+    constexpr unsigned kNobody = 65534;
+    options.user_id = kNobody;
+    ::chmod(dir.path.c_str(), 0777);
+    ::chmod((dir / "art.txt").c_str(), 0644);
+    ::chmod((dir / "disk.d64").c_str(), 0644);
+  }
+  ::chmod((dir / "locked").c_str(), 0555);
+  const std::string why =
+      ": Permission denied to create files in the folder locked (the save writes a temporary "
+      "file there, then renames it)\n";
+  const ProcessResult composed =
+      run("namequilt-compose", {"art.txt", "disk.d64", "locked/out.d64"}, options);
+  EXPECT_EQ(composed.status, 1);
+  EXPECT_EQ(composed.err, "namequilt-compose: locked/out.d64: Couldn't write output file" + why);
+  if (NAMEQUILT_LIST_HAS_PNG) {
+    const ProcessResult listed =
+        run("namequilt-list", {"--png", "locked/out.png", "disk.d64"}, options);
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, "namequilt-list: locked/out.png: Couldn't write PNG file" + why);
+  }
+  ::chmod((dir / "locked").c_str(), 0755);
+  EXPECT_EQ(testing::read_file(dir / "locked/out.d64"), testing::format_blank_image().bytes);
+}
+
+// In the upper-case/graphics set small letters read as the capitals the
+// machine shows: typed art, --header and --id alike; --lower keeps them small.
+TEST_F(VoiceTest, SmallLettersAreTheCapitalsOfTheUpperSet) {
+  write_file(dir / "small.txt", "hello\n");
+  const ProcessResult upper =
+      run("namequilt-compose",
+          {"--dry-run", "--plain", "--header", "my demo", "--id", "ab", "small.txt", "disk.d64"});
+  EXPECT_EQ(upper.status, 0) << upper.err;
+  EXPECT_EQ(upper.err, "");
+  EXPECT_NE(upper.out.find("\"MY DEMO         \" AB 2A"), std::string::npos) << upper.out;
+  EXPECT_NE(upper.out.find("\"HELLO\""), std::string::npos) << upper.out;
+  // The disk is written with the capitals' codes.
+  ASSERT_EQ(run("namequilt-compose", {"small.txt", "disk.d64", "small.d64"}).status, 0);
+  write_file(dir / "capital.txt", "HELLO\n");
+  ASSERT_EQ(run("namequilt-compose", {"capital.txt", "disk.d64", "capital.d64"}).status, 0);
+  EXPECT_EQ(testing::read_file(dir / "small.d64"), testing::read_file(dir / "capital.d64"));
+  const ProcessResult lower =
+      run("namequilt-compose", {"--dry-run", "--plain", "--lower", "small.txt", "disk.d64"});
+  EXPECT_EQ(lower.status, 0) << lower.err;
+  EXPECT_NE(lower.out.find("\"hello\""), std::string::npos) << lower.out;
 }
 
 }  // namespace

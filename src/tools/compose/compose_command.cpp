@@ -65,6 +65,7 @@ struct Parser {
   std::string format = "auto";
   std::string type = "DEL";
   std::string color;
+  bool plain = false;
   std::string check;
   std::size_t start = 0;
   int blocks = 0;
@@ -134,8 +135,7 @@ struct Parser {
         ->check(CLI::IsMember({"after", "before"}).description(""))
         ->type_name("WHERE");
     app.add_flag("--reclaim", s.reclaim,
-                 "A full directory track may grow into sectors marked used that hold nothing "
-                 "and that no file reaches");
+                 "A full directory track may take empty sectors that no file reaches");
     app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
         ->transform(
             CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
@@ -164,10 +164,22 @@ struct Parser {
         ->disable_flag_override(false)
         ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
         ->type_name("[=WHEN]");
+    app.add_flag("--plain", plain, "The same as --color=never");
   }
 };
 
 }  // namespace
+
+std::string compose_synopsis(const ComposeSettings& settings) {
+  const std::string_view synopsis = settings.blank_tracks != 0 ? kBlankSynopsis
+                                    : settings.dry_run         ? kDryRunSynopsis
+                                                               : kSynopsis;
+  return std::string(kTool) + " " + std::string(synopsis);
+}
+
+void refuse_compose_command_line(std::string_view text) {
+  namequilt::command_line_error(kTool, text);
+}
 
 std::string compose_usage_text() {
   ComposeSettings settings;
@@ -228,11 +240,18 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   if (app.count("--check") > 0) {
     settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
-  if (app.count("--color") > 0) {
-    settings.color_given = true;
-    settings.color = parser.color == "always"  ? ColorWhen::Always
-                     : parser.color == "never" ? ColorWhen::Never
-                                               : ColorWhen::Auto;
+  // The last of --color and --plain counts, as in namequilt-list.
+  for (const CLI::Option* option : app.parse_order()) {
+    if (option->check_lname("plain")) {
+      settings.color_given = true;
+      settings.color = ColorWhen::Never;
+    }
+    if (option->check_lname("color")) {
+      settings.color_given = true;
+      settings.color = parser.color == "always"  ? ColorWhen::Always
+                       : parser.color == "never" ? ColorWhen::Never
+                                                 : ColorWhen::Auto;
+    }
   }
 
   // The paths: art, then the disk unless it is blank, then the output
@@ -241,10 +260,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   const std::size_t least = settings.dry_run ? needed - 1 : needed;
   auto& paths = parser.paths;
   if (paths.size() < least || paths.size() > needed) {
-    const std::string_view synopsis = settings.blank_tracks != 0 ? kBlankSynopsis
-                                      : settings.dry_run         ? kDryRunSynopsis
-                                                                 : kSynopsis;
-    command_line_error("expected: " + std::string(kTool) + " " + std::string(synopsis));
+    command_line_error("expected: " + compose_synopsis(settings));
   }
   settings.art_path = paths[0];
   std::size_t next = 1;

@@ -5,6 +5,7 @@
 
 #include "base/messages.h"
 #include "disk/blank_disk.h"
+#include "disk/disk_image.h"
 #include "jobs/compose_job.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
@@ -103,6 +104,11 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // file held when it was read, however another program cuts it meanwhile.
   const std::vector<std::uint8_t> content =
       with_context(art_path, [&] { return read_whole_file(art_path, "Couldn't open art file"); });
+  // A disk where the art belongs is most likely the paths in the wrong order.
+  if (looks_like_disk_image(content)) {
+    refuse_compose_command_line(art_path + ": is a disk image, not art; the art comes first: " +
+                                compose_synopsis(settings));
+  }
   const ComposedArt art = compose_art(content, job);
   print_notices(art.notices);
   DiskImage image =
@@ -133,10 +139,8 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     }
   }
   if (written) {
-    with_context(settings.output_path, [&] {
-      save_disk_image(composed.image, settings.output_path, art_file);
-      return 0;
-    });
+    saving_to(settings.output_path,
+              [&] { save_disk_image(composed.image, settings.output_path, art_file); });
   }
   // Said once the disk is saved (or, with --dry-run, listed): the sectors
   // now belong to the directory.

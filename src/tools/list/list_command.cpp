@@ -142,16 +142,12 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     const std::optional<ProtectedFile> disk =
         protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
     if (settings.png_path) {
-      with_context(*settings.png_path, [&] {
-        write_screen_png(listed.screen, *settings.png_path, disk);
-        return 0;
-      });
+      saving_to(*settings.png_path,
+                [&] { write_screen_png(listed.screen, *settings.png_path, disk); });
     }
     if (settings.gif_path) {
-      with_context(*settings.gif_path, [&] {
-        write_listing_gif(listed.play, *settings.gif_path, disk);
-        return 0;
-      });
+      saving_to(*settings.gif_path,
+                [&] { write_listing_gif(listed.play, *settings.gif_path, disk); });
     }
   }
   write_standard_output(listed.text, "Couldn't write listing");

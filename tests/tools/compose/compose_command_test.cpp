@@ -130,6 +130,9 @@ TEST(ComposeCommandLine, ColourWhenAskedOrByDefaultAuto) {
   EXPECT_EQ(scan({"--color", "a", "b", "c"}).color, ColorWhen::Always);
   EXPECT_EQ(scan({"--color=never", "a", "b", "c"}).color, ColorWhen::Never);
   EXPECT_TRUE(scan({"--color=auto", "a", "b", "c"}).color_given);
+  EXPECT_EQ(scan({"--color", "--plain", "a", "b", "c"}).color, ColorWhen::Never);
+  EXPECT_EQ(scan({"--plain", "--color", "a", "b", "c"}).color, ColorWhen::Always);
+  EXPECT_TRUE(scan({"--plain", "a", "b", "c"}).color_given);
 }
 
 TEST(ComposeCommandLine, HelpAndVersionEndTheRunWithTheirText) {
@@ -195,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--header", "12345678901234567", "a", "b", "c"},
                 "--header, column 17: more than 16 characters"},
         BadCase{{"--id", "{bogus}", "a", "b", "c"}, "--id, column 1: unknown escape"},
-        BadCase{{"--header", "x", "a", "b", "c"}, "--header, column 1: unknown character 'x'"}),
+        BadCase{{"--header", "~", "a", "b", "c"}, "--header, column 1: unknown character '~'"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
       std::string args = "args";
       for (const std::string_view arg : info.param.args) args += " " + std::string(arg);
