@@ -214,6 +214,12 @@ const char* consequence_text(Happening what) {
 
 std::string article_text(const Reading& reading, const ListingEvent& event, const char* article) {
   const ByteOrigin origin = reading.origin(event.source);
+  // Bytes after the name that the editor acts on: the type field's (types
+  // 7 to 15 list ROM bytes such as $11 and $13) or the disk ID's.
+  if (origin.name_column < 0) {
+    return std::string(article) + " " + hex(event.code) +
+           (origin.entry < 0 ? " of the disk's ID " : " in the type field ") + action_text(event);
+  }
   const auto entry = static_cast<std::size_t>(origin.entry);
   const std::uint8_t name_byte = reading.name_byte(entry, origin.name_column);
   const std::uint8_t code = event.what == Happening::BitSevenCleared ? name_byte : event.code;
@@ -356,7 +362,6 @@ std::string sent_back_text(const Reading& reading, std::span<const std::size_t> 
                            const Cause& cause) {
   if (cause.event == nullptr) return "";
   const std::int32_t owner = reading.origin(cause.event->source).entry;
-  if (reading.origin(cause.event->source).name_column < 0) return "";
   const std::string article = owner == cause.writer_entry
                                   ? "its"
                                   : line_name(reading, entry_rows, cause.event->source) + "'s";

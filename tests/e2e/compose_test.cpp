@@ -684,6 +684,25 @@ class ArtRoundTrip : public ComposePeerTest {
     options.working_directory = dir.path;
     return run_process(kList, args, options);
   }
+
+  // namequilt-list --art of `disk` in the character set `set` asks for
+  // (nothing or --lower), which must succeed and say nothing.
+  std::string art_of(const std::vector<std::string>& set, const std::string& disk) {
+    std::vector<std::string> args = set;
+    args.insert(args.end(), {"--art", disk});
+    const ProcessResult listed = list(args);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    return listed.out;
+  }
+
+  // The typed art `rows` put onto `disk` in the same set.
+  ProcessResult compose_typed(const std::vector<std::string>& set, const std::string& rows,
+                              const std::string& disk, const std::string& out) {
+    std::vector<std::string> args = set;
+    args.insert(args.end(), {"--format", "typed", rows, disk, out});
+    return compose(args);
+  }
 };
 
 TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
@@ -698,24 +717,18 @@ TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
 
   for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
     SCOPED_TRACE(set.empty() ? "upper" : "lower");
-    std::vector<std::string> args = set;
-    args.insert(args.end(), {"--art", "a.d64"});
-    const ProcessResult listed = list(args);
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.err, "");
-    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 19);
-    EXPECT_EQ(listed.out.find("HIDDEN"), std::string::npos);
-    EXPECT_EQ(listed.out.rfind(
+    const std::string listed = art_of(set, "a.d64");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 19);
+    EXPECT_EQ(listed.find("HIDDEN"), std::string::npos);
+    EXPECT_EQ(listed.rfind(
                   set.empty() ? "{file LOADER}\n{file GAME}\n" : "{file loader}\n{file game}\n", 0),
               0u);
-    write("rows.txt", listed.out);
+    write("rows.txt", listed);
 
     // b.d64: the same files, placed by their marks, the rows around them.
     std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
                                std::filesystem::copy_options::overwrite_existing);
-    std::vector<std::string> compose_args = set;
-    compose_args.insert(compose_args.end(), {"--format", "typed", "rows.txt", "b.d64", "out.d64"});
-    const ProcessResult composed = compose(compose_args);
+    const ProcessResult composed = compose_typed(set, "rows.txt", "b.d64", "out.d64");
     ASSERT_EQ(composed.status, 0) << composed.err;
     const std::vector<Bytes> names = listed_names(image("out.d64"));
     ASSERT_EQ(names.size(), wanted.size());
@@ -1312,17 +1325,11 @@ TEST_F(FilesAmongArt, TheArtListingPutBackGivesTheSameDirectoryInBothSets) {
     write_file(dir / "a.d64", art_disk);
     for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
       SCOPED_TRACE(set.empty() ? "upper" : "lower");
-      std::vector<std::string> list_args = set;
-      list_args.insert(list_args.end(), {"--art", "a.d64"});
-      const ProcessResult listed = list(list_args);
-      ASSERT_EQ(listed.status, 0) << listed.err;
-      EXPECT_EQ(listed.err, "");
-      EXPECT_EQ(listed.out.find(" \n"), std::string::npos) << "a line ends in a blank";
-      write("rows.txt", listed.out);
-      std::vector<std::string> args = set;
-      args.insert(args.end(), {"--format", "typed", "rows.txt", "a.d64", "out.d64"});
-      const ProcessResult composed = compose(args);
-      ASSERT_EQ(composed.status, 0) << composed.err << listed.out;
+      const std::string listed = art_of(set, "a.d64");
+      EXPECT_EQ(listed.find(" \n"), std::string::npos) << "a line ends in a blank";
+      write("rows.txt", listed);
+      const ProcessResult composed = compose_typed(set, "rows.txt", "a.d64", "out.d64");
+      ASSERT_EQ(composed.status, 0) << composed.err << listed;
 
       const Bytes before = image("a.d64");
       const Bytes after = image("out.d64");
@@ -1347,6 +1354,24 @@ TEST_F(FilesAmongArt, TheArtListingPutBackGivesTheSameDirectoryInBothSets) {
     }
     expect_all_files("out.d64", {"loader.prg"}, {"game.prg", "again.prg"});
   }
+}
+
+// --check compares each row in the entry it took among the files, and passes
+// a row marked {nocheck} as meant.
+TEST_F(FilesAmongArt, CheckComparesTheRowsWhereTheyStandAndNocheckRowsAreMeant) {
+  const std::string quote =
+      "the \" at column 3 closes the name; the drive clears bit 7 of the "
+      "bytes after it, so the shifted characters show unshifted\n";
+  write("art.txt", "TOP\n{file GAME}\nAB\"{$c1}{$c2}\n{nocheck}CD\"{$c1}\n");
+  const ProcessResult failed = compose({"--check", "--dry-run", "art.txt", "files.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "namequilt-compose: row 2, columns 4-5: " + quote +
+                            "namequilt-compose: row 3, column 4 (meant): " + quote +
+                            "namequilt-compose: --check: 1 row does not show as drawn\n");
+  write("meant.txt", "TOP\n{file GAME}\n{nocheck}CD\"{$c1}\n");
+  const ProcessResult meant = compose({"--check", "meant.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(meant.status, 0) << meant.err;
+  EXPECT_EQ(meant.err, "namequilt-compose: row 2, column 4 (meant): " + quote);
 }
 
 // A disk as a PETSCII editor exports it: files, then art rows that are

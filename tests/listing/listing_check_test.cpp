@@ -315,6 +315,25 @@ TEST(Check, ANameThatBasicReadsFromOtherBytesIsShifted) {
   EXPECT_EQ(report.failed_rows, 2u);
 }
 
+// Types 7 to 15 list ROM bytes after their letters; type 14's are L, $7F
+// and $13, a home the editor acts on after the name: the lines after it are
+// printed from the listing's first row on, over the earlier rows.
+TEST(Check, ATypeFieldThatSendsTheCursorHomeIsNamed) {
+  Placed placed = place({"HELLO", "WORLD", "AGAIN"});
+  constexpr int kFirstDirectorySector = 1;
+  directory_entry(placed.image, kFirstDirectorySector, 1)[kEntryTypeOffset] = 0x8E;
+  const CheckReport report =
+      check_drawn_rows(placed.image, placed.rows, CharacterSet::UpperGraphics);
+  EXPECT_EQ(texts(report),
+            (std::vector<std::string>{
+                "row 1: the name is not on the screen: row 3 writes over it, after row 2's $13 in "
+                "the type field sends the cursor home, to the listing's first row",
+                "row 2: the name is not on the screen: the BLOCKS FREE line writes over it, after "
+                "row 2's $13 in the type field sends the cursor home, to the listing's first "
+                "row"}));
+  EXPECT_EQ(report.failed_rows, 2u);
+}
+
 // --explain: the bytes of every name, and a line for each byte that is not a
 // plain character, with the cursor after what the editor did.
 TEST(Explain, SaysWhatTheMachineDoesWithEachByteAndWhereTheCursorGoes) {

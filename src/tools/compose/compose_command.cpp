@@ -136,7 +136,8 @@ struct Parser {
         ->type_name("WHERE");
     app.add_flag("--reclaim", s.reclaim,
                  "A full directory track may take empty sectors that no file reaches");
-    app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
+    app.add_option("--type", type,
+                   "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")
         ->transform(
             CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
         ->type_name("TYPE");

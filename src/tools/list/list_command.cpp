@@ -72,7 +72,8 @@ struct Parser {
                                           : kGifNotAvailable)
         ->type_name("FILE");
     app.add_flag("--art{typed}", art,
-                 "The names as art, one row each: " + written_art_format_list() +
+                 "The entries as art, files as {file NAME} in the typed form: " +
+                     written_art_format_list() +
                      "; typed is the default, numbers are PETSCII, screen-prg loads at $0400, "
                      "and the binary forms (seq, screen, screen-prg) go only into a file or a "
                      "pipe")

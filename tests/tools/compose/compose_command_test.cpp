@@ -58,6 +58,24 @@ TEST(ComposeCommandLine, OptionsInBothLongForms) {
   EXPECT_TRUE(s.clear_rest);
 }
 
+TEST(ComposeCommandLine, RenameFilesAndWhereTheUnplacedFilesGo) {
+  const ComposeSettings plain = scan({"art", "disk", "out"});
+  EXPECT_FALSE(plain.rename_files);
+  EXPECT_FALSE(plain.unplaced_before);
+  EXPECT_FALSE(plain.unplaced_given);
+  EXPECT_TRUE(scan({"--rename-files", "art", "disk", "out"}).rename_files);
+  const ComposeSettings before = scan({"--unplaced=before", "art", "disk", "out"});
+  EXPECT_TRUE(before.unplaced_before);
+  EXPECT_TRUE(before.unplaced_given);
+  const ComposeSettings after = scan({"--unplaced", "after", "art", "disk", "out"});
+  EXPECT_FALSE(after.unplaced_before);
+  EXPECT_TRUE(after.unplaced_given);
+  EXPECT_EQ(testing::failure_of([] {
+              scan({"--unplaced=middle", "art", "disk", "out"});
+            }).status,
+            2);
+}
+
 TEST(ComposeCommandLine, NumbersAreDecimalWithOrWithoutLeadingZeros) {
   const ComposeSettings s =
       scan({"--start", "010", "--blocks=0099", "--frame=02", "--width", "016", "a", "b", "c"});
