@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "disk/blank_disk.h"
 #include "tools/options/command_line.h"
+#include "tools/options/standard_streams.h"
 
 namespace namequilt {
 namespace {
@@ -267,6 +268,16 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   std::size_t next = 1;
   if (settings.blank_tracks == 0) settings.disk_path = paths[next++];
   if (next < paths.size()) settings.output_path = paths[next];
+  // "-" is standard input for the art or the disk, standard output for the
+  // output; one stream cannot be two files, nor hold a listing and an image.
+  if (settings.art_path == kStandardStream && settings.disk_path == kStandardStream) {
+    command_line_error("the art and the disk cannot both be standard input (-)");
+  }
+  if (settings.output_path == kStandardStream && (settings.show || settings.dry_run)) {
+    command_line_error(std::string("an output of - (standard output) cannot be given with ") +
+                       (settings.show ? "--show" : "--dry-run") +
+                       ": the listing would go into the image");
+  }
   return settings;
 }
 

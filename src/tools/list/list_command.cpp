@@ -16,6 +16,7 @@
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "tools/options/command_line.h"
+#include "tools/options/standard_streams.h"
 
 namespace namequilt::list {
 
@@ -130,8 +131,10 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   }
   job.played = settings.gif_path.has_value();
   job.explain = settings.explain;
+  // "-" is standard input.
+  const std::string disk_name = input_name(settings.disk_path);
   const DiskImage image =
-      with_context(settings.disk_path, [&] { return load_disk_image(settings.disk_path); });
+      with_context(disk_name, [&] { return load_input_disk(settings.disk_path); });
   if (!settings.art) {
     job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                standard_output_takes_styles());
@@ -141,7 +144,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   // only thing a failed run prints. A damaged chain gives no picture.
   if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
     const std::optional<ProtectedFile> disk =
-        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
+        protect_input(settings.disk_path, "Couldn't write output file: Output is the disk file");
     if (settings.png_path) {
       saving_to(*settings.png_path,
                 [&] { write_screen_png(listed.screen, *settings.png_path, disk); });
@@ -157,8 +160,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   }
   // The entries before a bad link are shown, then it is reported.
   if (listed.bad_link) {
-    throw in_context(Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)},
-                     settings.disk_path);
+    throw in_context(Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)}, disk_name);
   }
   return 0;
 }
