@@ -476,7 +476,7 @@ TEST_F(ComposeTest, OptionsForOtherFormsAreACommandLineError) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "namequilt-compose: art.txt: read as typed, which --frame does not apply to: it is "
-            "for editor files (petmate, c-array, screen)\n"
+            "for editor files (petmate, c-array, screen, seq, png)\n"
             "Try 'namequilt-compose --help' for more information.\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
   EXPECT_EQ(compose({"--area=1,2,3", "--blank", "art.txt", "out.d64"}).status, 2);
@@ -611,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string("\x01\x02\x00", 3),
                           {},
                           ": cannot tell which form of art this is; say it with --format (typed, "
-                          "numbers, binary, petmate, c-array or screen)"}),
+                          "numbers, binary, petmate, c-array, screen, seq or png)"}),
     namequilt::testing::NamedByWhat{});
 
 // The round trip through namequilt-list --art.
