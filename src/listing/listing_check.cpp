@@ -722,6 +722,14 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
       }
     }
     end_run();
+    // The type field's bytes that act: types 7 to 15 list ROM bytes there.
+    for (const ListingEvent* event : reading.events_of_entry[n]) {
+      const ByteOrigin origin = reading.origin(event->source);
+      if (origin.name_column >= 0 || !displaces(event->what)) continue;
+      if (event->source < reading.trace().opening_quotes[n]) continue;
+      text +=
+          "  after the name: " + article_text(reading, *event, "the") + cursor_text(*event) + "\n";
+    }
   }
   return explanation;
 }
