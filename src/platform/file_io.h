@@ -96,6 +96,17 @@ struct ProtectedFile {
 // regular file or cannot be found (then no output can be it).
 std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal);
 
+// Standard input, read to its end as read_whole_file reads a file.
+std::vector<std::uint8_t> read_standard_input(
+    const char* failure_text, std::size_t max_bytes = std::numeric_limits<std::size_t>::max() - 1);
+
+// The ProtectedFile for the regular file that standard input is, or none.
+std::optional<ProtectedFile> protect_standard_input(std::string refusal);
+
+// The identity of the regular file that standard output is, or none (a
+// terminal, a pipe, a device).
+std::optional<FileIdentity> identity_of_standard_output();
+
 // Replaces the file at `path` with `bytes`:
 // - The path is walked one name at a time through directory descriptors, so
 //   no check can be raced. A symbolic link in a sticky, world-writable

@@ -687,6 +687,24 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
   replace_through_temporary(target, bytes, failure_text);
 }
 
+std::vector<std::uint8_t> read_standard_input(const char* failure_text, std::size_t max_bytes) {
+  struct stat info {};
+  const bool known = ::fstat(STDIN_FILENO, &info) == 0;
+  return read_to_end(STDIN_FILENO, known ? &info : nullptr, failure_text, max_bytes);
+}
+
+std::optional<ProtectedFile> protect_standard_input(std::string refusal) {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return ProtectedFile{identity_of(info), std::move(refusal)};
+}
+
+std::optional<FileIdentity> identity_of_standard_output() {
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return identity_of(info);
+}
+
 std::optional<std::string> unwritable_folder(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "."

@@ -251,8 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // after its settings, as its entry's name without the padding, and each
   // file is a mark.
   const ListedEntries listed = listed_entries(image);
-  const ArtListing typed = art_listing(image, ArtForm::Typed, set);
-  const ArtListing numbers = art_listing(image, ArtForm::Numbers, set);
+  const ArtListing typed = art_listing(image, ArtWriting{ArtFormat::Typed, set});
+  const ArtListing numbers = art_listing(image, ArtWriting{ArtFormat::Numbers, set});
   const DirectoryChain chain = walk_directory_chain(image);
   const auto holds_file = [&](const EntryBytes& entry) {
     return entry_holds_file(*image.format, entry, chain.sectors);

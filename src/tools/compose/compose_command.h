@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "art/art_forms.h"
 #include "base/messages.h"
 #include "disk/disk_format.h"
+#include "listing/art_forms.h"
 #include "listing/terminal_render.h"
 
 namespace namequilt {
