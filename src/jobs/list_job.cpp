@@ -11,7 +11,7 @@ namespace namequilt {
 ListedDisk list_disk(const DiskImage& image, const ListJob& job) {
   ListedDisk listed;
   if (job.art) {
-    list::ArtListing art = list::art_listing(image, *job.art, job.set);
+    list::ArtListing art = list::art_listing(image, *job.art);
     listed.text = std::move(art.text);
     listed.notices = std::move(art.notices);
     listed.bad_link = art.bad_link;

@@ -476,7 +476,7 @@ TEST_F(ComposeTest, OptionsForOtherFormsAreACommandLineError) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "namequilt-compose: art.txt: read as typed, which --frame does not apply to: it is "
-            "for editor files (petmate, c-array, screen)\n"
+            "for editor files (petmate, c-array, screen, seq, png)\n"
             "Try 'namequilt-compose --help' for more information.\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
   EXPECT_EQ(compose({"--area=1,2,3", "--blank", "art.txt", "out.d64"}).status, 2);
@@ -611,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string("\x01\x02\x00", 3),
                           {},
                           ": cannot tell which form of art this is; say it with --format (typed, "
-                          "numbers, binary, petmate, c-array or screen)"}),
+                          "numbers, binary, petmate, c-array, screen, seq or png)"}),
     namequilt::testing::NamedByWhat{});
 
 // The round trip through namequilt-list --art.
@@ -781,6 +781,23 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
             "namequilt-list: --art and --screen cannot be used together\n" + try_help);
+}
+
+// The explanations follow the whole listing, whose rows they name: not the
+// art, not the machine's screen.
+TEST_F(ArtRoundTrip, ExplainTakesNeitherArtNorTheMachinesScreen) {
+  make_art_disk();
+  const std::string try_help = "Try 'namequilt-list --help' for more information.\n";
+  const ProcessResult with_art = list({"--explain", "--art", "a.d64"});
+  EXPECT_EQ(with_art.status, 2);
+  EXPECT_EQ(with_art.out, "");
+  EXPECT_EQ(with_art.err,
+            "namequilt-list: --art and --explain cannot be used together\n" + try_help);
+  EXPECT_EQ(list({"--screen", "--explain", "a.d64"}).err,
+            "namequilt-list: --explain and --screen cannot be used together\n" + try_help);
+  const ProcessResult explained = list({"--explain", "a.d64"});
+  ASSERT_EQ(explained.status, 0) << explained.err;
+  EXPECT_NE(explained.out.find("\n\nentry 1: "), std::string::npos) << explained.out;
 }
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {

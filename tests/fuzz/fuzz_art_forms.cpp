@@ -6,7 +6,9 @@
 // once with its bytes 2-31, and no first track/sector stands in two entries
 // unless a loop entry or a {link} row made it. The bytes as names, too: the
 // typed form's writer gives lines (with a row's settings, or a file's mark)
-// its reader reads back as them.
+// its reader reads back as them, and every written form is written whole.
+// The bytes as the pixels of a picture too, behind the PNG decoder: a cell
+// that matches no glyph is refused with its place.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include <span>
 #include <string_view>
 
-#include "art/art_forms.h"
 #include "art/directory_layout.h"
 #include "art/editor_detect.h"
 #include "art/strict_numbers.h"
@@ -24,6 +25,8 @@
 #include "disk/directory_entries.h"
 #include "disk/directory_writer.h"
 #include "disk_builder.h"
+#include "listing/art_forms.h"
+#include "platform/png_read.h"
 
 namespace {
 
@@ -130,6 +133,31 @@ void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before) {
   }
 }
 
+// The bytes as a decoded picture: the first gives the width (8 to 64
+// pixels), each one after it a pixel, the C64 colour of its low four bits;
+// a part row at the end is left off.
+namequilt::RgbPicture raw_picture(std::span<const std::uint8_t> bytes, std::string_view) {
+  namequilt::RgbPicture picture;
+  if (bytes.empty()) return picture;
+  picture.width = 8 * (bytes[0] % 8 + 1);
+  picture.height = static_cast<int>((bytes.size() - 1) / static_cast<std::size_t>(picture.width));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(picture.width) * picture.height; ++i) {
+    picture.pixels.push_back(namequilt::list::kPalette[bytes[1 + i] & 0x0F]);
+  }
+  return picture;
+}
+
+void check_refusal(const namequilt::Failure& failure, std::string_view file_name) {
+  if (!failure.text.starts_with(std::string(file_name) + ":")) {
+    broken("a refusal does not name the file");
+  }
+  if (!failure.text.ends_with('\n')) broken("a refusal does not end its line");
+  if (failure.text.find("matches no glyph") != std::string::npos &&
+      failure.text.find(": frame 1, x ") == std::string::npos) {
+    broken("a cell matching no glyph is refused without its place");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -138,11 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const ArtFormat format :
        {ArtFormat::Auto, ArtFormat::Typed, ArtFormat::Numbers, ArtFormat::Binary,
-        ArtFormat::Petmate, ArtFormat::CArray, ArtFormat::Screen}) {
+        ArtFormat::Petmate, ArtFormat::CArray, ArtFormat::Screen, ArtFormat::Seq, ArtFormat::Png}) {
     for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
       ArtReading reading;
       reading.format = format;
       reading.set = set;
+      reading.decode_png = decode_png;
       try {
         const ArtRows rows = read_art(content, kFileName, reading);
         if (rows.rows.size() % 16 != 0) broken("rows are not whole");
@@ -173,11 +202,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           broken("notices from a form that has none");
         }
       } catch (const Failure& failure) {
-        if (!failure.text.starts_with(std::string(kFileName) + ":")) {
-          broken("a refusal does not name the file");
-        }
-        if (!failure.text.ends_with('\n')) broken("a refusal does not end its line");
+        check_refusal(failure, kFileName);
       }
+    }
+  }
+  // The picture form's reader on the bytes as pixels: all of it or an area,
+  // exact or nearest, reverse cells refused or plain.
+  for (int variant = 0; variant < 8; ++variant) {
+    ArtReading reading;
+    reading.format = ArtFormat::Png;
+    reading.decode_png = raw_picture;
+    reading.matching.match = (variant & 1) != 0 ? GlyphMatch::Nearest : GlyphMatch::Exact;
+    if ((variant & 2) != 0) reading.selection.reverse = ReverseCells::Plain;
+    if ((variant & 4) != 0) reading.selection.area = EditorArea{1, 0, 3, 2};
+    try {
+      const ArtRows rows = read_art(content, "fuzz.png", reading);
+      if (rows.rows.size() % 16 != 0) broken("picture rows are not whole");
+      if (rows.format != ArtFormat::Png) broken("a picture was read as another form");
+    } catch (const Failure& failure) {
+      check_refusal(failure, "fuzz.png");
+      if (reading.matching.match == GlyphMatch::Nearest &&
+          failure.text.find("matches no glyph") != std::string::npos) {
+        broken("the nearest glyph was refused");
+      }
+    }
+  }
+  // Every written form writes the bytes as names whole, in both sets.
+  const std::span<const std::uint8_t> names = content.first(size - size % 16);
+  for (const std::string& form : written_art_format_names()) {
+    for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
+      ArtWriting writing;
+      writing.format = *art_format_named(form);
+      writing.set = set;
+      const WrittenArt art = write_art(names, writing);
+      if (!names.empty() && art.bytes.empty()) broken("a written form wrote nothing");
     }
   }
   for (std::size_t at = 0; at < size; at += 16) {

@@ -242,8 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The art of the disk: one line per listed entry in both forms, and each
   // typed line reads back as its entry's name without the padding.
   const ListedEntries listed = listed_entries(image);
-  const ArtListing typed = art_listing(image, ArtForm::Typed, set);
-  const ArtListing numbers = art_listing(image, ArtForm::Numbers, set);
+  const ArtListing typed = art_listing(image, ArtWriting{ArtFormat::Typed, set});
+  const ArtListing numbers = art_listing(image, ArtWriting{ArtFormat::Numbers, set});
   if (count_lines(typed.text) != listed.entries.size() ||
       count_lines(numbers.text) != listed.entries.size())
     broken("art is not one line per listed entry");

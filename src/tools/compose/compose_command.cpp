@@ -79,6 +79,8 @@ struct Parser {
   std::string reverse = "refuse";
   std::string unplaced = "after";
   int width = 0;
+  std::string match = "exact";
+  std::string background;
 
   explicit Parser(ComposeSettings& s) {
     prepare_command_line(app, kTool,
@@ -108,6 +110,15 @@ struct Parser {
         ->transform(decimal_number())
         ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
         ->type_name("W");
+    app.add_option("--match", match,
+                   "Pictures: a cell is the glyph it shows exactly (exact) or the nearest "
+                   "(nearest)")
+        ->check(CLI::IsMember({"exact", "nearest"}).description(""))
+        ->type_name("HOW");
+    app.add_option("--background", background,
+                   "Pictures: the background colour, a C64 colour 0-15 or #rrggbb (the commonest "
+                   "is assumed)")
+        ->type_name("COLOUR");
     auto* start_option =
         app.add_option("--start", start,
                        "First entry that takes a row, from 1 (not with --after-files)")
@@ -203,7 +214,16 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
   if (app.count("--width") > 0) settings.reading.width = parser.width;
-  for (const char* option : {"--frame", "--area", "--reverse", "--width", "--petscii"}) {
+  if (parser.match == "nearest") settings.reading.matching.match = GlyphMatch::Nearest;
+  if (app.count("--background") > 0) {
+    settings.reading.matching.background = parse_background_colour(parser.background);
+    if (!settings.reading.matching.background) {
+      command_line_error("--background: \"" + parser.background +
+                         "\" is not a C64 colour (0-15) or #rrggbb");
+    }
+  }
+  for (const char* option :
+       {"--frame", "--area", "--reverse", "--width", "--petscii", "--match", "--background"}) {
     if (app.count(option) > 0) settings.form_options.emplace_back(option);
   }
   if (app.count("--start") > 0) settings.start = parser.start;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "art/art_forms.h"
 #include "base/messages.h"
+#include "listing/art_forms.h"
 #include "listing/terminal_render.h"
 
 namespace namequilt {

@@ -9,6 +9,7 @@
 #include "jobs/compose_job.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
+#include "platform/png_read.h"
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "tools/compose/compose_command.h"
@@ -33,6 +34,8 @@ ComposeJob job_of(const ComposeSettings& settings) {
   ComposeJob job;
   job.art_name = input_name(settings.art_path);
   job.reading = settings.reading;
+  // Pictures are decoded by libpng, loaded only when one is read.
+  job.reading.decode_png = decode_png;
   job.form_options = settings.form_options;
   job.verbose = settings.verbose;
   // A blank disk has no file name: failures of the directory then name the
