@@ -77,7 +77,7 @@ TEST_F(VoiceTest, HelpAndVersionAreTheSameOptionsInBothTools) {
       help = result.out;
     }
     if (tool == "namequilt-compose") {
-      EXPECT_NE(help.find("  --blank[=40] "), std::string::npos) << help;
+      EXPECT_NE(help.find("  --blank[=FORMAT] "), std::string::npos) << help;
     }
     const ProcessResult version = run(tool, {"--version"});
     EXPECT_EQ(version.status, 0);
