@@ -19,6 +19,7 @@
 #include "disk/disk_image.h"
 #include "jobs/compose_job.h"
 #include "jobs/list_job.h"
+#include "listing/art_forms.h"
 #include "listing/listing_check.h"
 #include "listing/png_render.h"
 
