@@ -64,10 +64,20 @@ TEST_F(VoiceTest, HelpAndVersionAreTheSameOptionsInBothTools) {
       EXPECT_EQ(result.out.find('@'), std::string::npos) << result.out;
       EXPECT_NE(result.out.find("  -h,-?,--help "), std::string::npos);
       EXPECT_NE(result.out.find("  --version "), std::string::npos);
+      // An optional value as it is typed: no blank before "[=".
+      EXPECT_NE(result.out.find("  --color[=WHEN] "), std::string::npos) << result.out;
+      EXPECT_EQ(result.out.find(" [="), std::string::npos) << result.out;
+      // Nor CLI11's "{default}" after a name.
+      for (const std::string flag : {"{35}", "{always}", "{typed}", "{fail}"}) {
+        EXPECT_EQ(result.out.find(flag), std::string::npos) << result.out;
+      }
       if (!help.empty()) {
         EXPECT_EQ(result.out, help);
       }
       help = result.out;
+    }
+    if (tool == "namequilt-compose") {
+      EXPECT_NE(help.find("  --blank[=40] "), std::string::npos) << help;
     }
     const ProcessResult version = run(tool, {"--version"});
     EXPECT_EQ(version.status, 0);

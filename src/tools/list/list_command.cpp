@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kTool = "namequilt-list";
 constexpr std::string_view kSynopsis = "[options] disk";
-constexpr std::string_view kArtSynopsis = "[options] --art[=form] disk";
+constexpr std::string_view kArtSynopsis = "[options] --art[=form] [--asm=syntax] [--petscii] disk";
 
 // The Windows build never has giflib; elsewhere the package to build with.
 #if defined(_WIN32)
