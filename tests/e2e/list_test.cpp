@@ -29,7 +29,7 @@ const std::string kListTool = NAMEQUILT_LIST_EXE;
 const std::string kUsage =
     "Shows a D64 disk image's directory as a C64 lists it.\n"
     "usage: namequilt-list [options] disk\n"
-    "       namequilt-list [options] --art[=form] disk\n"
+    "       namequilt-list [options] --art[=form] [--asm=syntax] [--petscii] disk\n"
     "\n"
     "Options:\n"
     "  -h,-?,--help                Print this text and exit\n"
@@ -133,7 +133,8 @@ TEST_F(ListTest, RefusesUnknownOptionsAndExtraArgumentsWithStatus2) {
       {{"-disk.d64"},
        "unknown option -disk.d64; a file of that name is ./-disk.d64 or -- -disk.d64"},
       {{"disk.d64", "other.d64"}, "expected: namequilt-list [options] disk"},
-      {{"--art", "numbers", "disk.d64"}, "expected: namequilt-list [options] --art[=form] disk"},
+      {{"--art", "numbers", "disk.d64"},
+       "expected: namequilt-list [options] --art[=form] [--asm=syntax] [--petscii] disk"},
       {{"disk.d64", "--png"}, "--png: 1 required FILE missing"},
       {{"--color=yes", "disk.d64"}, "--color: yes not in {auto,always,never}"},
       {{"--art=png", "disk.d64"},

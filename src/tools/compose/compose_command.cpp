@@ -65,8 +65,7 @@ struct Parser {
   std::vector<std::string> paths;
   std::string format = "auto";
   std::string type = "DEL";
-  std::string color;
-  bool plain = false;
+  ColorOptions color;
   std::string check;
   std::size_t start = 0;
   int blocks = 0;
@@ -161,12 +160,8 @@ struct Parser {
         ->disable_flag_override(false)
         ->check(CLI::IsMember({"fail", "warn"}).description(""))
         ->type_name("[=warn]");
-    app.add_flag("--color{always}", color,
-                 "Colours for the listing of --show and --dry-run: auto, always or never")
-        ->disable_flag_override(false)
-        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
-        ->type_name("[=WHEN]");
-    app.add_flag("--plain", plain, "The same as --color=never");
+    add_color_options(app, color,
+                      "Colours for the listing of --show and --dry-run: auto, always or never");
   }
 };
 
@@ -242,18 +237,9 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   if (app.count("--check") > 0) {
     settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
-  // The last of --color and --plain counts, as in namequilt-list.
-  for (const CLI::Option* option : app.parse_order()) {
-    if (option->check_lname("plain")) {
-      settings.color_given = true;
-      settings.color = ColorWhen::Never;
-    }
-    if (option->check_lname("color")) {
-      settings.color_given = true;
-      settings.color = parser.color == "always"  ? ColorWhen::Always
-                       : parser.color == "never" ? ColorWhen::Never
-                                                 : ColorWhen::Auto;
-    }
+  if (const std::optional<ColorWhen> color = chosen_color(app, parser.color)) {
+    settings.color_given = true;
+    settings.color = *color;
   }
 
   // The paths: art, then the disk unless it is blank, then the output

@@ -131,6 +131,27 @@ std::optional<std::string> read_command_line(CLI::App& app, std::string_view too
   return std::nullopt;
 }
 
+void add_color_options(CLI::App& app, ColorOptions& options, const std::string& description) {
+  app.add_flag("--color{always}", options.when, description)
+      ->disable_flag_override(false)
+      ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+      ->type_name("[=WHEN]");
+  app.add_flag("--plain", options.plain, "The same as --color=never");
+}
+
+std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options) {
+  std::optional<list::ColorWhen> color;
+  for (const CLI::Option* option : app.parse_order()) {
+    if (option->check_lname("plain")) color = list::ColorWhen::Never;
+    if (option->check_lname("color")) {
+      color = options.when == "always"  ? list::ColorWhen::Always
+              : options.when == "never" ? list::ColorWhen::Never
+                                        : list::ColorWhen::Auto;
+    }
+  }
+  return color;
+}
+
 std::string help_text(const CLI::App& app) {
   // One blank line between the parts, none at the end.
   std::string text = app.help();
