@@ -68,8 +68,8 @@ json check_json(const list::CheckReport& report) {
 // A disk when the size is one the core reads as an image; art otherwise.
 json open_file(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   page.disk.reset();
-  if (is_accepted_image_size(bytes.size())) {
-    page.disk = with_context(name, [&] { return disk_image_from_bytes(bytes); });
+  if (is_accepted_image_size(bytes.size(), kAllImages)) {
+    page.disk = with_context(name, [&] { return disk_image_from_bytes(bytes, kAllImages); });
     return {{"kind", "disk"}, {"name", name}};
   }
   ComposeJob job;

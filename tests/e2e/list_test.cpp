@@ -178,7 +178,7 @@ TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
     std::string err;
   } cases[] = {
       // The refusals namequilt has for a disk, after the tool and the file.
-      {"short.d64", "", "namequilt-list: short.d64: Disk file is not a valid D64\n"},
+      {"short.d64", "", "namequilt-list: short.d64: Disk file is not a valid D64, D71 or D81\n"},
       {"missing.d64", "",
        "namequilt-list: missing.d64: Couldn't open disk file: No such file or directory\n"},
       {"folder", "", "namequilt-list: folder: Couldn't open disk file: Is a directory\n"},
@@ -208,10 +208,10 @@ TEST_F(ListTest, ABrokenDirectoryChainEndsTheListingWithItsMessage) {
        "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
        "2    \"TWO\"              PRG\n",
        "Directory contains invalid T/S link to 18/1\n"},
-      {{{1, 18, 4}, {4, 19, 0}},
+      {{{1, 18, 4}, {4, 36, 0}},
        "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
        "2    \"TWO\"              PRG\n",
-       "Directory contains invalid T/S link to 19/0\n"},
+       "Directory contains invalid T/S link to 36/0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

@@ -16,16 +16,16 @@
 namespace namequilt {
 namespace {
 
-// The largest directory a disk can hold: a D64's directory track of 18
-// sectors of 8 entries.
-constexpr std::size_t kMostEntries = kD64.max_entries;
+// The largest directory a disk can hold: a chain through every sector of the
+// largest format, 8 entries each.
+constexpr std::size_t kMostEntries = kD81.sector_count() * kEntriesPerSector;
 
 constexpr std::string_view kTool = "namequilt-compose";
 
 // The three ways to call the tool, as the help and the manual page show them
 // and as a wrong number of paths is told.
 constexpr std::string_view kSynopsis = "[options] art disk outfile";
-constexpr std::string_view kBlankSynopsis = "[options] --blank[=40] art outfile";
+constexpr std::string_view kBlankSynopsis = "[options] --blank[=FORMAT] art outfile";
 constexpr std::string_view kDryRunSynopsis = "[options] --dry-run art disk [outfile]";
 
 [[noreturn]] void command_line_error(const std::string& text) {
@@ -77,14 +77,17 @@ struct Parser {
   std::string area;
   std::string reverse = "refuse";
   std::string unplaced = "after";
+  std::string blank;
+  std::string bam40 = "speeddos";
   int width = 0;
   std::string match = "exact";
   std::string background;
 
   explicit Parser(ComposeSettings& s) {
-    prepare_command_line(app, kTool,
-                         "Composes a D64 disk's whole directory from art in one run.\n" +
-                             usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
+    prepare_command_line(
+        app, kTool,
+        "Composes a D64, D71 or D81 disk's whole directory from art in one run.\n" +
+            usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
     // --blank and --color, whose values are optional, allow theirs below.
     app.add_option("paths", paths)->group("");
     app.add_option("--format", format, "Form of the art: " + art_format_list(true))
@@ -136,6 +139,8 @@ struct Parser {
         ->type_name("WHERE");
     app.add_flag("--reclaim", s.reclaim,
                  "A full directory track may take empty sectors that no file reaches");
+    app.add_flag("--extend", s.extend,
+                 "A full directory track may grow onto other tracks (for release disks only)");
     app.add_option("--type", type,
                    "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")
         ->transform(
@@ -148,11 +153,17 @@ struct Parser {
         ->type_name("N");
     app.add_option("--header", header, "Disk name, typed, at most 16 characters");
     app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
-    app.add_flag("--blank{35}", s.blank_tracks,
-                 "Start from a blank disk instead of a disk file; --blank=40 for 40 tracks")
+    app.add_flag("--blank{35}", blank,
+                 "Start from a blank disk instead of a disk file: 35 (the default), 40, d71 or d81")
         ->disable_flag_override(false)
-        ->check(CLI::IsMember({35, 40}).description(""))
-        ->type_name("[=40]");
+        ->transform(CLI::IsMember({"35", "40", "d71", "d81"}, CLI::ignore_case).description(""))
+        ->type_name("[=FORMAT]");
+    app.add_option("--bam40", bam40,
+                   "The BAM of --blank=40's extra tracks: speeddos (the default), dolphindos or "
+                   "none")
+        ->transform(
+            CLI::IsMember({"speeddos", "dolphindos", "none"}, CLI::ignore_case).description(""))
+        ->type_name("LAYOUT");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
     app.add_flag("--check{fail}", check,
@@ -168,9 +179,9 @@ struct Parser {
 }  // namespace
 
 std::string compose_synopsis(const ComposeSettings& settings) {
-  const std::string_view synopsis = settings.blank_tracks != 0 ? kBlankSynopsis
-                                    : settings.dry_run         ? kDryRunSynopsis
-                                                               : kSynopsis;
+  const std::string_view synopsis = settings.blank_format != nullptr ? kBlankSynopsis
+                                    : settings.dry_run               ? kDryRunSynopsis
+                                                                     : kSynopsis;
   return std::string(kTool) + " " + std::string(synopsis);
 }
 
@@ -234,6 +245,18 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   if (app.count("--id") > 0) {
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
   }
+  if (app.count("--blank") > 0) {
+    settings.blank_format = parser.blank == "40"    ? &kD64FortyTracks
+                            : parser.blank == "d71" ? &kD71
+                            : parser.blank == "d81" ? &kD81
+                                                    : &kD64;
+  }
+  if (app.count("--bam40") > 0 && settings.blank_format != &kD64FortyTracks) {
+    command_line_error("--bam40 is for a blank disk of 40 tracks (--blank=40)");
+  }
+  settings.bam40 = parser.bam40 == "none"         ? Bam40::None
+                   : parser.bam40 == "dolphindos" ? Bam40::DolphinDos
+                                                  : Bam40::SpeedDos;
   if (app.count("--check") > 0) {
     settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
@@ -244,7 +267,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
 
   // The paths: art, then the disk unless it is blank, then the output
   // unless nothing is written.
-  const std::size_t needed = settings.blank_tracks != 0 ? 2 : 3;
+  const std::size_t needed = settings.blank_format != nullptr ? 2 : 3;
   const std::size_t least = settings.dry_run ? needed - 1 : needed;
   auto& paths = parser.paths;
   if (paths.size() < least || paths.size() > needed) {
@@ -252,7 +275,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   settings.art_path = paths[0];
   std::size_t next = 1;
-  if (settings.blank_tracks == 0) settings.disk_path = paths[next++];
+  if (settings.blank_format == nullptr) settings.disk_path = paths[next++];
   if (next < paths.size()) settings.output_path = paths[next];
   // "-" is standard input for the art or the disk, standard output for the
   // output; one stream cannot be two files, nor hold a listing and an image.

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kMostEdits = 2;
 
 // Help lines name a flag with an optional value as it is typed,
-// "--blank[=40]", not with CLI11's "--blank{35}" notation for the value it
+// "--blank[=FORMAT]", not with CLI11's "--blank{35}" notation for the value it
 // takes without one, nor with a space before the value.
 class HelpFormatter : public CLI::Formatter {
  public:
