@@ -21,6 +21,7 @@ var namequiltPage = {
   undo: [],
   redo: [],
   focus: null,   // the row whose line has the caret, for the palette
+  current: null, // the index of the row the settings panel sets
 };
 
 var Module = {
@@ -282,6 +283,7 @@ function startEditor() {
   namequiltPage.undo = [];
   namequiltPage.redo = [];
   namequiltPage.focus = null;
+  namequiltPage.current = null;
   document.getElementById("header-text").value = "";
   document.getElementById("id-text").value = "";
   showPalette();
@@ -341,80 +343,101 @@ function rowLabel(index) {
   return String(index + 1);
 }
 
-function showRows() {
-  var list = clearChildren("rows");
-  namequiltPage.edit.rows.forEach(function (row, index) {
-    var line = element("li", row.line !== undefined ? "row file-row" : "row");
-    line.dataset.index = index;
-    line.appendChild(element("span", "row-number", rowLabel(index)));
-    if (row.line !== undefined) {
-      var fixed = element("span", "row-text fixed", row.line);
-      fixed.tabIndex = 0;
-      fixed.setAttribute("aria-label", "row " + rowLabel(index) + ": " + row.line);
-      line.appendChild(fixed);
-    } else {
-      var text = element("input", "row-text");
-      text.value = row.text;
-      text.spellcheck = false;
-      text.setAttribute("aria-label", "row " + rowLabel(index));
-      text.addEventListener("input", function () {
-        var value = text.value;
-        change(function (edit) { edit.rows[index].text = value; }, false);
-      });
-      line.appendChild(text);
-      line.appendChild(settingsOf(row, index));
-    }
-    line.appendChild(element("span", "row-note"));
-    list.appendChild(line);
-  });
-  showRowNotes();
+function escapeHtml(text) {
+  return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+      .replace(/"/g, "&quot;");
 }
 
-// An art row's own settings: type, blocks, locked, open, nocheck.
-function settingsOf(row, index) {
-  var box = element("span", "row-settings");
-  var type = element("select", "row-type");
-  type.setAttribute("aria-label", "type of row " + rowLabel(index));
-  var types = kTypes.slice();
-  if (row.type && types.indexOf(row.type) < 0) types.push(row.type);
-  types.forEach(function (name) {
-    var option = element("option", "", name === "" ? "type" : name);
-    option.value = name;
-    type.appendChild(option);
-  });
-  type.value = row.type || "";
-  type.addEventListener("change", function () {
-    var value = type.value;
-    change(function (edit) { edit.rows[index].type = value === "" ? null : value; }, false);
-  });
-  box.appendChild(type);
-  var blocks = element("input", "row-blocks");
-  blocks.type = "number";
-  blocks.min = 0;
-  blocks.placeholder = "blocks";
-  blocks.setAttribute("aria-label", "blocks of row " + rowLabel(index));
-  blocks.value = row.blocks === null || row.blocks === undefined ? "" : String(row.blocks);
-  blocks.addEventListener("change", function () {
-    var value = blocks.value === "" ? null : Number(blocks.value);
-    change(function (edit) { edit.rows[index].blocks = value; }, false);
-  });
-  box.appendChild(blocks);
-  ["locked", "open", "nocheck"].forEach(function (name) {
-    var label = element("label", "row-flag");
-    var flag = element("input", "row-" + name);
-    flag.type = "checkbox";
-    flag.checked = !!row[name];
-    flag.setAttribute("aria-label", name + " of row " + rowLabel(index));
-    flag.addEventListener("change", function () {
-      var value = flag.checked;
-      change(function (edit) { edit.rows[index][name] = value; }, false);
-    });
-    label.appendChild(flag);
-    label.appendChild(document.createTextNode(name));
-    box.appendChild(label);
-  });
-  return box;
+// The words that say an art row's own settings beside it.
+function settingsSummary(row) {
+  var words = [];
+  if (row.type) words.push(row.type);
+  if (row.blocks !== null && row.blocks !== undefined) words.push(row.blocks + " blocks");
+  ["locked", "open", "nocheck"].forEach(function (name) { if (row[name]) words.push(name); });
+  if (row.start) words.push("start " + row.start);
+  return words.join(", ");
 }
+
+// The rows as one piece of HTML: a tall directory is many fields, which the
+// browser parses at once far faster than it takes them one by one. A row's
+// settings are set in the panel for the row with the caret (see
+// showSettings); the fields' events are taken on the list (see rowChanged).
+function showRows() {
+  var html = [];
+  namequiltPage.edit.rows.forEach(function (row, index) {
+    var label = rowLabel(index);
+    if (row.line !== undefined) {
+      html.push('<li class="row file-row" data-index="' + index + '"><span class="row-number">' +
+        label + '</span><span class="row-text fixed" tabindex="0" aria-label="row ' + label + ": " +
+        escapeHtml(row.line) + '">' + escapeHtml(row.line) + '</span><span class="row-note"></span></li>');
+      return;
+    }
+    html.push('<li class="row" data-index="' + index + '"><span class="row-number">' + label +
+      '</span><input class="row-text" data-field="text" spellcheck="false" aria-label="row ' + label +
+      '" value="' + escapeHtml(row.text) + '"><span class="row-summary">' +
+      escapeHtml(settingsSummary(row)) + '</span><span class="row-note"></span></li>');
+  });
+  document.getElementById("rows").innerHTML = html.join("");
+  showRowNotes();
+  showSettings();
+}
+
+// The settings panel shows the settings of the row with the caret; a file's
+// row takes none.
+function currentRow() {
+  var index = namequiltPage.current;
+  var row = index === null ? undefined : namequiltPage.edit.rows[index];
+  return row && row.line === undefined ? row : null;
+}
+
+function showSettings() {
+  var row = currentRow();
+  var panel = document.getElementById("row-settings");
+  panel.disabled = !row;
+  document.getElementById("settings-row").textContent = row ? rowLabel(namequiltPage.current) : "none";
+  var type = document.getElementById("row-type");
+  var custom = type.querySelector("option.custom");
+  if (custom) custom.remove();
+  if (row && row.type && kTypes.indexOf(row.type) < 0) {
+    var option = element("option", "custom", row.type);
+    option.value = row.type;
+    type.appendChild(option);
+  }
+  type.value = row && row.type ? row.type : "";
+  document.getElementById("row-blocks").value =
+      row && row.blocks !== null && row.blocks !== undefined ? String(row.blocks) : "";
+  ["locked", "open", "nocheck"].forEach(function (name) {
+    document.getElementById("row-" + name).checked = !!(row && row[name]);
+  });
+}
+
+// A row's characters changed.
+document.getElementById("rows").addEventListener("input", function (event) {
+  var index = rowIndexOf(event.target);
+  if (index < 0 || event.target.dataset.field !== "text") return;
+  var value = event.target.value;
+  change(function (edit) { edit.rows[index].text = value; }, false);
+});
+
+document.getElementById("row-settings").addEventListener("keydown", function (event) {
+  if (event.key !== "Escape" || namequiltPage.current === null) return;
+  event.preventDefault();
+  focusRow(namequiltPage.current);
+});
+
+// A setting of the current row changed in the panel.
+document.getElementById("row-settings").addEventListener("change", function (event) {
+  var field = event.target.dataset.field;
+  var index = namequiltPage.current;
+  if (!field || !currentRow()) return;
+  var target = event.target;
+  var value = field === "type" ? (target.value === "" ? null : target.value)
+      : field === "blocks" ? (target.value === "" ? null : Number(target.value))
+      : target.checked;
+  change(function (edit) { edit.rows[index][field] = value; }, false);
+  var summary = document.querySelectorAll("#rows .row")[index].querySelector(".row-summary");
+  summary.textContent = settingsSummary(namequiltPage.edit.rows[index]);
+});
 
 // The composing's failure beside the row of its line, --check's words beside
 // the art rows they concern (files take no art row; a link's line does).
@@ -498,6 +521,7 @@ document.getElementById("rows").addEventListener("keydown", function (event) {
   if (event.altKey && event.key === "ArrowUp") moveRow(index, -1);
   else if (event.altKey && event.key === "ArrowDown") moveRow(index, 1);
   else if (event.altKey && event.key === "Delete") removeRow(index);
+  else if (event.altKey && event.key.toLowerCase() === "s") document.getElementById("row-type").focus();
   else if (event.key === "Enter") addRow(index + 1);
   else if (event.key === "ArrowUp") focusRow(index - 1, caret);
   else if (event.key === "ArrowDown") focusRow(index + 1, caret);
@@ -508,6 +532,11 @@ document.getElementById("rows").addEventListener("keydown", function (event) {
 document.getElementById("rows").addEventListener("focusin", function (event) {
   if (event.target.tagName === "INPUT" && event.target.classList.contains("row-text")) {
     namequiltPage.focus = event.target;
+  }
+  var index = rowIndexOf(event.target);
+  if (index >= 0 && index !== namequiltPage.current) {
+    namequiltPage.current = index;
+    showSettings();
   }
 });
 
@@ -535,7 +564,10 @@ document.addEventListener("keydown", function (event) {
 
 // The palette: what the core says a name can show in the set, and the
 // control codes by name; each goes in at the caret of the last row typed in.
+var paletteSet = null;
 function showPalette() {
+  if (paletteSet === namequiltPage.lower) return;
+  paletteSet = namequiltPage.lower;
   var answer = callCore("nq_glyphs", [namequiltPage.lower ? 1 : 0]);
   var glyphs = clearChildren("glyphs");
   answer.glyphs.forEach(function (glyph) {

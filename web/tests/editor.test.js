@@ -77,12 +77,18 @@ test.describe("the editor", () => {
       assert.ok(shown.texts[0].indexOf('"README"') < shown.texts[0].indexOf('"DEMO"'), shown.texts[0]);
 
       // The row's type and settings; then PRG undone back to SEQ, redone, undone.
-      const row = page.locator("#rows .row").nth(2);
-      await row.locator(".row-type").selectOption("SEQ");
-      await row.locator(".row-blocks").fill("7");
-      await row.locator(".row-blocks").press("Tab");
-      await row.locator(".row-locked").check();
-      await row.locator(".row-type").selectOption("PRG");
+      // The settings box sets the row last focused; Alt+S goes there from the row.
+      await rowText(page, 2).focus();
+      await page.keyboard.press("Alt+s");
+      assert.equal(await page.evaluate(() => document.activeElement.id), "row-type");
+      assert.equal(await page.locator("#settings-row").textContent(), "3");
+      await page.selectOption("#row-type", "SEQ");
+      await page.fill("#row-blocks", "7");
+      await page.press("#row-blocks", "Tab");
+      await page.check("#row-locked");
+      await page.selectOption("#row-type", "PRG");
+      assert.equal(await page.locator("#rows .row").nth(2).locator(".row-summary").textContent(),
+        "PRG, 7 blocks, locked");
       assert.match((await state(page)).texts[0], /^7 +"HELLO .*PRG<$/m);
       await page.keyboard.press("Control+z");
       shown = await state(page);
@@ -93,6 +99,9 @@ test.describe("the editor", () => {
       await page.click("#undo");
       shown = await state(page);
       assert.equal(shown.rows[2].type, "SEQ");
+      assert.equal(await page.inputValue("#row-type"), "SEQ");
+      await page.press("#row-type", "Escape");
+      assert.equal(await page.evaluate(() => document.activeElement.value), "HELLO {rvs on}X");
 
       // Header and ID, typed.
       await page.fill("#header-text", "MY DISK");
@@ -201,7 +210,8 @@ test.describe("the editor", () => {
     assert.ok(note.length > 0 && checked.output.includes(note), `${note} in ${checked.output}`);
 
     // {nocheck}: the row is meant so.
-    await differs.locator(".row-nocheck").check();
+    await differs.locator(".row-text").focus();
+    await page.check("#row-nocheck");
     assert.equal(await page.locator("#rows .row.differs").count(), 0);
     assert.equal((await state(page)).composed.art.split("\n")[2], "{nocheck}A{$0d}B");
     assert.deepEqual(page.errors, []);
