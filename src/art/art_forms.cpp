@@ -30,22 +30,35 @@ ArtBuffer rows_of_codes(std::vector<std::uint8_t> codes, std::string_view file_n
 ArtRows rows_of_editor_file(const EditorFile& file, std::string_view file_name,
                             const ArtReading& reading, ArtFormat format) {
   const EditorArt art = select_editor_art(file, reading.selection);
-  return {editor_art_to_petscii(art, file_name), format, art.notices,
-          art.charset == EditorCharset::Lower};
+  ArtRows rows{editor_art_to_petscii(art, file_name), format, art.notices,
+               art.charset == EditorCharset::Lower,   {},     {}};
+  const EditorScreen& screen = file.screens[static_cast<std::size_t>(art.frame - 1)];
+  constexpr std::uint8_t kPaddingColour = 14;  // the listing's own light blue
+  rows.colours.assign(rows.rows.size(), kPaddingColour);
+  for (std::size_t i = 0; i < rows.colours.size(); ++i) {
+    const auto cell = editor_cell_position(art, i);
+    if (!cell) continue;
+    rows.colours[i] =
+        screen.cells[static_cast<std::size_t>(cell->y * screen.width + cell->x)].colour;
+  }
+  return rows;
 }
 
 // One reader per form; each ends in the same rows.
 using Content = std::span<const std::uint8_t>;
 
 ArtRows read_typed_rows(Content content, std::string_view file_name, const ArtReading& reading) {
-  return {read_typed_art(content, file_name, reading.set), ArtFormat::Typed, {}, false};
+  TypedArt typed = read_typed_art(content, file_name, reading.set);
+  return {std::move(typed.rows), ArtFormat::Typed, {}, false, {}, std::move(typed.marks)};
 }
 
 ArtRows read_number_rows(Content content, std::string_view file_name, const ArtReading& reading) {
   return {rows_of_codes(read_strict_numbers(content, file_name), file_name, reading.code_mode),
           ArtFormat::Numbers,
           {},
-          false};
+          false,
+          {},
+          {}};
 }
 
 ArtRows read_binary_rows(Content content, std::string_view file_name, const ArtReading& reading) {
@@ -53,7 +66,9 @@ ArtRows read_binary_rows(Content content, std::string_view file_name, const ArtR
                         reading.code_mode),
           ArtFormat::Binary,
           {},
-          false};
+          false,
+          {},
+          {}};
 }
 
 ArtRows read_petmate_rows(Content content, std::string_view file_name, const ArtReading& reading) {

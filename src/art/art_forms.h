@@ -12,6 +12,7 @@
 
 #include "art/art_buffer.h"
 #include "art/editor_screens.h"
+#include "art/row_marks.h"
 #include "c64/screen.h"
 
 namespace namequilt {
@@ -33,6 +34,10 @@ struct ArtRows {
   // error, and whether the file draws in the C64's lower/upper case set.
   std::vector<std::string> notices;
   bool lower_set = false;
+  // Editor files only: the colour (0-15) each byte of `rows` was drawn in.
+  std::vector<std::uint8_t> colours;
+  // Typed art only: the lines that hold marks (settings, files, links).
+  std::vector<MarkedLine> marks;
 };
 
 // The format a name on the command line stands for, and all the names.

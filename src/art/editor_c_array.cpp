@@ -24,11 +24,14 @@ struct FrameValues {
   std::string name;
   std::size_t offset = 0;  // of the name, for messages
   std::vector<std::uint8_t> values;
-  // The first value that is not a byte: its place among the values, the
-  // file offset and the text as written.
-  std::optional<std::size_t> bad_index;
-  std::size_t bad_offset = 0;
-  std::string bad_text;
+  // The values that are not bytes: their place among the values, the file
+  // offset and the text as written.
+  struct BadValue {
+    std::size_t index = 0;
+    std::size_t offset = 0;
+    std::string text;
+  };
+  std::vector<BadValue> bad;
 };
 
 struct Meta {
@@ -52,7 +55,8 @@ struct Parser {
   }
 
   // "file:line:column" of byte `offset`, counted from 1.
-  [[noreturn]] void fail_at(std::size_t offset, const std::string& what) const {
+  // "line:column" of a file offset, both from 1.
+  std::string place_of(std::size_t offset) const {
     int line = 1, column = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
       if (text[i] == '\n') {
@@ -62,8 +66,12 @@ struct Parser {
         ++column;
       }
     }
-    quit_with_format("%.*s:%d:%d: %s\n", static_cast<int>(file_name.size()), file_name.data(), line,
-                     column, what.c_str());
+    return std::to_string(line) + ":" + std::to_string(column);
+  }
+
+  [[noreturn]] void fail_at(std::size_t offset, const std::string& what) const {
+    quit_with_format("%.*s:%s: %s\n", static_cast<int>(file_name.size()), file_name.data(),
+                     place_of(offset).c_str(), what.c_str());
   }
 
   static bool is_identifier_start(char c) {
@@ -235,11 +243,10 @@ struct Parser {
     if (!at_end() && is_identifier_char(peek()))
       fail_at(start, "malformed number in " + frame.name);
     if (negative) value = -value;
-    if ((value < 0 || value > kHighestByte) && !frame.bad_index) {
-      frame.bad_index = frame.values.size();
-      frame.bad_offset = start;
-      frame.bad_text.assign(reinterpret_cast<const char*>(text.data()) + start,
-                            std::min<std::size_t>(pos - start, 20));
+    if (value < 0 || value > kHighestByte) {
+      frame.bad.push_back({frame.values.size(), start,
+                           std::string(reinterpret_cast<const char*>(text.data()) + start,
+                                       std::min<std::size_t>(pos - start, 20))});
     }
     frame.values.push_back(static_cast<std::uint8_t>(value));
   }
@@ -323,26 +330,32 @@ EditorScreen screen_of(const Parser& parser, const FrameValues& frame, int numbe
                                      std::to_string(cells) + " codes, " + std::to_string(cells) +
                                      " colours)");
   }
-  if (frame.bad_index) {
-    const std::size_t index = *frame.bad_index;
-    std::string what;
-    if (index < kColourValuesOffset) {
-      what = "frame " + std::to_string(number) + ": " +
-             (index == 0 ? "border colour " : "background colour ");
-    } else {
-      const std::uint64_t cell = (index - kColourValuesOffset) % cells;
-      const bool is_code = index - kColourValuesOffset < cells;
-      what = editor_cell_text(number, static_cast<int>(cell % meta.width),
-                              static_cast<int>(cell / meta.width)) +
-             (is_code ? ": screen code " : ": colour ");
+  // Border and background belong to the frame; a cell's code or colour is
+  // refused only if the selection takes the cell.
+  for (const FrameValues::BadValue& bad : frame.bad) {
+    if (bad.index < kColourValuesOffset) {
+      parser.fail_at(bad.offset, "frame " + std::to_string(number) + ": " +
+                                     (bad.index == 0 ? "border colour " : "background colour ") +
+                                     bad.text + " is outside 0-255");
     }
-    parser.fail_at(frame.bad_offset, what + frame.bad_text + " is outside 0-255");
+    const std::uint64_t cell = (bad.index - kColourValuesOffset) % cells;
+    const bool is_code = bad.index - kColourValuesOffset < cells;
+    screen.out_of_range.push_back({static_cast<int>(cell % meta.width),
+                                   static_cast<int>(cell / meta.width), is_code,
+                                   is_code ? bad.text : "colour " + bad.text + " is outside 0-255",
+                                   parser.place_of(bad.offset)});
   }
   screen.cells.resize(cells);
   for (std::uint64_t i = 0; i < cells; ++i) {
     screen.cells[i].code = frame.values[kColourValuesOffset + i];
     screen.cells[i].colour =
         static_cast<std::uint8_t>(frame.values[kColourValuesOffset + cells + i] & kColourMask);
+  }
+  for (const OutOfRangeCell& cell : screen.out_of_range) {
+    if (cell.is_code) {
+      screen.cells[static_cast<std::size_t>(cell.y) * meta.width + static_cast<std::size_t>(cell.x)]
+          .code = kBlankScreencode;
+    }
   }
   return screen;
 }

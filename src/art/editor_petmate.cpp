@@ -124,6 +124,26 @@ int required_number(const Json& object, const char* key, std::string_view file_n
   return *value;
 }
 
+// A cell's code or colour: the number when it lies in [0, high]; otherwise
+// nothing, with the number as the file writes it in `out_of_range`. A value
+// that is missing or no whole number is a broken file wherever it stands.
+std::optional<int> cell_number(const Json& cell, const char* key, std::string_view file_name,
+                               const std::string& where, int high, std::string& out_of_range) {
+  const auto found = cell.find(key);
+  if (found == cell.end()) fail_editor_file(file_name, "%s has no \"%s\"", where.c_str(), key);
+  if (found->is_number_unsigned()) {
+    const std::uint64_t value = found->get<std::uint64_t>();
+    if (value <= static_cast<std::uint64_t>(high)) return static_cast<int>(value);
+    out_of_range = std::to_string(value);
+    return std::nullopt;
+  }
+  if (found->is_number_integer()) {  // negative: unsigned ones were taken above
+    out_of_range = std::to_string(found->get<std::int64_t>());
+    return std::nullopt;
+  }
+  fail_editor_file(file_name, "%s: %s is not a whole number", where.c_str(), key);
+}
+
 struct MachineSet {
   const char* prefix;
   const char* machine;
@@ -201,10 +221,21 @@ EditorScreen read_framebuf(const Json& framebuf, int frame, std::string_view fil
           editor_cell_text(frame, static_cast<int>(x), static_cast<int>(y));
       const Json& cell = row[x];
       if (!cell.is_object()) fail_editor_file(file_name, "%s is not a cell", cell_where.c_str());
-      const int code = required_number(cell, "code", file_name, cell_where, 0, kHighestCode);
-      const int colour = required_number(cell, "color", file_name, cell_where, 0, kHighestColour);
-      screen.cells.push_back(
-          EditorCell{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(colour)});
+      // Codes and colours out of range are kept apart, for the selection
+      // to refuse if it takes them.
+      std::string value;
+      const std::optional<int> code =
+          cell_number(cell, "code", file_name, cell_where, kHighestCode, value);
+      if (!code)
+        screen.out_of_range.push_back({static_cast<int>(x), static_cast<int>(y), true, value, ""});
+      const std::optional<int> colour =
+          cell_number(cell, "color", file_name, cell_where, kHighestColour, value);
+      if (!colour) {
+        screen.out_of_range.push_back({static_cast<int>(x), static_cast<int>(y), false,
+                                       "color " + value + " is outside 0-15", ""});
+      }
+      screen.cells.push_back(EditorCell{static_cast<std::uint8_t>(code.value_or(kBlankScreencode)),
+                                        static_cast<std::uint8_t>(colour.value_or(0))});
     }
   }
   return screen;

@@ -64,6 +64,28 @@ EditorArea chosen_area(const EditorFile& file, const EditorScreen& screen,
   return area;
 }
 
+// Refuses the first cell out of range that the area takes.
+void check_cells_in_range(const EditorFile& file, const EditorScreen& screen, int frame,
+                          const EditorArea& area) {
+  for (const OutOfRangeCell& cell : screen.out_of_range) {
+    if (cell.x < area.x || cell.y < area.y ||
+        std::int64_t{cell.x} >= std::int64_t{area.x} + area.width ||
+        std::int64_t{cell.y} >= std::int64_t{area.y} + area.height) {
+      continue;
+    }
+    const std::string where = editor_cell_text(frame, cell.x, cell.y);
+    const std::string file_place =
+        cell.place.empty() ? file.file_name : file.file_name + ":" + cell.place;
+    if (cell.is_code) {
+      fail_editor_file(file_place,
+                       "%s: code %s of the font \"%s\" is not a C64 screen code: only codes "
+                       "0-255 are",
+                       where.c_str(), cell.text.c_str(), screen.charset_name.c_str());
+    }
+    fail_editor_file(file_place, "%s: %s", where.c_str(), cell.text.c_str());
+  }
+}
+
 }  // namespace
 
 void fail_editor_file(std::string_view file_name, const char* format, ...) {
@@ -90,6 +112,7 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
                      selection.frame, screen.machine.c_str(), screen.charset_name.c_str());
   }
   const EditorArea area = chosen_area(file, screen, selection);
+  check_cells_in_range(file, screen, selection.frame, area);
 
   EditorArt art;
   art.frame = selection.frame;

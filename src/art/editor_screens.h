@@ -31,10 +31,24 @@ enum class EditorCharset {
   OtherMachine,  // another machine's set: refused when the screen is selected
 };
 
+// A cell whose code or colour no C64 screen holds (a code above 255, as
+// some editors' own fonts have). The reader keeps a blank in its place and
+// the value here, so that only a selection that takes the cell is refused.
+struct OutOfRangeCell {
+  int x = 0;
+  int y = 0;
+  bool is_code = true;
+  // A code: the number as the file writes it. A colour: the whole refusal
+  // after the cell, in the reader's words (its range is the form's).
+  std::string text;
+  std::string place;  // where the file holds it ("line:column"), if the form has lines
+};
+
 struct EditorScreen {
   int width = 0;
   int height = 0;
-  std::vector<EditorCell> cells;  // row by row, width * height
+  std::vector<EditorCell> cells;             // row by row, width * height
+  std::vector<OutOfRangeCell> out_of_range;  // in reading order, row by row
   EditorCharset charset = EditorCharset::Upper;
   std::string charset_name;  // as the file names it, e.g. "upper", "custom_1", "petGfx"
   std::string machine;       // for OtherMachine: "PET", "VIC-20", "C128 80 columns", ...
@@ -82,7 +96,9 @@ inline constexpr std::uint8_t kBlankScreencode = list::kBlankScreenCode;
 // Picks the frame and area and checks them against the screen: a screen
 // without an area is taken whole when it is at most 16 wide; reverse cells are
 // refused with their position or taken as their plain character; another
-// machine's character set is refused. Failures name `file.file_name`.
+// machine's character set is refused; a cell out of range is refused when the
+// area takes it, with the font's name. Cells outside the selection are never
+// checked. Failures name `file.file_name`.
 EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selection);
 
 // Where byte `index` of `art.screen_codes` came from, in the editor's

@@ -11,6 +11,7 @@
 
 #include "art/art_buffer.h"
 #include "art/code_rules.h"
+#include "art/row_marks.h"
 #include "base/messages.h"
 #include "c64/charset.h"
 #include "c64/typed_characters.h"
@@ -105,13 +106,43 @@ template <typename Where>
   quit_with_format("%s%zu: %s\n", prefix.c_str(), column, what.c_str());
 }
 
-// Appends the codes of one typed line to `codes`; at most `max_codes`.
+// The marks a line may begin with.
+constexpr std::array<std::string_view, 8> kMarkWords{
+    "type", "blocks", "locked", "open", "start", "nocheck", "file", "link",
+};
+
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+// The word a brace's body begins with, in lower case.
+std::string mark_word(std::string_view body) {
+  return lower_case(body.substr(0, body.find(' ')));
+}
+
+bool is_mark_word(std::string_view word) {
+  return std::find(kMarkWords.begin(), kMarkWords.end(), word) != kMarkWords.end();
+}
+
+// Characters (code points) in `text`, as columns count them.
+std::size_t columns_of(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+// Appends the codes of one typed line to `codes`; at most `max_codes`. The
+// line's first character stands in column `first_column`.
 template <typename Where>
 std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std::size_t max_codes,
-                              std::vector<std::uint8_t>& codes, Where&& where) {
+                              std::vector<std::uint8_t>& codes, Where&& where,
+                              std::size_t first_column = 1) {
   const AsciiCodes& ascii = ascii_codes_of(set);
   std::size_t count = 0;
-  std::size_t column = 1;
+  std::size_t column = first_column;
   for (std::size_t i = 0; i < line.size();) {
     std::uint8_t code = 0;
     std::size_t length = 1;
@@ -127,13 +158,16 @@ std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std
       }
       const std::string_view body = line.substr(i + 1, close - i - 1);
       const auto escaped = escape_code(body);
+      if (!escaped && is_mark_word(mark_word(body))) {
+        stop_at(where, column,
+                "{" + mark_word(body) +
+                    "} stands only at the start of a line, before the row's "
+                    "characters");
+      }
       if (!escaped) stop_at(where, column, "unknown escape {" + std::string(body) + "}");
       code = *escaped;
       length = close - i + 1;
-      columns = 0;
-      for (std::size_t k = i; k < i + length; ++k) {
-        columns += (static_cast<std::uint8_t>(line[k]) & 0xC0) != 0x80;
-      }
+      columns = columns_of(line.substr(i, length));
     } else {
       const auto decoded = decode_utf8(line.substr(i));
       if (!decoded) {
@@ -172,6 +206,133 @@ std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std
   return count;
 }
 
+// A decimal number of at most `most`, or nothing.
+std::optional<unsigned> decimal(std::string_view text, unsigned most) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > most) return std::nullopt;
+  return value;
+}
+
+// The end of a mark that starts at `open`: the '}' that closes it, counting
+// the escapes a name inside it may hold.
+std::size_t mark_end(std::string_view line, std::size_t open) {
+  int depth = 0;
+  for (std::size_t i = open; i < line.size(); ++i) {
+    if (line[i] == '{') ++depth;
+    if (line[i] == '}' && --depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Reads the marks at the start of `line` into `marked`; returns where the
+// row's characters begin (the whole line for a {file} line).
+template <typename Where>
+std::size_t read_marks(std::string_view line, list::CharacterSet set, MarkedLine& marked, bool& any,
+                       Where&& where) {
+  std::size_t i = 0;
+  std::size_t column = 1;
+  std::vector<std::string> given;
+  while (i < line.size() && line[i] == '{') {
+    const std::size_t close = mark_end(line, i);
+    if (close == std::string_view::npos) return i;  // the row's reader says what is wrong
+    const std::string_view body = line.substr(i + 1, close - i - 1);
+    const std::string word = mark_word(body);
+    if (!is_mark_word(word)) return i;
+    const std::size_t space = body.find(' ');
+    const std::string_view value =
+        space == std::string_view::npos ? std::string_view() : body.substr(space + 1);
+    const bool takes_value = word != "locked" && word != "open" && word != "nocheck";
+    if (takes_value && space == std::string_view::npos && word != "file" && word != "link") {
+      stop_at(where, column, "{" + word + "} needs a value, as in {" + word + " ...}");
+    }
+    if (!takes_value && space != std::string_view::npos) {
+      stop_at(where, column, "{" + word + "} takes no value");
+    }
+    if (std::find(given.begin(), given.end(), word) != given.end()) {
+      stop_at(where, column, "{" + word + "} is given twice on this line");
+    }
+    if (!any) marked.column = column;
+    any = true;
+    RowSettings& settings = marked.settings;
+    if (word == "file" || word == "link") {
+      if (word == "file" && (i != 0 || close + 1 != line.size())) {
+        stop_at(where, column,
+                "{file ...} takes the whole line: a file's entry has no settings and no row");
+      }
+      if (word == "link" && std::find(given.begin(), given.end(), "start") != given.end()) {
+        stop_at(where, column,
+                "{link ...} and {start ...} exclude each other: a {link} row "
+                "starts where its file does");
+      }
+      marked.kind = word == "file" ? MarkKind::File : MarkKind::Link;
+      const std::size_t value_column = column + columns_of(line.substr(i, space + 2));
+      if (value.size() > 1 && value[0] == '#' &&
+          value.find_first_not_of("0123456789", 1) == std::string_view::npos) {
+        const auto number = decimal(value.substr(1), 999);
+        if (!number || *number == 0) {
+          stop_at(where, value_column, "{" + word + " #N} counts the disk's files from 1");
+        }
+        marked.file.number = *number;
+      } else {
+        append_typed_line(value, set, kRowLength, marked.file.name, where, value_column);
+      }
+    } else if (word == "type") {
+      if (const auto code = file_type_named(value)) {
+        settings.type = static_cast<std::uint8_t>(kFileClosedBit | *code);
+      } else if (const auto byte = value.size() >= 2 && value.size() <= 3 && value[0] == '$'
+                                       ? escape_code(value)
+                                       : std::optional<std::uint8_t>()) {
+        if (*byte == kScratchedType) {
+          stop_at(where, column, "{type $00} is a scratched entry, which the drive does not list");
+        }
+        settings.type = *byte;
+      } else {
+        stop_at(where, column,
+                "{type " + std::string(value) +
+                    "}: not a file type (DEL, SEQ, PRG, USR, REL or "
+                    "a type byte as $xx)");
+      }
+    } else if (word == "blocks") {
+      const auto blocks = decimal(value, 65535);
+      if (!blocks) {
+        stop_at(where, column,
+                "{blocks " + std::string(value) + "}: not a block count (0 to 65535)");
+      }
+      settings.blocks = static_cast<std::uint16_t>(*blocks);
+    } else if (word == "start") {
+      const std::size_t slash = value.find('/');
+      const auto track = decimal(value.substr(0, slash), 255);
+      const auto sector =
+          slash == std::string_view::npos ? std::nullopt : decimal(value.substr(slash + 1), 255);
+      if (!track || !sector) {
+        stop_at(where, column,
+                "{start " + std::string(value) + "}: not a track and sector as T/S, e.g. 18/0");
+      }
+      if (marked.kind == MarkKind::Link) {
+        stop_at(where, column,
+                "{link ...} and {start ...} exclude each other: a {link} row "
+                "starts where its file does");
+      }
+      settings.start = TrackSector{static_cast<int>(*track), static_cast<int>(*sector)};
+    } else if (word == "locked") {
+      settings.locked = true;
+    } else if (word == "open") {
+      settings.open = true;
+    } else if (word == "nocheck") {
+      settings.nocheck = true;
+    }
+    given.push_back(word);
+    column += columns_of(line.substr(i, close - i + 1));
+    i = close + 1;
+  }
+  return i;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
@@ -181,22 +342,34 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
   return codes;
 }
 
-ArtBuffer read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,
-                         list::CharacterSet set) {
+TypedArt read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,
+                        list::CharacterSet set) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  ArtBuffer art;
-  art.reserve(text.size() + kRowLength);
+  TypedArt art;
+  art.rows.reserve(text.size() + kRowLength);
   std::size_t line_number = 1;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::size_t codes = append_typed_line(line, set, kRowLength, art, [&] {
+    const auto where = [&] {
       return std::string(file_name) + ":" + std::to_string(line_number) + ":";
-    });
-    art.insert(art.end(), kRowLength - codes, kNamePadding);
+    };
+    MarkedLine marked;
+    bool any = false;
+    const std::size_t characters =
+        line.starts_with('{') ? read_marks(line, set, marked, any, where) : 0;
+    marked.row = art.rows.size() / kRowLength;
+    marked.line = line_number;
+    if (marked.kind != MarkKind::File) {
+      const std::size_t codes =
+          append_typed_line(line.substr(characters), set, kRowLength, art.rows, where,
+                            1 + columns_of(line.substr(0, characters)));
+      art.rows.insert(art.rows.end(), kRowLength - codes, kNamePadding);
+    }
+    if (any) art.marks.push_back(std::move(marked));
     ++line_number;
   }
   return art;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "art/art_buffer.h"
+#include "art/row_marks.h"
 #include "c64/screen.h"
 #include "c64/typed_characters.h"
 
@@ -22,10 +23,18 @@ namespace namequilt {
 std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
                                           std::size_t max_codes, std::string_view where);
 
+// Typed art: its rows, and the lines that hold marks.
+struct TypedArt {
+  ArtBuffer rows;
+  std::vector<MarkedLine> marks;
+};
+
 // The whole text, one row per line, each row padded with $A0 as the drive pads
 // names. CRLF line ends are accepted, a byte order mark is skipped and the
-// final line end is optional. Failures name `file_name`, line and column.
-ArtBuffer read_typed_art(std::span<const std::uint8_t> text, std::string_view file_name,
-                         list::CharacterSet set);
+// final line end is optional. A line may begin with marks (settings, {link
+// NAME}) or be a {file NAME} mark, which takes no row. Failures name
+// `file_name`, line and column.
+TypedArt read_typed_art(std::span<const std::uint8_t> text, std::string_view file_name,
+                        list::CharacterSet set);
 
 }  // namespace namequilt

@@ -1,4 +1,4 @@
-// Where bug reports and questions go; every tool's usage banner shows it.
+// Where bug reports and questions go; namequilt's usage banner shows it.
 #pragma once
 
 #include <string_view>

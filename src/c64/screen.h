@@ -64,10 +64,17 @@ inline constexpr Colour kBorderColour = Colour::LightBlue;
 inline constexpr Colour kTextColour = Colour::LightBlue;
 inline constexpr std::uint8_t kBlankScreenCode = 0x20;
 
+// No byte put the cell there: a row as it was cleared, or what the listing
+// prints of its own (line numbers, BASIC's messages).
+inline constexpr std::uint32_t kNoSource = 0xFFFFFFFF;
+
 struct ScreenCell {
   std::uint8_t screen_code = kBlankScreenCode;  // 0..127; bit 7 is kept in `reverse`
   bool reverse = false;
   Colour colour = kTextColour;
+  // The offset in the listed program of the byte that put the cell there,
+  // so that a cell can be traced back to the name it came from.
+  std::uint32_t source = kNoSource;
 };
 
 using ScreenRow = std::array<ScreenCell, kScreenColumns>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -129,14 +130,52 @@ const TypedBytes& typed_bytes_of(list::CharacterSet set) {
   return lower;
 }
 
+// Characters that editors strip from a line's end, in UTF-8: the blank, the
+// tab and Unicode's spaces.
+bool is_white_space(std::string_view text) {
+  static constexpr std::string_view kSpaces[] = {
+      " ",      "\t",     "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002",
+      "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009",
+      "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000",
+  };
+  for (const std::string_view space : kSpaces) {
+    if (text == space) return true;
+  }
+  return false;
+}
+
+std::size_t unpadded_length(std::span<const std::uint8_t> name) {
+  std::size_t length = name.size();
+  while (length > 0 && name[length - 1] == kNamePadding) --length;
+  return length;
+}
+
 }  // namespace
 
 std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set) {
-  std::size_t length = name.size();
-  while (length > 0 && name[length - 1] == kNamePadding) --length;
   const TypedBytes& typed = typed_bytes_of(set);
   std::string text;
-  for (const std::uint8_t byte : name.first(length)) text += typed[byte];
+  for (const std::uint8_t byte : name.first(unpadded_length(name))) text += typed[byte];
+  return text;
+}
+
+const std::string& typed_byte(std::uint8_t byte, list::CharacterSet set) {
+  return typed_bytes_of(set)[byte];
+}
+
+std::string typed_row_text(std::span<const std::uint8_t> name, list::CharacterSet set) {
+  const std::size_t length = unpadded_length(name);
+  if (length == 0) return {};
+  std::string text;
+  for (const std::uint8_t byte : name.first(length - 1)) text += typed_byte(byte, set);
+  const std::uint8_t last = name[length - 1];
+  if (is_white_space(typed_byte(last, set))) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "{$%02x}", static_cast<unsigned>(last));
+    text += escape;
+  } else {
+    text += typed_byte(last, set);
+  }
   return text;
 }
 

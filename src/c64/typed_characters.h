@@ -32,4 +32,12 @@ std::optional<std::uint8_t> code_read_back(char32_t c, list::CharacterSet set);
 // line back with `read_typed_line` gives the name without its padding.
 std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set);
 
+// The typed text of one byte: its character, or {$xx}.
+const std::string& typed_byte(std::uint8_t byte, list::CharacterSet set);
+
+// A name as a line of typed art: as typed_name, but a final character that
+// an editor could take for trailing white space is written as {$xx}, so that
+// stripping it on save cannot change the name.
+std::string typed_row_text(std::span<const std::uint8_t> name, list::CharacterSet set);
+
 }  // namespace namequilt

@@ -1,10 +1,7 @@
 #include "disk/directory_writer.h"
 
 #include <algorithm>
-#include <string>
 
-#include "base/messages.h"
-#include "c64/typed_characters.h"
 #include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
 
@@ -19,12 +16,6 @@ using Entry = std::span<std::uint8_t, kEntrySize>;
 
 bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
   return (entry[kEntryTypeOffset] & kFileClosedBit) != 0;
-}
-
-// A name for a message, in the typed form the art is written in.
-std::string shown_name(std::span<const std::uint8_t, kEntrySize> entry) {
-  return typed_name(entry.subspan(kEntryNameOffset, kEntryNameLength),
-                    list::CharacterSet::UpperGraphics);
 }
 
 // How the chain may grow: into free sectors, and with `reclaim` into the
@@ -60,76 +51,62 @@ bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
   return true;
 }
 
-void make_new_entry(Entry entry, std::size_t slot, const EntrySettings& settings) {
+// A new entry: an empty closed DEL entry of 0 blocks.
+void make_new_entry(Entry entry, std::size_t slot) {
   // Slot 0 begins with the sector's link, which must survive.
   const std::size_t first = slot == 0 ? kLinkLength : 0;
   std::fill(entry.begin() + static_cast<std::ptrdiff_t>(first), entry.end(), std::uint8_t{0});
-  entry[kEntryTypeOffset] = settings.type;
-  entry[kEntryBlocksOffset] = static_cast<std::uint8_t>(settings.blocks & 0xFF);
-  entry[kEntryBlocksOffset + 1] = static_cast<std::uint8_t>(settings.blocks >> 8);
-}
-
-void clear_earlier_art(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
-                       std::size_t from) {
-  Growing no_growth;
-  no_growth.may_grow = false;
-  for (std::size_t index = from;; ++index) {
-    if (!walk_to_entry(image, walk, sector_index, index, no_growth)) return;
-    const Entry entry = directory_entry(image, walk.current, index % kEntriesPerSector);
-    if (is_art_row(entry)) entry[kEntryTypeOffset] = kScratchedType;
-  }
+  entry[kEntryTypeOffset] = kClosedDelType;
 }
 
 }  // namespace
 
-bool entry_holds_data(std::span<const std::uint8_t, kEntrySize> entry) {
-  return entry[kEntryTypeOffset] != kScratchedType && entry[kEntryFirstTrackOffset] != 0;
-}
-
-bool is_art_row(std::span<const std::uint8_t, kEntrySize> entry) {
-  return is_closed(entry) && !entry_holds_data(entry);
-}
-
-void write_directory_art(DiskImage& image, std::span<const std::uint8_t> art) {
-  write_directory_art(image, art, Placement{}, EntrySettings{});
-}
-
 std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
-                                             const Placement& placement,
-                                             const EntrySettings& settings) {
+                                             bool reclaim) {
   const std::size_t rows = art.size() / kRowLength;
   ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
   Growing growing;
-  growing.reclaim = placement.reclaim;
+  growing.reclaim = reclaim;
   // Found before anything is written: the rows change no chain but the
   // directory's own.
-  if (placement.reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
-
+  if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::size_t index = placement.first_entry + r;
-    walk_to_entry(image, walk, sector_index, index, growing);
-    const std::size_t slot = index % kEntriesPerSector;
+    walk_to_entry(image, walk, sector_index, r, growing);
+    const std::size_t slot = r % kEntriesPerSector;
     const Entry entry = directory_entry(image, walk.current, slot);
-
-    const bool free = !is_closed(entry) || (placement.reuse_art_rows && is_art_row(entry));
-    if (appending || free) {
-      if (placement.keep_files && is_closed(entry) && entry_holds_data(entry)) {
-        quit_with_format(
-            "Entry %zu holds the file \"%s\", which row %zu would turn into a new entry; "
-            "start the art elsewhere with --start or --after-files\n",
-            index + 1, shown_name(entry).c_str(), r + 1);
-      }
-      make_new_entry(entry, slot, settings);
+    if (appending || !is_closed(entry)) {
+      make_new_entry(entry, slot);
       appending = true;
     }
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
   }
+  return growing.reclaimed;
+}
 
-  if (placement.clear_rest) {
-    clear_earlier_art(image, walk, sector_index, placement.first_entry + rows);
+std::vector<TrackSector> write_directory_slots(DiskImage& image,
+                                               std::span<const EntryBytes> entries, bool reclaim) {
+  ChainWalk walk = start_chain_walk(image);
+  std::size_t sector_index = 0;  // position of walk.current along the chain
+  Growing growing;
+  growing.reclaim = reclaim;
+  // Found before anything is written: the entries change no chain but the
+  // directory's own.
+  if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    walk_to_entry(image, walk, sector_index, index, growing);
+    const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
+    std::copy(entries[index].begin() + kEntryBodyOffset, entries[index].end(),
+              slot.begin() + kEntryBodyOffset);
+  }
+  // The rest of the chain is cleared, its links kept.
+  growing.may_grow = false;
+  for (std::size_t index = entries.size();; ++index) {
+    if (!walk_to_entry(image, walk, sector_index, index, growing)) break;
+    const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
+    std::fill(slot.begin() + kEntryBodyOffset, slot.end(), std::uint8_t{0});
   }
   return growing.reclaimed;
 }

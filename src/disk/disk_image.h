@@ -20,12 +20,17 @@ inline constexpr std::size_t kLinkSectorOffset = 1;
 inline constexpr std::size_t kEntriesPerSector = 8;
 inline constexpr std::size_t kEntrySize = 32;
 inline constexpr std::size_t kEntryTypeOffset = 2;
+inline constexpr std::size_t kEntryFirstTrackOffset = 3;
+inline constexpr std::size_t kEntryFirstSectorOffset = 4;
 inline constexpr std::size_t kEntryNameOffset = 5;
 inline constexpr std::size_t kEntryNameLength = 16;
+inline constexpr std::size_t kEntryBlocksOffset = 30;  // two bytes, low byte first
 inline constexpr std::uint8_t kFileClosedBit = 0x80;
 inline constexpr std::uint8_t kLockedBit = 0x40;
 // The file's type among DEL, SEQ, PRG, USR and REL.
 inline constexpr std::uint8_t kFileTypeBits = 0x07;
+inline constexpr std::uint8_t kScratchedType = 0x00;
+inline constexpr std::uint8_t kPrgType = 0x02;
 inline constexpr std::uint8_t kClosedDelType = 0x80;
 
 inline constexpr std::size_t kDiskNameLength = 16;

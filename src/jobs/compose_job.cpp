@@ -1,10 +1,13 @@
 #include "jobs/compose_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
+#include "art/directory_layout.h"
 #include "base/messages.h"
 #include "disk/blank_disk.h"
+#include "disk/directory_entries.h"
 #include "jobs/list_job.h"
 
 namespace namequilt {
@@ -50,6 +53,31 @@ void check_directory_room(const DiskImage& image, std::size_t rows, std::size_t 
                                                     first_entry, reclaim)};
 }
 
+// Art that places files gives the whole order, and art that places none has
+// no files to leave out: options that say otherwise are command-line errors.
+void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job) {
+  const auto refuse = [&](const std::string& why) {
+    throw Failure{
+        Stream::Err,
+        job.art_name + ": " + why + "\nTry 'namequilt-compose --help' for more information.\n",
+        kCommandLineStatus};
+  };
+  if (places_files(art.marks)) {
+    const std::pair<bool, const char*> excluded[] = {{job.start.has_value(), "--start"},
+                                                     {job.after_files, "--after-files"},
+                                                     {job.clear_rest, "--clear-rest"},
+                                                     {job.rename_files, "--rename-files"}};
+    for (const auto& [given, option] : excluded) {
+      if (given) {
+        refuse(std::string("places files with {file ...}, so the art gives the whole order: ") +
+               option + " does not apply");
+      }
+    }
+  } else if (job.unplaced_given) {
+    refuse("places no files with {file ...}: --unplaced does not apply");
+  }
+}
+
 }  // namespace
 
 std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
@@ -91,6 +119,7 @@ ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob&
                       "\nTry 'namequilt-compose --help' for more information.\n",
                   kCommandLineStatus};
   }
+  refuse_options_the_art_overrides(art, job);
   composed.notices = art.notices;
   if (job.verbose) {
     const std::size_t rows = art.rows.size() / kRowLength;
@@ -102,20 +131,64 @@ ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob&
   return composed;
 }
 
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::size_t> slots) {
+  std::vector<list::DrawnRow> rows(art.rows.size() / kRowLength);
+  for (const MarkedLine& mark : art.marks) {
+    if (mark.kind != MarkKind::File && mark.settings.nocheck) {
+      rows[mark.row].check = list::RowCheck::Meant;
+    }
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    rows[r].slot = slots[r];
+    std::copy_n(art.rows.begin() + static_cast<std::ptrdiff_t>(r * kRowLength), kRowLength,
+                rows[r].bytes.begin());
+    if (art.colours.empty()) continue;
+    auto& colours = rows[r].colours.emplace();
+    for (std::size_t k = 0; k < kRowLength; ++k) {
+      colours[k] = static_cast<list::Colour>(art.colours[r * kRowLength + k]);
+    }
+  }
+  return rows;
+}
+
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job) {
   ComposedDisk composed;
+  const DirectorySlots slots =
+      with_context(job.disk_name, [&] { return read_directory_slots(image); });
+  // The room is checked first: for the rows from where they start, or, where
+  // the art gives the order, for the rows and every file.
+  const std::size_t rows = art.rows.size() / kRowLength;
+  const bool ordered = places_files(art.marks);
+  std::size_t first = 0;
+  std::size_t needed = rows;
+  if (ordered) {
+    for (std::size_t i = 0; i < slots.entries.size(); ++i) {
+      needed += slots.kind(i, *image.format) == EntryKind::File;
+    }
+  } else if (job.after_files) {
+    first = first_slot_after_files(slots, *image.format);
+  } else if (job.start) {
+    first = *job.start - 1;
+  }
   with_context(job.disk_name, [&] {
-    Placement placement;
-    placement.keep_files = true;
-    placement.reuse_art_rows = true;
-    placement.clear_rest = job.clear_rest;
-    placement.reclaim = job.reclaim;
-    if (job.start) placement.first_entry = *job.start - 1;
-    if (job.after_files) placement.first_entry = first_entry_after_files(image);
-    check_directory_room(image, art.rows.size() / kRowLength, placement.first_entry, job.reclaim);
-    composed.reclaimed = write_directory_art(image, art.rows, placement, job.entry);
+    check_directory_room(image, needed, first, job.reclaim);
     return 0;
   });
+  LayoutOptions layout_options;
+  layout_options.start = job.start;
+  layout_options.after_files = job.after_files;
+  layout_options.clear_rest = job.clear_rest;
+  layout_options.rename_files = job.rename_files;
+  layout_options.unplaced_before = job.unplaced_before;
+  layout_options.defaults = job.defaults;
+  layout_options.art_name = job.art_name;
+  layout_options.disk_name = job.disk_name;
+  layout_options.set = job.reading.set;
+  DirectoryLayout layout =
+      lay_out_directory(slots, *image.format, art.rows, art.marks, layout_options);
+  composed.notices = std::move(layout.notices);
+  composed.reclaimed = with_context(
+      job.disk_name, [&] { return write_directory_slots(image, layout.entries, job.reclaim); });
   if (job.header) set_disk_name(image, *job.header);
   if (job.id) set_disk_id(image, *job.id);
 
@@ -131,10 +204,20 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
                 " is an art row of type PRG before the first real program; LOAD\"*\",8 would "
                 "load it"));
   }
+  const list::CharacterSet set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
+                                                            : list::CharacterSet::UpperGraphics;
+  if (job.check) {
+    const std::vector<list::DrawnRow> rows = drawn_rows(art, layout.row_slots);
+    composed.check = list::check_drawn_rows(image, rows, set);
+    if (is_editor_format(art.format) && job.reading.selection.reverse == ReverseCells::Plain) {
+      composed.check->notes.insert(
+          composed.check->notes.begin(),
+          "reverse cells are compared as the plain characters --reverse=plain took");
+    }
+  }
   if (job.listing) {
     ListJob list;
-    list.set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
-                                          : list::CharacterSet::UpperGraphics;
+    list.set = set;
     list.styled = job.styled;
     ListedDisk listed = list_disk(image, list);
     composed.listing = std::move(listed.text);
@@ -146,30 +229,18 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
 
 std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image) {
   std::vector<std::size_t> entries;
-  const std::vector<int> chain = whole_directory_chain(image);
-  for (std::size_t s = 0; s < chain.size(); ++s) {
-    for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
-      const auto entry = directory_entry(image, chain[s], slot);
-      const bool shows_prg = (entry[kEntryTypeOffset] & kFileTypeBits) == kPrgType;
-      if (!shows_prg || (entry[kEntryTypeOffset] & kFileClosedBit) == 0) continue;
-      if (entry_holds_data(entry)) return entries;
-      entries.push_back(s * kEntriesPerSector + slot + 1);
-    }
+  const DirectorySlots slots = read_directory_slots(image);
+  for (std::size_t index = 0; index < slots.entries.size(); ++index) {
+    const std::uint8_t type = slots.entries[index][kEntryTypeOffset];
+    if ((type & kFileTypeBits) != kPrgType || (type & kFileClosedBit) == 0) continue;
+    if (slots.kind(index, *image.format) == EntryKind::File) return entries;
+    entries.push_back(index + 1);
   }
   return entries;
 }
 
 std::size_t first_entry_after_files(const DiskImage& image) {
-  std::size_t after = 0;
-  const std::vector<int> chain = whole_directory_chain(image);
-  for (std::size_t s = 0; s < chain.size(); ++s) {
-    for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
-      if (entry_holds_data(directory_entry(image, chain[s], slot))) {
-        after = s * kEntriesPerSector + slot + 1;
-      }
-    }
-  }
-  return after;
+  return first_slot_after_files(read_directory_slots(image), *image.format);
 }
 
 }  // namespace namequilt

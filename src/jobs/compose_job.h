@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "art/art_forms.h"
+#include "art/row_marks.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
 #include "disk/disk_image.h"
+#include "listing/listing_check.h"
 
 namespace namequilt {
 
@@ -28,15 +30,19 @@ struct ComposeJob {
   std::optional<std::size_t> start;  // the first entry, from 1
   bool after_files = false;
   bool clear_rest = false;
+  bool rename_files = false;     // rows may land on files and rename them
+  bool unplaced_before = false;  // files the {file} marks leave out come first
+  bool unplaced_given = false;   // --unplaced was given
   // A full directory track may grow into sectors marked used that hold
   // nothing and that no chain reaches.
   bool reclaim = false;
-  EntrySettings entry;
+  RowDefaults defaults;  // what rows' entries show where no setting says otherwise
   std::optional<std::vector<std::uint8_t>> header;  // PETSCII codes
   std::optional<std::vector<std::uint8_t>> id;
   bool listing = false;  // make the listing of the new disk
   bool lower = false;    // list it in the lower/upper case set
   bool styled = false;   // list it with SGR colours
+  bool check = false;    // compare each row as drawn with what the listing shows
 };
 
 // The art as read, with the lines the reading has for standard error.
@@ -46,7 +52,8 @@ struct ComposedArt {
 };
 
 // Reads the art file's content as the job says; refuses options of a form the
-// art is not in. Failures name the art file.
+// art is not in, and placing options where the art's {file} marks give the
+// order. Failures name the art file.
 ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job);
 
 struct ComposedDisk {
@@ -56,10 +63,17 @@ struct ComposedDisk {
   std::string listing;                 // with job.listing: the new disk as listed
   // The chain link that ended the listing early: the listing stands before it.
   std::optional<BadChainLink> listing_bad_link;
+  // With job.check: every row that does not show as drawn, and the notes.
+  std::optional<list::CheckReport> check;
 };
 
-// Writes the art into `image` as the job places it, sets header and ID, and
-// lists the result if asked. Failures name job.disk_name.
+// The art's rows as placed, row r in entry `slots[r]` (counted from 0), as
+// --check compares them; a row marked {nocheck} is meant to differ.
+std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::size_t> slots);
+
+// Writes the art into `image` as the job places it (files are never renamed
+// unless the job allows it), sets header and ID, and lists the result if
+// asked. Failures name job.disk_name, or the art file at the line of a mark.
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job);
 
 // The refusal of rows that do not fit in the directory: how many were asked,
@@ -72,8 +86,8 @@ std::string directory_room_refusal(const DirectoryRoom& room, int track, std::si
 // program and come before the first real program, counted from 1.
 std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image);
 
-// The index, from 0, of the first entry after the last entry that holds data
-// sectors (0 when none does).
+// The index, from 0, of the first entry after the last entry that holds a
+// file (0 when none does).
 std::size_t first_entry_after_files(const DiskImage& image);
 
 }  // namespace namequilt

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "listing/art_listing.h"
+#include "listing/listing_check.h"
 #include "listing/terminal_render.h"
 
 namespace namequilt {
@@ -26,6 +27,7 @@ ListedDisk list_disk(const DiskImage& image, const ListJob& job) {
   if (job.played) list::finish_play(listed.play, listing.screen, listing.cursor);
   listed.text = list::render_terminal(
       listing.screen, job.styled ? list::TerminalStyle::Sgr : list::TerminalStyle::Plain);
+  if (job.explain) listed.text += "\n" + list::explain_listing(image, job.set).text;
   listed.screen = std::move(listing.screen);
   listed.bad_link = listing.bad_link;
   return listed;

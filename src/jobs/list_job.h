@@ -22,6 +22,8 @@ struct ListJob {
   bool styled = false;               // the text with SGR colours and reverse video
   std::optional<list::ArtForm> art;  // the names as art instead of the listing
   bool played = false;               // also the listing as it plays, for an animation
+  // After the listing, each name's bytes and what the machine does with them.
+  bool explain = false;
 };
 
 struct ListedDisk {

@@ -78,6 +78,13 @@ void append_line(std::vector<std::uint8_t>& program, unsigned number,
 }  // namespace
 
 std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry) {
+  std::vector<ListingEvent> unused;
+  return entry_line_text(entry, kNoSource, unused);
+}
+
+std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry,
+                                          std::uint32_t first_source,
+                                          std::vector<ListingEvent>& events) {
   const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
   const std::uint8_t type = entry[kEntryTypeOffset];
   const auto name = entry.subspan<kEntryNameOffset, kEntryNameLength>();
@@ -107,6 +114,21 @@ std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySi
   const auto closing = quote + kNameStart + (name_end - name.begin());
   *closing = kQuote;
   std::for_each(closing + 1, text.end(), [](std::uint8_t& b) { b &= kAfterQuoteMask; });
+  if (first_source != kNoSource) {
+    const auto source_of = [&](auto it) {
+      return first_source + static_cast<std::uint32_t>(it - text.begin());
+    };
+    if (name_end != name.end()) {
+      events.push_back(
+          ListingEvent{*name_end == kQuote ? Happening::ClosingQuote : Happening::PaddingQuote,
+                       source_of(closing), *name_end});
+    }
+    for (auto it = name_end == name.end() ? name.end() : name_end + 1; it != name.end(); ++it) {
+      if ((*it & ~kAfterQuoteMask) == 0) continue;
+      const auto at = quote + kNameStart + (it - name.begin());
+      events.push_back(ListingEvent{Happening::BitSevenCleared, source_of(at), *it, *at});
+    }
+  }
   return text;
 }
 
@@ -145,11 +167,12 @@ unsigned free_blocks(const DiskImage& image) {
 ListedEntries listed_entries(const DiskImage& image) {
   ListedEntries listed;
   const DirectoryChain chain = walk_directory_chain(image);
-  for (const int sector : chain.sectors) {
-    const auto sector_bytes = directory_track_sector(image, sector);
+  for (std::size_t s = 0; s < chain.sectors.size(); ++s) {
+    const auto sector_bytes = directory_track_sector(image, chain.sectors[s]);
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       const auto entry = sector_bytes.subspan(slot * kEntrySize).first<kEntrySize>();
       if (entry[kEntryTypeOffset] == kScratchedType) continue;
+      listed.slots.push_back(s * kEntriesPerSector + slot);
       auto& copy = listed.entries.emplace_back();
       std::copy(entry.begin(), entry.end(), copy.begin());
     }
@@ -159,14 +182,36 @@ ListedEntries listed_entries(const DiskImage& image) {
 }
 
 DirectoryProgram directory_program(const DiskImage& image) {
+  ProgramTrace unused;
+  return directory_program(image, unused);
+}
+
+DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) {
   DirectoryProgram program;
   std::vector<std::uint8_t>& bytes = program.bytes;
   append_word(bytes, kDirectoryLoadAddress);
   append_line(bytes, kHeaderLineNumber, header_line_text(image));
-  const ListedEntries listed = listed_entries(image);
-  for (const auto& entry : listed.entries) {
+  trace.listed = listed_entries(image);
+  const ListedEntries& listed = trace.listed;
+  trace.origins.assign(bytes.size(), ByteOrigin{});
+  trace.opening_quotes.clear();
+  constexpr std::size_t kLineHeader = 4;  // link and line number
+  for (std::size_t n = 0; n < listed.entries.size(); ++n) {
+    const auto& entry = listed.entries[n];
     const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
-    append_line(bytes, blocks, entry_line_text(entry));
+    const std::size_t text_at = bytes.size() + kLineHeader;
+    append_line(bytes, blocks,
+                entry_line_text(entry, static_cast<std::uint32_t>(text_at), trace.events));
+    trace.origins.resize(bytes.size(), ByteOrigin{});
+    const std::size_t quote_at = text_at + blanks_before_quote(blocks);
+    trace.opening_quotes.push_back(quote_at);
+    for (std::size_t i = text_at - kLineHeader; i < bytes.size(); ++i) {
+      trace.origins[i].entry = static_cast<std::int32_t>(n);
+    }
+    trace.origins[quote_at].opening_quote = true;
+    for (std::size_t k = 0; k < kEntryNameLength; ++k) {
+      trace.origins[quote_at + kNameStart + k].name_column = static_cast<std::int8_t>(k);
+    }
   }
   program.bad_link = listed.bad_link;
   if (!program.bad_link) {
@@ -177,10 +222,12 @@ DirectoryProgram directory_program(const DiskImage& image) {
     append_line(bytes, free_blocks(image), blocks_free);
   }
   append_word(bytes, 0);
+  trace.origins.resize(bytes.size(), ByteOrigin{});
   return program;
 }
 
-std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program) {
+std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program,
+                                      std::vector<std::size_t>* text_offsets) {
   constexpr std::size_t kLoadAddressLength = 2;
   const auto memory = program.size() > kLoadAddressLength ? program.subspan(kLoadAddressLength)
                                                           : std::span<const std::uint8_t>();
@@ -202,6 +249,7 @@ std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program) {
     // LIST prints from the first text byte up to a zero ...
     for (std::size_t i = line + kText; at(i) != 0; ++i) basic_line.text.push_back(at(i));
     lines.push_back(std::move(basic_line));
+    if (text_offsets != nullptr) text_offsets->push_back(kLoadAddressLength + line + kText);
     // ... but the relinking scan starts one byte later, so a zero as the very
     // first text byte does not end the line for it.
     std::size_t end = line + kText + 1;

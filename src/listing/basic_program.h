@@ -10,6 +10,7 @@
 
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/listing_events.h"
 
 namespace namequilt::list {
 
@@ -29,6 +30,13 @@ inline constexpr std::size_t kBlocksFreeTrailingBlanks = 13;
 // drive's getnam builds it.
 std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry);
 
+// The same text, and what the drive did to the name on the way: the closing
+// quote it found in the name, the bytes whose bit 7 it cleared. Each event's
+// source is `first_source` plus the byte's position in the text.
+std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry,
+                                          std::uint32_t first_source,
+                                          std::vector<ListingEvent>& events);
+
 // The text of the header line (newdir): reverse on, the disk name in quotes,
 // a blank, the ID, the byte between and the DOS type.
 std::vector<std::uint8_t> header_line_text(const DiskImage& image);
@@ -41,6 +49,7 @@ unsigned free_blocks(const DiskImage& image);
 // link, if one ends it.
 struct ListedEntries {
   std::vector<std::array<std::uint8_t, kEntrySize>> entries;
+  std::vector<std::size_t> slots;  // each entry's index along the chain, from 0
   std::optional<BadChainLink> bad_link;
 };
 ListedEntries listed_entries(const DiskImage& image);
@@ -55,6 +64,24 @@ struct DirectoryProgram {
 };
 DirectoryProgram directory_program(const DiskImage& image);
 
+// Where a byte of the directory program comes from.
+struct ByteOrigin {
+  std::int32_t entry = -1;       // the listed entry, from 0; -1 for every other line
+  std::int8_t name_column = -1;  // 0..15 for a byte of the entry's name
+  bool opening_quote = false;    // the quote the drive puts before the name
+};
+
+// What directory_program can tell besides the bytes: the origin of every
+// byte (as long as the program), each listed entry's opening quote and the
+// drive's events.
+struct ProgramTrace {
+  ListedEntries listed;
+  std::vector<ByteOrigin> origins;
+  std::vector<std::size_t> opening_quotes;  // program offsets, one per listed entry
+  std::vector<ListingEvent> events;
+};
+DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace);
+
 // A line as BASIC holds it after relinking: number and text, without the $00.
 struct BasicLine {
   std::uint16_t number = 0;
@@ -67,6 +94,8 @@ struct BasicLine {
 // line runs from its text to the next $00, so a $00 inside a name ends the
 // line early and the bytes after it are taken as the next link and line
 // number. The program ends at a link whose high byte is $00.
-std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program);
+// With `text_offsets` the offset in `program` of each line's first text byte.
+std::vector<BasicLine> relink_program(std::span<const std::uint8_t> program,
+                                      std::vector<std::size_t>* text_offsets = nullptr);
 
 }  // namespace namequilt::list

@@ -7,6 +7,7 @@
 #include "c64/screen.h"
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/basic_program.h"
 #include "listing/screen_editor.h"
 
 namespace namequilt::list {
@@ -29,5 +30,13 @@ struct DirectoryListing {
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set,
                                 ListingView view = ListingView::WholeListing,
                                 FrameHook on_frame = {});
+
+// The whole-listing view with every cell's source and what the drive, LIST
+// and the screen editor did on the way, in the order they did it.
+struct TracedListing {
+  DirectoryListing listing;
+  ProgramTrace trace;
+};
+TracedListing trace_directory(const DiskImage& image, CharacterSet set);
 
 }  // namespace namequilt::list

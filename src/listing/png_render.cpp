@@ -125,8 +125,15 @@ std::vector<std::uint8_t> encode_screen_png(const Screen& screen) {
 
 namespace {
 
+// What to do about it is part of the message: the package to build with.
 [[noreturn]] void refuse_png() {
-  quit_with_message("PNG output is not available: namequilt-list was built without libpng");
+#if defined(_WIN32)
+  quit_with_message("PNG output is not available in the Windows build of namequilt-list");
+#else
+  quit_with_message(
+      "PNG output is not available: namequilt-list was built without libpng "
+      "(install libpng-dev and build it again)");
+#endif
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ KeywordWindow make_keyword_window() {
 }
 const KeywordWindow kKeywordWindow = make_keyword_window();
 
+}  // namespace
+
 std::optional<Colour> colour_of_code(std::uint8_t code) {
   switch (code) {
     case 0x90:
@@ -83,20 +85,29 @@ std::optional<Colour> colour_of_code(std::uint8_t code) {
   }
 }
 
+namespace {
+
 bool continues(const ScreenEditor& editor, int row) {
   return row >= 0 && static_cast<std::size_t>(row) < editor.line_links.size() &&
          editor.line_links[static_cast<std::size_t>(row)];
 }
 
 ScreenCell blank_cell(const ScreenEditor& editor) {
-  return ScreenCell{kBlankScreenCode, false, editor.colour};
+  return ScreenCell{kBlankScreenCode, false, editor.colour, editor.source};
+}
+
+// What the editor did with the byte being printed, and where the cursor is
+// now. LIST's own characters have no source and are not recorded.
+void record(ScreenEditor& editor, Happening what, std::uint8_t code) {
+  if (editor.events == nullptr || editor.source == kNoSource) return;
+  editor.events->push_back(ListingEvent{what, editor.source, code, 0, editor.row, editor.column});
 }
 
 // A row as CLRLN ($E9FF) leaves it: blanks in `colour` ($E4DA writes the
 // cursor's colour into colour RAM).
 ScreenRow cleared_row(Colour colour) {
   ScreenRow row;
-  row.fill(ScreenCell{kBlankScreenCode, false, colour});
+  row.fill(ScreenCell{kBlankScreenCode, false, colour, kNoSource});
   return row;
 }
 
@@ -231,8 +242,13 @@ void advance_cursor(ScreenEditor& editor) {
 // Stores a glyph at the cursor ($E691/$E697): reverse mode sets bit 7 (a
 // control glyph has it already), a pending insert is used up.
 void put_glyph(ScreenEditor& editor, CellGlyph glyph) {
-  cell_at(editor, editor.row, editor.column) =
-      ScreenCell{glyph.screen_code, glyph.reverse || editor.reverse_mode, editor.colour};
+  ScreenCell& cell = cell_at(editor, editor.row, editor.column);
+  if (cell.source != kNoSource && editor.events != nullptr && editor.source != kNoSource) {
+    editor.events->push_back(ListingEvent{Happening::Overwrite, editor.source, glyph.screen_code, 0,
+                                          editor.row, editor.column, cell.source});
+  }
+  cell = ScreenCell{glyph.screen_code, glyph.reverse || editor.reverse_mode, editor.colour,
+                    editor.source};
   if (editor.insert_count > 0) --editor.insert_count;
   advance_cursor(editor);
 }
@@ -258,11 +274,11 @@ void delete_character(ScreenEditor& editor) {
   const LogicalLine line = logical_line_at(editor, editor.row);
   const int position = logical_column(editor, line);
   if (position == 0) {
-    if (editor.row == 0) return;
+    if (editor.row == 0) return record(editor, Happening::NoEffect, kDelete);
     --editor.row;
     editor.column = kScreenColumns - 1;
     cell_at(editor, editor.row, editor.column) = blank_cell(editor);
-    return;
+    return record(editor, Happening::DeleteBack, kDelete);
   }
   for (int i = position; i < line.length(); ++i) {
     cell_in_line(editor, line, i - 1) = cell_in_line(editor, line, i);
@@ -270,6 +286,7 @@ void delete_character(ScreenEditor& editor) {
   cell_in_line(editor, line, line.length() - 1) = blank_cell(editor);
   editor.row = line.first_row + (position - 1) / kScreenColumns;
   editor.column = (position - 1) % kScreenColumns;
+  record(editor, Happening::Delete, kDelete);
 }
 
 // INST ($E7EE): opens a blank at the cursor and pushes the rest of the
@@ -282,7 +299,7 @@ void insert_blank(ScreenEditor& editor) {
   const ScreenCell& last = cell_in_line(editor, line, line.length() - 1);
   const bool last_is_blank = last.screen_code == kBlankScreenCode && !last.reverse;
   if (!last_is_blank || position == line.length() - 1) {
-    if (line.rows == kLogicalLineRows) return;
+    if (line.rows == kLogicalLineRows) return record(editor, Happening::NoEffect, kInsert);
     if (on_last_machine_row(editor, line.first_row)) {
       // On the last row the screen scrolls, and then the last row is joined
       // to the row above it ($E96F..$E97E), counted before the scroll: after
@@ -301,6 +318,7 @@ void insert_blank(ScreenEditor& editor) {
   }
   cell_in_line(editor, line, position) = blank_cell(editor);
   ++editor.insert_count;
+  record(editor, Happening::Insert, kInsert);
 }
 
 void move_cursor_right(ScreenEditor& editor) {
@@ -339,43 +357,55 @@ void clear_screen(ScreenEditor& editor) {
 void act_on_control_code(ScreenEditor& editor, std::uint8_t code) {
   if (const auto colour = colour_of_code(code)) {
     editor.colour = *colour;
-    return;
+    return record(editor, Happening::Colour, code);
   }
+  Happening what = Happening::NoEffect;
   switch (code) {
     case kReverseOn:
       editor.reverse_mode = true;
+      what = Happening::ReverseOn;
       break;
     case kReverseOff:
       editor.reverse_mode = false;
+      what = Happening::ReverseOff;
       break;
     case kCursorDown:
       move_down(editor);
+      what = Happening::CursorDown;
       break;
     case kCursorUp:
       if (editor.row > 0) --editor.row;
+      what = Happening::CursorUp;
       break;
     case kCursorRight:
       move_cursor_right(editor);
+      what = Happening::CursorRight;
       break;
     case kCursorLeft:
       move_cursor_left(editor);
+      what = Happening::CursorLeft;
       break;
     case kHome:
       editor.row = 0;
       editor.column = 0;
+      what = Happening::Home;
       break;
     case kClear:
       clear_screen(editor);
+      what = Happening::Clear;
       break;
     case kLowerUpperSet:
       editor.screen.character_set = CharacterSet::LowerUpper;
+      what = Happening::CaseSwitch;
       break;
     case kUpperGraphicsSet:
       editor.screen.character_set = CharacterSet::UpperGraphics;
+      what = Happening::CaseSwitch;
       break;
     default:
       break;
   }
+  record(editor, what, code);
 }
 
 // $00-$1F ($E716..): a pending insert shows the code ($E745) before DEL acts
@@ -480,6 +510,7 @@ void print_petscii(ScreenEditor& editor, std::uint8_t code) {
   // Both returns end the line even inside quotes.
   if (code == kReturn || code == kShiftedReturn) {
     carriage_return(editor);
+    record(editor, Happening::Return, code);
   } else if (code < 0x20) {
     print_unshifted_control(editor, code);
   } else if (code >= 0x80 && code < 0xA0) {
@@ -493,34 +524,50 @@ void print_petscii(ScreenEditor& editor, std::uint8_t code) {
   if (editor.insert_count > 0) editor.quote_mode = false;
 }
 
-ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first) {
+ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first,
+                     std::span<const std::size_t> text_offsets) {
+  const bool traced = !text_offsets.empty();
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const BasicLine& line = lines[n];
+    editor.source = kNoSource;
     // $A6D4: a carriage return before every line.
     if (n > 0 || first == FirstReturn::Printed) print_petscii(editor, kReturn);
     char number[8];
     std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(line.number));
+    // The number's digits come from its two bytes; they are traced to the
+    // low one, which is a name's byte where a $00 in a name ended a line.
+    constexpr std::size_t kNumberBytes = 2;
+    if (traced) editor.source = static_cast<std::uint32_t>(text_offsets[n] - kNumberBytes);
     print_text(editor, number);
     print_petscii(editor, kBlank);
     // LIST's own quote flag, apart from the editor's QTSW: returns in the
     // text do not reset it.
     bool in_quotes = false;
-    for (const std::uint8_t byte : line.text) {
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+      const std::uint8_t byte = line.text[i];
+      if (traced) editor.source = static_cast<std::uint32_t>(text_offsets[n] + i);
       if (byte == kQuote) in_quotes = !in_quotes;
       if (byte < kFirstToken || byte == kPi || in_quotes) {
         print_petscii(editor, byte);
         continue;
       }
+      if (traced && editor.events != nullptr) {
+        editor.events->push_back(
+            ListingEvent{byte == kSyntaxErrorToken ? Happening::SyntaxError : Happening::Keyword,
+                         editor.source, byte});
+      }
       for (const std::uint8_t c : keyword_text(byte)) print_petscii(editor, c);
       // After the end marker LIST falls into FOR ($A742), and BASIC reports
       // the error on a line of its own.
       if (byte == kSyntaxErrorToken) {
+        editor.source = kNoSource;
         print_petscii(editor, kReturn);
         print_text(editor, "?SYNTAX  ERROR");
         return ListEnd::SyntaxError;
       }
     }
   }
+  editor.source = kNoSource;
   return ListEnd::AfterLastLine;
 }
 

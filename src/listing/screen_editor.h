@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "c64/screen.h"
 #include "listing/basic_program.h"
+#include "listing/listing_events.h"
 
 namespace namequilt::list {
 
@@ -42,6 +44,11 @@ struct ScreenEditor {
   // The colour the tall screen's rows below its last were cleared in: at the
   // start, or by the last clear.
   Colour cleared_colour = kTextColour;
+  // The program offset of the byte being printed, kept in every cell it
+  // writes; kNoSource while LIST prints what is its own.
+  std::uint32_t source = kNoSource;
+  // When set, what the editor does with each byte that has a source.
+  std::vector<ListingEvent>* events = nullptr;
   // When set, called with the screen at each frame (see FrameHook); unset,
   // printing costs nothing more.
   FrameHook on_frame;
@@ -67,6 +74,9 @@ struct CellGlyph {
 };
 CellGlyph petscii_glyph(std::uint8_t code);
 
+// The colour a colour code sets ($E8DA), or nothing for another code.
+std::optional<Colour> colour_of_code(std::uint8_t code);
+
 // The token on which LIST's keyword search stops at the table's end marker.
 inline constexpr std::uint8_t kSyntaxErrorToken = 0xCC;
 
@@ -87,8 +97,12 @@ enum class FirstReturn { Printed, LeftOut };
 enum class ListEnd { AfterLastLine, SyntaxError };
 
 // LIST ($A69C): before each line a carriage return, then the line number, a
-// blank and the text, keywords expanded outside LIST's own quote flag.
-ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first);
+// blank and the text, keywords expanded outside LIST's own quote flag. With
+// `text_offsets` (one per line, as relink_program gives them) each text byte
+// is printed with its program offset as the editor's source, and the
+// keywords are recorded among the editor's events.
+ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first,
+                     std::span<const std::size_t> text_offsets = {});
 
 // The whole-listing view of `lines`: LIST on the tall screen, without the
 // LIST row, the blank row of its first return and the final READY.

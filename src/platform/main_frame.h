@@ -26,7 +26,7 @@ struct ToolFrame {
 inline constexpr ToolFrame kNamequiltFrame{"", false, Stream::Out};
 // The listing alone goes to standard output, so that it can be redirected
 // into a file that no message ever ends up in.
-inline constexpr ToolFrame kListFrame{"", true, Stream::Err};
+inline constexpr ToolFrame kListFrame{"namequilt-list: ", true, Stream::Err};
 inline constexpr ToolFrame kComposeFrame{"namequilt-compose: ", true, Stream::Err};
 
 // A failure as the tool shows it.

@@ -162,18 +162,8 @@ const BrokenCase kBroken[] = {
      "art.c:1:6: frame0000 holds 4 values, but a 1000000000x1000000000 frame has "
      "2000000000000000002 (border, background, 1000000000000000000 codes, 1000000000000000000 "
      "colours)\n"},
-    {"code too large",
-     "char frame0000[]={0,0,\n1,2,3,4,5,300,\n7,8,9,10,11,12,\n0,0,0,0,0,0,0,0,0,0,0,0};\n"
-     "// META: 6 2 C64 upper\n",
-     "art.c:2:11: frame 1, x 5, y 0: screen code 300 is outside 0-255\n"},
-    {"negative colour", "char frame0000[]={0,0,1,2,3,4,1,-1,0,0};\n// META: 2 2 C64 upper\n",
-     "art.c:1:33: frame 1, x 1, y 0: colour -1 is outside 0-255\n"},
     {"border out of range", "char frame0000[]={256,0,1,1};\n// META: 1 1 C64 upper\n",
      "art.c:1:19: frame 1: border colour 256 is outside 0-255\n"},
-    {"second frame",
-     "char frame0000[]={0,0,1,1};\nchar frame0001[]={0,0,1,999999999999};\n"
-     "// META: 1 1 C64 upper\n",
-     "art.c:2:25: frame 2, x 0, y 0: colour 999999999999 is outside 0-255\n"},
     {"not a number", "char frame0000[]={0,0,A,1};",
      "art.c:1:23: expected a number in frame0000, found 'A'\n"},
     {"missing comma", "char frame0000[]={0,0 1,1};",
@@ -201,6 +191,62 @@ TEST(ReadCArray, RefusesMalformedArraysNamingTheFileThePositionAndTheFault) {
   for (const BrokenCase& c : kBroken) {
     SCOPED_TRACE(c.what);
     EXPECT_STOPS_WITH(read(c.text), Stream::Out, c.message);
+  }
+}
+
+// A code or colour that is no byte stops a run only when the selection takes
+// its cell; the refusal keeps the value's line and column.
+struct OutOfRangeCase {
+  std::string what;
+  std::string text;
+  int frame;
+  EditorArea taking;  // takes the cell
+  int leaving_frame;  // with `leaving`, a selection that leaves it out
+  EditorArea leaving;
+  int first_code;  // of the cells it takes
+  std::string message;
+};
+
+TEST(ReadCArray, ValuesThatAreNoBytesStopOnlyASelectionThatTakesThem) {
+  const OutOfRangeCase cases[] = {
+      {"code too large",
+       "char frame0000[]={0,0,\n1,2,3,4,5,300,\n7,8,9,10,11,12,\n0,0,0,0,0,0,0,0,0,0,0,0};\n"
+       "// META: 6 2 C64 upper\n",
+       1,
+       {5, 0, 1, 1},
+       1,
+       {0, 0, 5, 2},
+       1,
+       "art.c:2:11: frame 1, x 5, y 0: code 300 of the font \"upper\" is not a C64 screen code: "
+       "only codes 0-255 are\n"},
+      {"negative colour",
+       "char frame0000[]={0,0,1,2,3,4,1,-1,0,0};\n// META: 2 2 C64 upper\n",
+       1,
+       {0, 0, 2, 1},
+       1,
+       {0, 1, 2, 1},
+       3,
+       "art.c:1:33: frame 1, x 1, y 0: colour -1 is outside 0-255\n"},
+      {"second frame",
+       "char frame0000[]={0,0,1,1};\nchar frame0001[]={0,0,1,999999999999};\n"
+       "// META: 1 1 C64 upper\n",
+       2,
+       {0, 0, 1, 1},
+       1,
+       {0, 0, 1, 1},
+       1,
+       "art.c:2:25: frame 2, x 0, y 0: colour 999999999999 is outside 0-255\n"},
+  };
+  for (const OutOfRangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EditorFile file = read(c.text);
+    EXPECT_STOPS_WITH(
+        select_editor_art(file, EditorSelection{c.frame, c.taking, ReverseCells::Refuse}),
+        Stream::Out, c.message);
+    const EditorArt art =
+        select_editor_art(file, EditorSelection{c.leaving_frame, c.leaving, ReverseCells::Refuse});
+    EXPECT_EQ(art.screen_codes.size(), static_cast<std::size_t>(c.leaving.height) * 16);
+    EXPECT_EQ(art.screen_codes[0], c.first_code);
   }
 }
 

@@ -199,18 +199,6 @@ const BrokenCase kBroken[] = {
     {"row not a list",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[5]}]}",
      "art.petmate: frame 1 is 1x1, but row 0 of its framebuf has 0 cells\n"},
-    {"code too large",
-     "{\"version\":2,\"framebufs\":[{\"width\":6,\"height\":1,\"framebuf\":[[" + kCell + "," +
-         kCell + "," + kCell + "," + kCell + "," + kCell + ",{\"code\":256,\"color\":1}]]}]}",
-     "art.petmate: frame 1, x 5, y 0: code 256 is outside 0-255\n"},
-    {"negative code",
-     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"code\":-1,"
-     "\"color\":1}]]}]}",
-     "art.petmate: frame 1, x 0, y 0: code -1 is outside 0-255\n"},
-    {"huge code",
-     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"code\":"
-     "18446744073709551615,\"color\":1}]]}]}",
-     "art.petmate: frame 1, x 0, y 0: code 18446744073709551615 is outside 0-255\n"},
     {"code as text",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"code\":\"A\","
      "\"color\":1}]]}]}",
@@ -218,10 +206,6 @@ const BrokenCase kBroken[] = {
     {"no code",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[{\"color\":1}]]}]}",
      "art.petmate: frame 1, x 0, y 0 has no \"code\"\n"},
-    {"colour too large",
-     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":2,\"framebuf\":[[" + kCell +
-         "],[{\"code\":1,\"color\":16}]]}]}",
-     "art.petmate: frame 1, x 0, y 1: color 16 is outside 0-15\n"},
     {"cell not an object",
      "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":1,\"framebuf\":[[32]]}]}",
      "art.petmate: frame 1, x 0, y 0 is not a cell\n"},
@@ -264,6 +248,61 @@ TEST(ReadPetmate, RefusesAWorkspaceOfMoreThanFiveMillionValuesBeforeBuildingItsT
   EXPECT_STOPS_WITH(read(flat_workspace(5'000'001)), Stream::Out,
                     "art.petmate: the workspace holds more than 5000000 JSON values, more than is "
                     "read\n");
+}
+
+// Codes and colours no C64 screen holds stop a run only when the selection
+// takes their cell: a workspace in an editor's own font may hold a code 256
+// in cells the artist leaves out.
+struct OutOfRangeCase {
+  std::string what;
+  std::string cell;  // the cell at x 2, y 1 of a 4x3 frame of code 1, colour 1
+  std::string message;
+};
+
+const OutOfRangeCase kOutOfRange[] = {
+    {"code above 255", "{\"code\":256,\"color\":1}",
+     "art.petmate: frame 1, x 2, y 1: code 256 of the font \"dirart\" is not a C64 screen code: "
+     "only codes 0-255 are\n"},
+    {"negative code", "{\"code\":-1,\"color\":1}",
+     "art.petmate: frame 1, x 2, y 1: code -1 of the font \"dirart\" is not a C64 screen code: "
+     "only codes 0-255 are\n"},
+    {"huge code", "{\"code\":18446744073709551615,\"color\":1}",
+     "art.petmate: frame 1, x 2, y 1: code 18446744073709551615 of the font \"dirart\" is not a "
+     "C64 screen code: only codes 0-255 are\n"},
+    {"colour above 15", "{\"code\":1,\"color\":16}",
+     "art.petmate: frame 1, x 2, y 1: color 16 is outside 0-15\n"},
+};
+
+std::string frame_with(const std::string& odd_cell) {
+  std::string rows;
+  for (int y = 0; y < 3; ++y) {
+    rows += y ? ",[" : "[";
+    for (int x = 0; x < 4; ++x) rows += (x ? "," : "") + (x == 2 && y == 1 ? odd_cell : kCell);
+    rows += "]";
+  }
+  return "{\"width\":4,\"height\":3,\"charset\":\"dirart\",\"framebuf\":[" + rows + "]}";
+}
+
+TEST(ReadPetmate, CellsOutOfRangeStopOnlyASelectionThatTakesThem) {
+  for (const OutOfRangeCase& c : kOutOfRange) {
+    SCOPED_TRACE(c.what);
+    const EditorFile file = read(workspace(2, {frame_with(c.cell), framebuf_json(4, 3, 1, "")}));
+    ASSERT_EQ(file.screens.size(), 2u);
+    ASSERT_EQ(file.screens[0].out_of_range.size(), 1u);
+    const auto select = [&](int frame, EditorArea area) {
+      return select_editor_art(file, EditorSelection{frame, area, ReverseCells::Refuse});
+    };
+    // Left of, right of, above and below the cell, and another frame.
+    for (const EditorArea& area : {EditorArea{0, 0, 2, 3}, EditorArea{3, 0, 1, 3},
+                                   EditorArea{0, 0, 4, 1}, EditorArea{0, 2, 4, 1}}) {
+      const EditorArt art = select(1, area);
+      EXPECT_EQ(art.screen_codes[0], 1) << area.x << "," << area.y;
+    }
+    EXPECT_EQ(select(2, EditorArea{0, 0, 4, 3}).screen_codes[2], 3);
+    EXPECT_STOPS_WITH(select(1, (EditorArea{0, 0, 4, 3})), Stream::Out, c.message);
+    EXPECT_STOPS_WITH(select(1, (EditorArea{2, 1, 1, 1})), Stream::Out, c.message);
+    EXPECT_STOPS_WITH(select_editor_art(file, EditorSelection{}), Stream::Out, c.message);
+  }
 }
 
 }  // namespace

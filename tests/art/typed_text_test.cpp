@@ -28,7 +28,7 @@ Bytes row(Bytes codes) {
 }
 
 Bytes read(const std::string& text, CharacterSet set = CharacterSet::UpperGraphics) {
-  return read_typed_art(bytes_of(text), "art.txt", set);
+  return read_typed_art(bytes_of(text), "art.txt", set).rows;
 }
 
 struct LineCase {

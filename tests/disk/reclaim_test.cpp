@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disk/directory_chain.h"
+#include "disk/directory_entries.h"
 #include "disk/directory_writer.h"
 #include "disk_builder.h"
 #include "failure_matchers.h"
@@ -34,12 +35,22 @@ std::vector<std::uint8_t> track18_bam(const DiskImage& image) {
   return {image.bytes.begin() + kTrack18Entry, image.bytes.begin() + kTrack18Entry + 4};
 }
 
-Placement reclaiming(std::size_t first_entry) {
-  Placement placement;
-  placement.first_entry = first_entry;
-  placement.keep_files = true;
-  placement.reclaim = true;
-  return placement;
+// Rows written as new entries from `first_entry` on, the entries before
+// kept, as namequilt-compose writes a directory; returns the sectors
+// reclaimed.
+std::vector<TrackSector> write_rows(DiskImage& image, const std::vector<std::uint8_t>& rows,
+                                    std::size_t first_entry, bool reclaim = true) {
+  std::vector<EntryBytes> entries = read_directory_slots(image).entries;
+  const std::size_t count = rows.size() / kEntryNameLength;
+  entries.resize(std::max(entries.size(), first_entry + count));
+  for (std::size_t r = 0; r < count; ++r) {
+    EntryBytes& entry = entries[first_entry + r];
+    entry = EntryBytes{};
+    entry[kEntryTypeOffset] = kClosedDelType;
+    std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(r * kEntryNameLength), kEntryNameLength,
+                entry.begin() + kEntryNameOffset);
+  }
+  return write_directory_slots(image, entries, reclaim);
 }
 
 std::vector<TrackSector> on_track18(const std::vector<int>& sectors) {
@@ -51,8 +62,7 @@ std::vector<TrackSector> on_track18(const std::vector<int>& sectors) {
 TEST(Reclaim, AFullLookingTrackGrowsIntoItsEmptySectorsInTheUsualOrder) {
   DiskImage image = editor_exported_image();
   const std::vector<std::uint8_t> bam = track18_bam(image);
-  const std::vector<TrackSector> reclaimed =
-      write_directory_art(image, numbered_rows(28), reclaiming(32), EntrySettings{});
+  const std::vector<TrackSector> reclaimed = write_rows(image, numbered_rows(28), 32);
   EXPECT_EQ(reclaimed, on_track18({13, 16, 3, 6}));
   EXPECT_EQ(directory_chain(image), (std::vector<int>{1, 4, 7, 10, 13, 16, 3, 6}));
   EXPECT_EQ(track18_bam(image), bam) << "reclaimed sectors stay marked used";
@@ -62,8 +72,7 @@ TEST(Reclaim, AFullLookingTrackGrowsIntoItsEmptySectorsInTheUsualOrder) {
 TEST(Reclaim, FreeSectorsAreTakenFirst) {
   DiskImage image = editor_exported_image();
   bam_free_sector(image, 18, 5);
-  const std::vector<TrackSector> reclaimed =
-      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{});
+  const std::vector<TrackSector> reclaimed = write_rows(image, numbered_rows(16), 32);
   EXPECT_EQ(reclaimed, on_track18({8}));
   EXPECT_EQ(directory_chain(image), (std::vector<int>{1, 4, 7, 10, 5, 8}));
   EXPECT_FALSE(bam_sector_is_free(image, 18, 5));
@@ -78,8 +87,7 @@ TEST(Reclaim, SectorsThatHoldBytesOrThatAChainReachesAreNeverTaken) {
   auto end = directory_track_sector(image, 16);  // ends the file, and holds nothing else
   std::fill(end.begin() + 2, end.end(), std::uint8_t{0});
   const DiskImage before = image;
-  const std::vector<TrackSector> reclaimed =
-      write_directory_art(image, numbered_rows(16), reclaiming(32), EntrySettings{});
+  const std::vector<TrackSector> reclaimed = write_rows(image, numbered_rows(16), 32);
   EXPECT_EQ(reclaimed, on_track18({3, 6}));
   for (const int kept : {13, 16}) {
     EXPECT_TRUE(std::equal(directory_track_sector(image, kept).begin(),
@@ -91,16 +99,14 @@ TEST(Reclaim, SectorsThatHoldBytesOrThatAChainReachesAreNeverTaken) {
 
 TEST(Reclaim, WithoutItTheTrackIsFullAsBefore) {
   DiskImage image = editor_exported_image();
-  Placement placement = reclaiming(32);
-  placement.reclaim = false;
-  EXPECT_STOPS_WITH(write_directory_art(image, numbered_rows(1), placement, EntrySettings{}),
-                    Stream::Out, "Not enough free sectors on track 18\n");
+  EXPECT_STOPS_WITH(write_rows(image, numbered_rows(1), 32, false), Stream::Out,
+                    "Not enough free sectors on track 18\n");
 }
 
 TEST(Reclaim, WhenEverySectorIsTakenTheTrackIsFull) {
   DiskImage image = editor_exported_image();
-  EXPECT_STOPS_WITH(write_directory_art(image, numbered_rows(113), reclaiming(32), EntrySettings{}),
-                    Stream::Out, "Not enough free sectors on track 18\n");
+  EXPECT_STOPS_WITH(write_rows(image, numbered_rows(113), 32), Stream::Out,
+                    "Not enough free sectors on track 18\n");
 }
 
 struct RoomCase {

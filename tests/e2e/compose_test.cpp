@@ -126,7 +126,8 @@ TEST_F(ComposePeerTest, AfterFilesPutsTheArtBehindTheFilesWithTypeBlocksAndHeade
 
 TEST_F(ComposePeerTest, StartLeavesTheEntriesBeforeItAndRenamesTheFilesItReaches) {
   write("art.txt", "RENAMED\nART\n");
-  const ProcessResult run = compose({"--start=2", "art.txt", "game.d64", "out.d64"});
+  const ProcessResult run =
+      compose({"--start=2", "--rename-files", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(listing("out.d64"),
             (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("RENAMED", 0x82, 1),
@@ -157,15 +158,16 @@ TEST_F(ComposePeerTest, ArtThatWouldTurnAFileIntoADelEntryIsRefused) {
   const ProcessResult run = compose({"art.txt", "gap.d64", "out.d64"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "namequilt-compose: gap.d64: Entry 2 holds the file \"GAME\", which row 2 would "
-            "turn into a new entry; start the art elsewhere with --start or --after-files\n");
+            "namequilt-compose: gap.d64: art row 2 would rename the file \"GAME\" (entry 2): "
+            "place files with {file ...} in typed art, start after them with --after-files, or "
+            "allow it with --rename-files\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
 TEST_F(ComposePeerTest, PrgArtBeforeTheFirstProgramIsWarnedAbout) {
   write("art.txt", "LOGO\n");
-  const ProcessResult run =
-      compose({"--start", "1", "--type", "PRG", "art.txt", "game.d64", "out.d64"});
+  const ProcessResult run = compose(
+      {"--start", "1", "--rename-files", "--type", "PRG", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");  // entry 1 is LOADER, kept and renamed
   ASSERT_EQ(compose({"--blank", "--type", "PRG", "art.txt", "blank.d64"}).status, 0);
@@ -391,6 +393,36 @@ TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {
             "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n");
 }
 
+// A workspace drawn in an editor's own font holds a code 256 on one row: an
+// area that leaves that row out is taken, one that takes it is refused.
+TEST_F(ComposeTest, ACodeAbove255StopsTheRunOnlyInsideTheArea) {
+  Screen screen{cells_of("TOP ROW", 1), cells_of("MIDDLE", 1), cells_of("LAST ROW", 1)};
+  screen[1].push_back({256, 1});
+  for (auto& row : screen) row.resize(16, Cell{0x20, 1});
+  write("dirart.petmate", petmate_workspace(2, {screen}, "dirart"));
+  const std::string notice =
+      "namequilt-compose: dirart.petmate: frame 1 uses the font \"dirart\", not one of the "
+      "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n";
+
+  const ProcessResult outside =
+      compose({"--area", "0,2,16,1", "--dry-run", "--blank", "dirart.petmate"});
+  ASSERT_EQ(outside.status, 0) << outside.err;
+  EXPECT_EQ(outside.err, notice);
+  EXPECT_NE(outside.out.find("\"LAST ROW        \""), std::string::npos) << outside.out;
+  ASSERT_EQ(compose({"--area", "0,0,6,2", "--blank", "dirart.petmate", "left.d64"}).status, 0)
+      << "the code stands at x 6, right of the area";
+
+  const ProcessResult inside =
+      compose({"--area", "0,1,16,2", "--blank", "dirart.petmate", "out.d64"});
+  EXPECT_EQ(inside.status, 1);
+  EXPECT_EQ(inside.err,
+            "namequilt-compose: dirart.petmate: frame 1, x 6, y 1: code 256 of the font "
+            "\"dirart\" is not a C64 screen code: only codes 0-255 are\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
+  EXPECT_EQ(compose({"--blank", "dirart.petmate", "whole.d64"}).err, inside.err)
+      << "the whole frame takes it too";
+}
+
 // Control bytes from the file and from the command line reach the terminal
 // escaped, in notices and in failures alike.
 TEST_F(ComposeTest, ControlBytesInNamesFromFilesAndArgumentsAreShownEscaped) {
@@ -538,7 +570,8 @@ INSTANTIATE_TEST_SUITE_P(
             "a.petmate",
             R"({"version":2,"framebufs":[{"width":2,"height":1,"framebuf":[[{"code":1,"color":1},{"code":300,"color":1}]]}]})",
             {},
-            ": frame 1, x 1, y 0: code 300 is outside 0-255"},
+            ": frame 1, x 1, y 0: code 300 of the font \"upper\" is not a C64 screen code: only "
+            "codes 0-255 are"},
         BadEditorFileCase{"another machine's set",
                           "a.petmate",
                           R"({"version":2,"framebufs":[{"width":1,"height":1,"charset":"petGfx",)" +
@@ -679,7 +712,8 @@ TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
     std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
                                std::filesystem::copy_options::overwrite_existing);
     std::vector<std::string> compose_args = set;
-    compose_args.insert(compose_args.end(), {"--format", "typed", "rows.txt", "b.d64", "out.d64"});
+    compose_args.insert(compose_args.end(),
+                        {"--format", "typed", "--rename-files", "rows.txt", "b.d64", "out.d64"});
     const ProcessResult composed = compose(compose_args);
     ASSERT_EQ(composed.status, 0) << composed.err;
     const std::vector<Bytes> names = listed_names(image("out.d64"));
@@ -722,15 +756,17 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   const ProcessResult listed = list({"--art", "bad.d64"});
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
-  EXPECT_EQ(listed.err, "Directory contains invalid T/S link to 18/30\n");
-  EXPECT_EQ(list({"--art", "--png", "x.png", "a.d64"}).err,
-            "Options --art and --png cannot be used together\n");
+  EXPECT_EQ(listed.err, "namequilt-list: bad.d64: Directory contains invalid T/S link to 18/30\n");
+  const std::string try_help = "Try 'namequilt-list --help' for more information.\n";
+  const ProcessResult with_png = list({"--art", "--png", "x.png", "a.d64"});
+  EXPECT_EQ(with_png.status, 2);
+  EXPECT_EQ(with_png.err, "namequilt-list: --art and --png cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.png"));
   EXPECT_EQ(list({"--art", "--gif", "x.gif", "a.d64"}).err,
-            "Options --art and --gif cannot be used together\n");
+            "namequilt-list: --art and --gif cannot be used together\n" + try_help);
   EXPECT_FALSE(exists(dir / "x.gif"));
   EXPECT_EQ(list({"--art", "--screen", "a.d64"}).err,
-            "Options --art and --screen cannot be used together\n");
+            "namequilt-list: --art and --screen cannot be used together\n" + try_help);
 }
 
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {
@@ -880,7 +916,10 @@ TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
       {kCompose, "--version",
        "namequilt-compose: Couldn't write standard output: No space left on device\n"},
-      {NAMEQUILT_LIST_EXE, "--help", "Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--help",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
+      {NAMEQUILT_LIST_EXE, "--version",
+       "namequilt-list: Couldn't write standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tool + " " + c.option);
@@ -1003,6 +1042,302 @@ TEST_F(ComposeTest, TheArtFileIsNeverTheOutputWhateverItsName) {
     EXPECT_EQ(image("art.txt"), bytes_of(art));
     EXPECT_TRUE(temporary_files_in(dir.path).empty());
   }
+}
+
+// Real files among the art: cc1541's disk with LOADER, GAME, a loop entry
+// AGAIN that loads GAME's data (-l) and a row of its own (-L).
+class FilesAmongArt : public ArtRoundTrip {
+ protected:
+  void SetUp() override {
+    ArtRoundTrip::SetUp();
+    if (IsSkipped()) return;
+    const ProcessResult made = run_process(cc1541_, {"-q",
+                                                     "-n",
+                                                     "release",
+                                                     "-i",
+                                                     "r1#a02a",
+                                                     "-f",
+                                                     "loader",
+                                                     "-w",
+                                                     dir / "loader.prg",
+                                                     "-f",
+                                                     "game",
+                                                     "-w",
+                                                     dir / "game.prg",
+                                                     "-f",
+                                                     "again",
+                                                     "-l",
+                                                     "game",
+                                                     "-f",
+                                                     "peer row",
+                                                     "-L",
+                                                     dir / "files.d64"});
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+  }
+
+  // Every sector but the directory chain's is as it was in `before`.
+  void expect_only_the_directory_changed(const std::string& before, const std::string& after) {
+    const Bytes old = image(before);
+    const Bytes now = image(after);
+    ASSERT_EQ(old.size(), now.size());
+    std::vector<bool> chain(19, false);
+    for (int sector = 1; sector != 0xFF && !chain[static_cast<std::size_t>(sector)];) {
+      chain[static_cast<std::size_t>(sector)] = true;
+      if (now[sector18(sector)] != 18) break;
+      sector = now[sector18(sector) + 1];
+    }
+    for (std::size_t at = 0; at < old.size(); at += 256) {
+      const bool directory =
+          at >= sector18(0) && at < sector18(19) && chain[(at - sector18(0)) / 256];
+      if (!directory) {
+        EXPECT_TRUE(std::equal(old.begin() + at, old.begin() + at + 256, now.begin() + at))
+            << "sector at " << at;
+      }
+    }
+  }
+
+  // The files cbmconvert reads, under the names given, byte for byte.
+  void expect_all_files(const std::string& file, const std::vector<std::string>& loaders,
+                        const std::vector<std::string>& games) {
+    const auto files = extracted(file);
+    for (const auto& name : loaders) {
+      ASSERT_EQ(files.count(name), 1u) << name;
+      EXPECT_EQ(files.at(name), loader_) << name;
+    }
+    for (const auto& name : games) {
+      ASSERT_EQ(files.count(name), 1u) << name;
+      EXPECT_EQ(files.at(name), game_) << name;
+    }
+  }
+};
+
+TEST_F(FilesAmongArt, ARowOnAFileIsRefusedAlsoInADryRunAndRenameFilesAllowsIt) {
+  write("art.txt", "TOP\nMIDDLE\n");
+  for (const bool dry : {false, true}) {
+    std::vector<std::string> args{"art.txt", "files.d64", "out.d64"};
+    if (dry) args.insert(args.begin(), "--dry-run");
+    const ProcessResult run = compose(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "namequilt-compose: files.d64: art row 1 would rename the file \"LOADER\" (entry "
+              "1): place files with {file ...} in typed art, start after them with "
+              "--after-files, or allow it with --rename-files\n");
+    EXPECT_FALSE(exists(dir / "out.d64"));
+  }
+  const ProcessResult renamed = compose({"--rename-files", "art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(renamed.status, 0) << renamed.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("TOP", 0x82, 3), entry("MIDDLE", 0x82, 1),
+                                      entry("AGAIN", 0x82, 1), entry("PEER ROW", 0x82, 0)}));
+  expect_all_files("out.d64", {"top.prg"}, {"middle.prg", "again.prg"});
+  expect_only_the_directory_changed("files.d64", "out.d64");
+}
+
+TEST_F(FilesAmongArt, AfterFilesCountsTheLoopEntryAsAFileAndThePeersRowAsArt) {
+  write("art.txt", "ONE\nTWO\n");
+  const ProcessResult run = compose({"--after-files", "art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1),
+                                      entry("AGAIN", 0x82, 1), entry("ONE", 0x80, 0),
+                                      entry("TWO", 0x80, 0)}));
+  expect_all_files("out.d64", {"loader.prg"}, {"game.prg", "again.prg"});
+}
+
+TEST_F(FilesAmongArt, FileMarksPutTheFilesOnTheirRowsAndLinksLoadTheirData) {
+  write("art.txt",
+        "{type SEQ}{locked}LOGO TOP\n"
+        "{file #2}\n"
+        "{blocks 12}{start 18/0}LOGO MIDDLE\n"
+        "{file AGAIN}\n"
+        "{link LOADER}{nocheck}START\n"
+        "LOGO BOTTOM\n");
+  const ProcessResult run = compose({"art.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: art row 3 (line 5) loads the data of the file \"LOADER\" (entry "
+            "1): scratching either entry on a drive frees the other's blocks\n");
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOGO TOP", 0xC1, 0), entry("GAME", 0x82, 1),
+                                      entry("LOGO MIDDLE", 0x80, 12), entry("AGAIN", 0x82, 1),
+                                      entry("START", 0x82, 3), entry("LOGO BOTTOM", 0x80, 0),
+                                      entry("LOADER", 0x82, 3)}))
+      << "the peer's row is art the new art leaves out; LOADER, unplaced, comes after it";
+  expect_all_files("out.d64", {"start.prg", "loader.prg"}, {"game.prg", "again.prg"});
+  expect_only_the_directory_changed("files.d64", "out.d64");
+  const Bytes out = image("out.d64");
+  EXPECT_EQ(out[sector18(1) + 32 * 2 + 3], 18) << "{start 18/0}";
+  EXPECT_EQ(out[sector18(1) + 32 * 2 + 4], 0);
+
+  const ProcessResult before = compose({"--unplaced=before", "art.txt", "files.d64", "b.d64"});
+  ASSERT_EQ(before.status, 0) << before.err;
+  const auto listed = listing("b.d64");
+  ASSERT_EQ(listed.size(), 7u);
+  EXPECT_EQ(listed[0], entry("LOADER", 0x82, 3));
+  EXPECT_EQ(listed[1], entry("LOGO TOP", 0xC1, 0));
+}
+
+TEST_F(FilesAmongArt, TheArtGivesTheOrderSoPlacingOptionsAreCommandLineErrors) {
+  write("art.txt", "{file GAME}\nROW\n");
+  for (const std::string option :
+       {"--start=3", "--after-files", "--clear-rest", "--rename-files"}) {
+    const ProcessResult run = compose({option, "art.txt", "files.d64", "out.d64"});
+    EXPECT_EQ(run.status, 2) << option;
+    const std::string name = option.substr(0, option.find('='));
+    EXPECT_EQ(run.err,
+              "namequilt-compose: art.txt: places files with {file ...}, so the art "
+              "gives the whole order: " +
+                  name +
+                  " does not apply\n"
+                  "Try 'namequilt-compose --help' for more information.\n");
+  }
+  write("plain.txt", "ROW\n");
+  const ProcessResult unplaced =
+      compose({"--unplaced=before", "--after-files", "plain.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(unplaced.status, 2);
+  EXPECT_EQ(unplaced.err,
+            "namequilt-compose: plain.txt: places no files with {file ...}: "
+            "--unplaced does not apply\n"
+            "Try 'namequilt-compose --help' for more information.\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+TEST_F(FilesAmongArt, AMarkThatNamesNoFileOrTwoIsAnErrorAtItsPlace) {
+  write("art.txt", "ROW\n{file NOPE}\n");
+  const ProcessResult none = compose({"--dry-run", "art.txt", "files.d64"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "namequilt-compose: art.txt:2:1: no file on the disk is named \"NOPE\"\n");
+  write("twice.txt", "{file GAME}\n{file #2}\n");
+  const ProcessResult twice = compose({"twice.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_EQ(twice.err,
+            "namequilt-compose: twice.txt:2:1: the file \"GAME\" (entry 2) is "
+            "placed twice: also on line 1\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// A disk as a PETSCII editor exports it: files, then art rows that are
+// closed DEL entries of 0 blocks starting at 18/0, the whole of track 18 used
+// in the BAM and the sectors off the chain zero.
+TEST_F(FilesAmongArt, AnEditorsArtRowsAreArtForAfterFilesAndClearRest) {
+  Bytes disk = image("game.d64");
+  disk[kTrack18FreeCount] = 0;
+  disk[kTrack18Bitmap] = disk[kTrack18Bitmap + 1] = disk[kTrack18Bitmap + 2] = 0;
+  for (int row = 0; row < 5; ++row) {
+    const std::size_t at = sector18(1) + 32 * static_cast<std::size_t>(2 + row);
+    disk[at + 2] = 0x80;
+    disk[at + 3] = 18;
+    disk[at + 4] = 0;
+    std::fill_n(disk.begin() + static_cast<std::ptrdiff_t>(at + 5), 16, 0xA0);
+    disk[at + 5] = static_cast<std::uint8_t>('A' + row);
+    disk[at + 30] = disk[at + 31] = 0;
+  }
+  write_file(dir / "editor.d64", disk);
+  write("art.txt", "NEW 1\nNEW 2\n");
+  const ProcessResult run =
+      compose({"--after-files", "--clear-rest", "art.txt", "editor.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(listing("out.d64"),
+            (std::vector<ListedEntry>{entry("LOADER", 0x82, 3), entry("GAME", 0x82, 1),
+                                      entry("NEW 1", 0x80, 0), entry("NEW 2", 0x80, 0)}));
+  expect_all_files("out.d64", {"loader.prg"}, {"game.prg"});
+  expect_only_the_directory_changed("editor.d64", "out.d64");
+}
+
+// --check compares each row as drawn with the cells the listing shows for
+// it: a Petmate logo whose second row has a quote before shifted characters,
+// and whose third is drawn in another colour than the listing's.
+TEST_F(ComposeTest, CheckFailsOnARowThatDoesNotShowAsDrawnAndWritesNothing) {
+  Screen screen{cells_of("HELLO", 14), cells_of("AB\"CD", 14), cells_of("PLAIN", 1)};
+  screen[1][3].code = 0x41;  // shifted: a spade and a vertical line
+  screen[1][4].code = 0x42;
+  write("logo.petmate", petmate_workspace(2, {screen}, "upper"));
+  const std::string difference =
+      "row 2, columns 4-5: the \" at column 3 closes the name; the drive clears bit 7 of the "
+      "bytes after it, so the shifted characters show unshifted\n";
+  const std::string colours =
+      "namequilt-compose: logo.petmate: the selected cells use more than one colour; a name "
+      "shows none, so the colours are dropped\n";
+  const std::string note =
+      "namequilt-compose: note: the listing shows other colours than drawn, first in row 3: a "
+      "name cannot carry a colour per cell, so colours are not compared\n";
+
+  const ProcessResult failed = compose({"--check", "logo.petmate", "--blank", "out.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, colours + "namequilt-compose: " + difference + note +
+                            "namequilt-compose: --check: 1 row does not show as drawn; nothing "
+                            "was written\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+
+  const ProcessResult dry = compose({"--check", "--dry-run", "logo.petmate", "--blank"});
+  EXPECT_EQ(dry.status, 1);
+  EXPECT_NE(dry.out.find("0    \"AB\"AB             DEL"), std::string::npos) << dry.out;
+  EXPECT_EQ(dry.err, colours + "namequilt-compose: " + difference + note +
+                         "namequilt-compose: --check: 1 row does not show as drawn\n");
+
+  const ProcessResult warned = compose({"--check=warn", "logo.petmate", "--blank", "out.d64"});
+  ASSERT_EQ(warned.status, 0) << warned.err;
+  EXPECT_EQ(warned.err, colours + "namequilt-compose: warning: " + difference + note);
+  EXPECT_TRUE(exists(dir / "out.d64"));
+
+  // Rows that show as drawn pass, with the write and with --dry-run.
+  write("fine.petmate", petmate_workspace(2, {{cells_of("HELLO", 14)}}, "upper"));
+  const ProcessResult clean = compose({"--check", "fine.petmate", "--blank", "fine.d64"});
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  EXPECT_EQ(clean.err, "");
+  EXPECT_TRUE(exists(dir / "fine.d64"));
+  EXPECT_EQ(compose({"--check", "--dry-run", "fine.petmate", "--blank"}).status, 0);
+}
+
+// A C array whose reverse cells are taken plain is compared as taken, and
+// one note says so; its second row's quote closes the name early.
+TEST_F(ComposeTest, CheckComparesCellsTakenPlainAndSaysSo) {
+  Screen screen{cells_of("PLAY            ", 14), cells_of("X\"              ", 14)};
+  screen[0][1].code |= 0x80;
+  screen[1][2].code = 0x5B;  // a shifted cross
+  write("screen.c", c_array(screen, "16 2 C64 upper"));
+  const ProcessResult run =
+      compose({"--check", "--reverse=plain", "screen.c", "--blank", "out.d64"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "namequilt-compose: row 2, column 3: the \" at column 2 closes the name; the drive "
+            "clears bit 7 of the bytes after it, so the shifted characters show unshifted\n"
+            "namequilt-compose: note: reverse cells are compared as the plain characters "
+            "--reverse=plain took\n"
+            "namequilt-compose: --check: 1 row does not show as drawn; nothing was written\n");
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// Typed rows, each broken in a known way; namequilt-list --explain then
+// tells what the machine does with the bytes of the written disk.
+TEST_F(ComposeTest, CheckReportsEveryRowAndExplainTellsTheBytes) {
+  write("art.txt", "FINE\nAB\"{$9e}CD\nX{$00}{$c1}{$c1}{$c1}{$c1}Y\n");
+  const ProcessResult run = compose({"--check=warn", "art.txt", "--blank", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: warning: row 2, columns 4-6: the $9E at column 4 (sent as $1E "
+            "after the closing quote) sets the colour to green and takes no cell; green carries "
+            "into the rows below, so the characters after it move one cell left\n"
+            "namequilt-compose: warning: row 3, columns 2-7: the $00 at column 2 ends the BASIC "
+            "line: BASIC reads the bytes after it as a line of its own, the first four as its "
+            "link and line number\n");
+  const ProcessResult explained =
+      run_process(NAMEQUILT_LIST_EXE, {"--explain", "--plain", dir / "out.d64"});
+  ASSERT_EQ(explained.status, 0) << explained.err;
+  const std::string explanation = explained.out.substr(explained.out.find("\n\nentry 1:") + 2);
+  EXPECT_EQ(explanation,
+            "entry 1: $46 $49 $4E $45 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0\n"
+            "entry 2: $41 $42 $22 $9E $43 $44 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0\n"
+            "  column 3: the \" at column 3 closes the name; the drive clears bit 7 of the bytes "
+            "after it\n"
+            "  column 4: the $9E at column 4 (sent as $1E after the closing quote) sets the colour "
+            "to green and takes no cell; green carries into the rows below; the cursor goes to "
+            "screen row 3, column 10\n"
+            "entry 3: $58 $00 $C1 $C1 $C1 $C1 $59 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0\n"
+            "  column 2: the $00 at column 2 ends the BASIC line: BASIC reads the bytes after it "
+            "as a line of its own, the first four as its link and line number\n");
 }
 
 }  // namespace

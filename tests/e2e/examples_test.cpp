@@ -83,6 +83,36 @@ TEST(Examples, ArtFilesOfOnePictureGiveOneDisk) {
   }
 }
 
+// Every shipped art file shows as drawn: --check passes on each, with the
+// write and with --dry-run.
+TEST(Examples, EveryShippedArtFileShowsAsDrawn) {
+  const TempDir dir;
+  const std::vector<std::vector<std::string>> arts = {
+      {kExamplesDir + "/logo.txt"},
+      {kExamplesDir + "/logo-typed.txt"},
+      {"--format=binary", "--petscii", kExamplesDir + "/logo.bin"},
+      {kExamplesDir + "/namequilt.petmate"},
+      {"--frame", "2", "--area", "12,3,16,6", kExamplesDir + "/screens.c"},
+  };
+  for (const auto& art : arts) {
+    SCOPED_TRACE(art.back());
+    for (const std::string& disk : {kExamplesDir + "/blank.d64", kExamplesDir + "/demo.d64"}) {
+      std::vector<std::string> args = {"--check", "--after-files"};
+      args.insert(args.end(), art.begin(), art.end());
+      args.push_back(disk);
+      std::vector<std::string> dry = args;
+      dry.insert(dry.begin(), "--dry-run");
+      args.push_back(dir / "out.d64");
+      const ProcessResult written = run_process(NAMEQUILT_COMPOSE_EXE, args);
+      EXPECT_EQ(written.status, 0) << written.err;
+      EXPECT_EQ(written.err, "");
+      const ProcessResult shown = run_process(NAMEQUILT_COMPOSE_EXE, dry);
+      EXPECT_EQ(shown.status, 0) << shown.err;
+      EXPECT_EQ(shown.err, "");
+    }
+  }
+}
+
 TEST(Examples, LogoGoesOntoTheBlankImage) {
   const TempDir dir;
   const ProcessResult result = run_process(
@@ -127,7 +157,7 @@ TEST(Examples, ShippedPicturesShowTheLogosDiskInBothViews) {
     std::vector<std::string> args = c.view;
     args.insert(args.end(), {"--png", dir / "drawn.png", dir / "logo.d64"});
     const ProcessResult drawn = run_process(NAMEQUILT_LIST_EXE, args);
-    if (drawn.err.starts_with("PNG output is not available")) {
+    if (drawn.err.find("built without libpng") != std::string::npos) {
       GTEST_SKIP() << "namequilt-list was built without libpng";
     }
     ASSERT_EQ(drawn.status, 0) << drawn.err;
@@ -148,7 +178,7 @@ TEST(Examples, ShippedPictureShowsTheQuickStartsReleaseDisk) {
   EXPECT_EQ(composed.out, "");
   const ProcessResult drawn =
       run_process(NAMEQUILT_LIST_EXE, {"--png", dir / "release.png", dir / "release.d64"});
-  if (drawn.err.starts_with("PNG output is not available")) {
+  if (drawn.err.find("built without libpng") != std::string::npos) {
     GTEST_SKIP() << "namequilt-list was built without libpng";
   }
   ASSERT_EQ(drawn.status, 0) << drawn.err;

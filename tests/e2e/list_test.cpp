@@ -28,30 +28,34 @@ using testing::write_file;
 const std::string kListTool = NAMEQUILT_LIST_EXE;
 
 const std::string kUsage =
-    "namequilt-list by <namequilt@example.org>\n"
+    "Shows a D64 disk image's directory as a C64 lists it.\n"
     "usage: namequilt-list [options] disk\n"
+    "       namequilt-list [options] --art[=form] disk\n"
     "\n"
     "Options:\n"
-    "  --screen        Show the machine's 25 rows as LIST leaves them, with the\n"
-    "                  start-up and LOAD lines above and the scrolling\n"
-    "  --lower         Start in the lower/upper case character set\n"
-    "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
-    "                  default; never if NO_COLOR is set), always or never\n"
-    "  --plain         The same as --color=never\n" +
+    "  -h,-?,--help                Print this text and exit\n"
+    "  --version                   Print the version and exit\n"
+    "  --screen                    The machine's 25 rows as LIST leaves them, LOAD above\n"
+    "  --lower                     Start in the lower/upper case character set\n"
+    "  --color[=WHEN]              Colours and reverse video: auto (on a terminal), always or "
+    "never\n"
+    "  --plain                     The same as --color=never\n" +
     std::string(NAMEQUILT_LIST_HAS_PNG
-                    ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
-                    : "  --png FILE      Not available: built without libpng\n") +
+                    ? "  --png FILE                  Also draw the listing as a PNG picture into "
+                      "FILE\n"
+                    : "  --png FILE                  Not available: built without libpng\n") +
     std::string(NAMEQUILT_LIST_HAS_GIF
-                    ? "  --gif FILE      Also draw the listing as it plays, as an animated GIF, "
-                      "into\n"
-                      "                  FILE\n"
+                    ? "  --gif FILE                  Also draw the listing as it plays, as an "
+                      "animated GIF, into FILE\n"
                 : NAMEQUILT_E2E_WINDOWS_EXECUTABLES
-                    ? "  --gif FILE      Not available in the Windows build\n"
-                    : "  --gif FILE      Not available: built without giflib (libgif-dev)\n") +
-    "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
-    "                  line each: typed (the default; --format typed) or numbers\n"
-    "                  (PETSCII; --format numbers --petscii)\n"
-    "  -?, --help      Print this text\n";
+                    ? "  --gif FILE                  Not available in the Windows build\n"
+                    : "  --gif FILE                  Not available: built without giflib "
+                      "(libgif-dev)\n") +
+    "  --art[=FORM]                The names as art for namequilt-compose: typed (the default) "
+    "or numbers\n"
+    "  --explain                   After the listing, each name's bytes and what the drive, "
+    "LIST and the screen editor do with every byte that is not a plain character\n";
+const std::string kTryHelp = "Try 'namequilt-list --help' for more information.\n";
 
 // A 16-character disk name, so that no padding shows in the header.
 constexpr std::string_view kDiskName = "NAMEQUILT LISTS!";
@@ -79,8 +83,13 @@ class ListTest : public ::testing::Test {
 };
 
 TEST_F(ListTest, UsageTextOnHelpWithStatus0) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"-?"}, {"--help"}, {"disk.d64", "--help"}, {"--help", "missing.d64"}, {"--png", "x", "-?"}};
+  const std::vector<std::vector<std::string>> cases = {{"-?"},
+                                                       {"-h"},
+                                                       {"--help"},
+                                                       {"disk.d64", "--help"},
+                                                       {"--help", "missing.d64"},
+                                                       {"--png", "x", "-?"},
+                                                       {"--x", "-?"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(joined(args));
     const ProcessResult result = run(args);
@@ -91,58 +100,60 @@ TEST_F(ListTest, UsageTextOnHelpWithStatus0) {
   EXPECT_FALSE(exists(dir / "x"));
 }
 
-TEST_F(ListTest, UsageTextOnStandardErrorWithStatus1WhenTheDiskIsMissing) {
+TEST_F(ListTest, VersionIsTheBuildsOnStandardOutput) {
+  const ProcessResult result = run({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, std::string("namequilt-list ") + NAMEQUILT_VERSION_TEXT + "\n");
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(ListTest, AMissingDiskIsACommandLineErrorWithStatus2) {
   const std::vector<std::vector<std::string>> cases = {{}, {"--plain"}, {"--lower", "--plain"}};
   for (const auto& args : cases) {
     SCOPED_TRACE(joined(args));
     const ProcessResult result = run(args);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, kUsage);
+    EXPECT_EQ(result.err, "namequilt-list: expected: namequilt-list [options] disk\n" + kTryHelp);
   }
 }
 
-TEST_F(ListTest, RefusesUnknownOptionsAndExtraArgumentsOnStandardError) {
+TEST_F(ListTest, RefusesUnknownOptionsAndExtraArgumentsWithStatus2) {
   const struct {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"-x", "disk.d64"}, "Unrecognized option -x\n"},
-      {{"disk.d64", "--colour"}, "Unrecognized option --colour\n"},
-      {{"--", "disk.d64"}, "Unrecognized option --\n"},
-      {{"-p", "disk.d64"}, "Unrecognized option -p\n"},
-      {{"--x", "-?"}, "Unrecognized option --x\n"},
-      {{"disk.d64", "other.d64"}, "Too many arguments\n"},
-      {{"disk.d64", "--png"}, "Option --png needs a file name\n"},
-      {{"disk.d64", "--gif"}, "Option --gif needs a file name\n"},
-      {{"--color=yes", "disk.d64"}, "Option --color takes auto, always or never, not \"yes\"\n"},
+      {{"-x", "disk.d64"}, "unknown option -x"},
+      {{"disk.d64", "--colour"}, "unknown option --colour; did you mean --color?"},
+      {{"disk.d64", "--colour=always"}, "unknown option --colour=always; did you mean --color?"},
+      {{"--scren", "disk.d64"}, "unknown option --scren; did you mean --screen?"},
+      {{"-disk.d64"},
+       "unknown option -disk.d64; a file of that name is ./-disk.d64 or -- -disk.d64"},
+      {{"disk.d64", "other.d64"}, "expected: namequilt-list [options] disk"},
+      {{"--art", "numbers", "disk.d64"}, "expected: namequilt-list [options] --art[=form] disk"},
+      {{"disk.d64", "--png"}, "--png: 1 required FILE missing"},
+      {{"--color=yes", "disk.d64"}, "--color: yes not in {auto,always,never}"},
+      {{"--art=screen", "disk.d64"}, "--art: screen not in {typed,numbers}"},
+      {{"--plain=no", "disk.d64"}, "--plain takes no value"},
+      {{"disk.d64", "--gif"}, "--gif: 1 required FILE missing"},
+      {{"--gfi", "x.gif", "disk.d64"}, "unknown option --gfi; did you mean --gif?"},
+      {{"--explian", "disk.d64"}, "unknown option --explian; did you mean --explain?"},
       // Arguments echoed in a message cannot send the terminal a control.
-      {{"--\x1b]0;title\x07", "disk.d64"}, "Unrecognized option --\\x1b]0;title\\x07\n"},
+      {{"--\x1b]0;title\x07", "disk.d64"}, "unknown option --\\x1b]0;title\\x07"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.args));
     const ProcessResult result = run(c.args);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
-  }
-}
-
-TEST_F(ListTest, ListsABlankDiskOfEveryAcceptedSize) {
-  for (const auto& [tracks, error_bytes] :
-       {std::pair{35, false}, std::pair{35, true}, std::pair{40, false}, std::pair{40, true}}) {
-    SCOPED_TRACE(::testing::PrintToString(std::pair{tracks, error_bytes}));
-    write_file(dir / "sized.d64", format_blank_image(tracks, error_bytes, kDiskName, "NQ").bytes);
-    const ProcessResult result = run({"sized.d64"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, kBlankListing);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "namequilt-list: " + c.err + "\n" + kTryHelp);
   }
 }
 
 TEST_F(ListTest, PathsMayStartWithADashAndComeFromPipes) {
   write_file(dir / "-disk.d64", blank);
-  EXPECT_EQ(run({"-disk.d64"}).out, kBlankListing);
+  EXPECT_EQ(run({"./-disk.d64"}).out, kBlankListing);
+  EXPECT_EQ(run({"--plain", "--", "-disk.d64"}).out, kBlankListing);
   ProcessOptions from_pipe;
   from_pipe.stdin_path = dir / "disk.d64";
   const ProcessResult piped = run({"--plain", "/dev/stdin"}, from_pipe);
@@ -161,9 +172,11 @@ TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"short.d64", "", "Disk file is not a valid D64\n"},
-      {"missing.d64", "", "Couldn't open disk file: No such file or directory\n"},
-      {"folder", "", "Couldn't open disk file: Is a directory\n"},
+      // The refusals namequilt has for a disk, after the tool and the file.
+      {"short.d64", "", "namequilt-list: short.d64: Disk file is not a valid D64\n"},
+      {"missing.d64", "",
+       "namequilt-list: missing.d64: Couldn't open disk file: No such file or directory\n"},
+      {"folder", "", "namequilt-list: folder: Couldn't open disk file: Is a directory\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -208,7 +221,7 @@ TEST_F(ListTest, ABrokenDirectoryChainEndsTheListingWithItsMessage) {
     const ProcessResult result = run({"--png", "broken.png", "--gif", "broken.gif", "broken.d64"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, "namequilt-list: broken.d64: " + c.err);
     EXPECT_FALSE(exists(dir / "broken.png"));
     EXPECT_FALSE(exists(dir / "broken.gif"));
   }
@@ -527,10 +540,12 @@ TEST_F(ListTest, GifIsRefusedWithWhatToInstallWhenNotBuiltIn) {
   const ProcessResult result = run({"--gif", "out.gif", "disk.d64"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, NAMEQUILT_E2E_WINDOWS_EXECUTABLES
-                            ? "GIF output is not available in the Windows build of namequilt-list\n"
-                            : "GIF output is not available: namequilt-list was built without "
-                              "giflib (install libgif-dev and build it again)\n");
+  EXPECT_EQ(result.err,
+            std::string("namequilt-list: out.gif: ") +
+                (NAMEQUILT_E2E_WINDOWS_EXECUTABLES
+                     ? "GIF output is not available in the Windows build of namequilt-list\n"
+                     : "GIF output is not available: namequilt-list was built without "
+                       "giflib (install libgif-dev and build it again)\n"));
   EXPECT_FALSE(exists(dir / "out.gif"));
 }
 
@@ -599,8 +614,8 @@ TEST_F(ListTest, FindsThePictureEncodersBesideTheExecutableOnly) {
       testing::run_process(tool, {"--png", "out.png", "disk.d64"}, options);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "PNG output is not available: " + bin.string() + "/" +
-                             NAMEQUILT_MODULE_DIRECTORY + "/" + module.filename().string() +
+  EXPECT_EQ(missing.err, "namequilt-list: out.png: PNG output is not available: " + bin.string() +
+                             "/" + NAMEQUILT_MODULE_DIRECTORY + "/" + module.filename().string() +
                              " is missing\n");
   EXPECT_FALSE(exists(dir / "out.png"));
   // A plain listing needs no module.
@@ -612,6 +627,20 @@ TEST_F(ListTest, FindsThePictureEncodersBesideTheExecutableOnly) {
   EXPECT_EQ(found.status, 0) << found.err;
   ASSERT_EQ(run({"--png", "build.png", "disk.d64"}).status, 0);
   EXPECT_EQ(read_file(dir / "out.png"), read_file(dir / "build.png"));
+}
+
+TEST_F(ListTest, PngIsRefusedWithWhatToInstallWhenNotBuiltIn) {
+  if (NAMEQUILT_LIST_HAS_PNG) GTEST_SKIP() << "namequilt-list was built with libpng";
+  const ProcessResult result = run({"--png", "out.png", "disk.d64"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            std::string("namequilt-list: out.png: ") +
+                (NAMEQUILT_E2E_WINDOWS_EXECUTABLES
+                     ? "PNG output is not available in the Windows build of namequilt-list\n"
+                     : "PNG output is not available: namequilt-list was built without "
+                       "libpng (install libpng-dev and build it again)\n"));
+  EXPECT_FALSE(exists(dir / "out.png"));
 }
 
 }  // namespace

@@ -367,11 +367,12 @@ void expect_picture_onto_the_disk_refused(const TempDir& dir, const Bytes& disk,
     const ProcessResult result =
         testing::run_process(NAMEQUILT_LIST_EXE, {option, output, "disk.d64"}, options);
 
-    if (result.err.starts_with(not_available)) {
+    if (result.err.find(not_available) != std::string::npos) {
       GTEST_SKIP() << "namequilt-list was built without " << option;
     }
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Couldn't write output file: Output is the disk file\n");
+    EXPECT_EQ(result.err, "namequilt-list: " + output +
+                              ": Couldn't write output file: Output is the disk file\n");
     EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), disk));
     EXPECT_EQ(temporary_files_in(dir.path), std::vector<std::string>{});
   }

@@ -2,11 +2,15 @@
 // directory) on a formatted disk that the input patches, mostly on track 18.
 // A run may stop with a `Failure`, but only with the one a plain model of the
 // rules predicts; any other exception or a crash is a fault. After a success
-// the image is checked against what the directory writer may change.
+// the image is checked against what the directory writer may change. With
+// reclaiming on, the writer may also take sectors of track 18 that the BAM
+// marks used; the model here decides which on its own walk of every chain,
+// and no sector that a chain reaches or that holds bytes may ever be taken.
 //
 // Input layout (see make_corpus.py):
 //   byte 0   bit 0: binary source; bit 1: PETSCII codes; bits 2-3: image
-//            size (35 tracks, 35 with error bytes, 40, 40 with error bytes)
+//            size (35 tracks, 35 with error bytes, 40, 40 with error bytes);
+//            bit 4: reclaim
 //   byte 1   the source is repeated this many times plus one
 //   byte 2   number of patches
 //   patches  selector, then for a selector below $E0 an offset in track 18
@@ -78,6 +82,7 @@ std::uint32_t track18_bitmap(const Bytes& image) {
 struct Run {
   bool binary_source = false;
   bool petscii = false;
+  bool reclaim = false;
   Bytes image;
   Bytes source;
 };
@@ -91,6 +96,7 @@ Run decode(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t flags = next();
   run.binary_source = (flags & 1) != 0;
   run.petscii = (flags & 2) != 0;
+  run.reclaim = (flags & 16) != 0;
   const int layout = (flags >> 2) & 3;
   run.image = namequilt::testing::format_blank_image(layout < 2 ? 35 : 40, (layout & 1) != 0).bytes;
   const std::size_t copies = next() + 1u;
@@ -129,6 +135,7 @@ Run decode(const std::uint8_t* data, std::size_t size) {
 struct ChainPlan {
   std::vector<int> sectors{1};
   std::vector<bool> fresh{false};
+  std::vector<int> reclaimed;  // fresh sectors that the BAM marked used, in order
   std::string failure;
 };
 
@@ -147,9 +154,93 @@ bool unreadable(const Bytes& image, int sector) {
   return error != 0x00 && error != 0x01;
 }
 
-ChainPlan plan_chain(const Bytes& before, std::size_t sectors_needed) {
+// The 1541's zones, tracks 1 to 35 or 40 as the image's size says.
+int sectors_on(int track, int tracks) {
+  if (track < 1 || track > tracks) return 0;
+  return track <= 17 ? 21 : track <= 24 ? 19 : track <= 30 ? 18 : 17;
+}
+
+int tracks_of(const Bytes& image) {
+  return image.size() >= 768 * kSectorBytes ? 40 : 35;
+}
+
+std::size_t offset_of(int track, int sector) {
+  std::size_t before = 0;
+  for (int t = 1; t < track; ++t) before += static_cast<std::size_t>(sectors_on(t, 40));
+  return (before + static_cast<std::size_t>(sector)) * kSectorBytes;
+}
+
+// Track 18 sectors that some chain reaches: the header's and the directory's,
+// and for every listed entry (type not $00) its data, bytes $15-$16, and
+// for a non-REL entry with byte $17 = 1 the chains of its first sector's
+// track/sector pairs. Walks stop off the disk or at a sector seen before.
+std::uint32_t reached_on_track18(const Bytes& image) {
+  const int tracks = tracks_of(image);
+  std::vector<bool> seen(static_cast<std::size_t>(tracks + 1) * 21, false);
+  std::uint32_t reached = 0;
+  std::vector<std::size_t> directory;
+  const auto walk = [&](int track, int sector, std::vector<std::size_t>* sectors) {
+    while (track != 0 && sector < sectors_on(track, tracks)) {
+      const std::size_t key =
+          static_cast<std::size_t>(track) * 21 + static_cast<std::size_t>(sector);
+      if (seen[key]) return;
+      seen[key] = true;
+      if (track == 18) reached |= 1u << sector;
+      const std::size_t at = offset_of(track, sector);
+      if (sectors != nullptr) sectors->push_back(at);
+      track = image[at];
+      sector = image[at + 1];
+    }
+  };
+  walk(18, 1, &directory);
+  walk(18, 0, nullptr);
+  for (const std::size_t at : directory) {
+    for (std::size_t slot = 0; slot < kSlotsPerSector; ++slot) {
+      const std::size_t entry = at + slot * kEntryBytes;
+      const std::uint8_t type = image[entry + kTypeByte];
+      if (type == 0) continue;
+      const int first_track = image[entry + 3];
+      const int first_sector = image[entry + 4];
+      walk(first_track, first_sector, nullptr);
+      walk(image[entry + 21], image[entry + 22], nullptr);
+      if ((type & 7) != 4 && image[entry + 23] == 1 && first_track != 0 &&
+          first_sector < sectors_on(first_track, tracks)) {
+        const std::size_t index = offset_of(first_track, first_sector);
+        for (std::size_t pair = 2; pair < kSectorBytes; pair += 2) {
+          walk(image[index + pair], image[index + pair + 1], nullptr);
+        }
+      }
+    }
+  }
+  return reached;
+}
+
+bool holds_nothing(const Bytes& image, int sector) {
+  const std::size_t at = sector_at(sector);
+  return image[at] == 0 && (image[at + 1] == 0 || image[at + 1] == 0xFF) &&
+         std::all_of(image.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                     image.begin() + static_cast<std::ptrdiff_t>(at + kSectorBytes),
+                     [](std::uint8_t b) { return b == 0; });
+}
+
+// The sectors of track 18 the writer may reclaim: marked used, not the BAM
+// sector, reached by no chain, readable and holding nothing.
+std::uint32_t reclaimable_bits(const Bytes& image) {
+  const std::uint32_t reached = reached_on_track18(image);
+  std::uint32_t bits = 0;
+  for (int s = 1; s < kTrack18Sectors; ++s) {
+    if ((track18_bitmap(image) >> s & 1) == 0 && (reached >> s & 1) == 0 && !unreadable(image, s) &&
+        holds_nothing(image, s)) {
+      bits |= 1u << s;
+    }
+  }
+  return bits;
+}
+
+ChainPlan plan_chain(const Bytes& before, std::size_t sectors_needed, bool reclaim) {
   ChainPlan plan;
   std::uint32_t free_bits = track18_bitmap(before);
+  std::uint32_t reclaimable = reclaim ? reclaimable_bits(before) : 0;
   while (plan.sectors.size() < sectors_needed) {
     const int current = plan.sectors.back();
     // A new sector is cleared, so its link ends the chain.
@@ -168,18 +259,23 @@ ChainPlan plan_chain(const Bytes& before, std::size_t sectors_needed) {
       continue;
     }
     int found = -1;
-    for (int step = 1; step < kTrack18Sectors && found < 0; ++step) {
-      const int candidate = (current + step * kInterleave) % kTrack18Sectors;
-      if (candidate != 0 && !in_chain(plan.sectors, candidate) && (free_bits >> candidate & 1) &&
-          !unreadable(before, candidate)) {
-        found = candidate;
+    // Free sectors first, then reclaimable ones, both in the same order.
+    for (const std::uint32_t* pool : {&free_bits, &reclaimable}) {
+      for (int step = 1; step < kTrack18Sectors && found < 0; ++step) {
+        const int candidate = (current + step * kInterleave) % kTrack18Sectors;
+        if (candidate != 0 && !in_chain(plan.sectors, candidate) && (*pool >> candidate & 1) &&
+            !unreadable(before, candidate)) {
+          found = candidate;
+        }
       }
     }
     if (found < 0) {
       plan.failure = "Not enough free sectors on track 18\n";
       return plan;
     }
+    if ((free_bits >> found & 1) == 0) plan.reclaimed.push_back(found);
     free_bits &= ~(1u << found);
+    reclaimable &= ~(1u << found);
     plan.sectors.push_back(found);
     plan.fresh.push_back(true);
   }
@@ -199,8 +295,8 @@ bool all_zero(const Bytes& a, std::size_t first, std::size_t end) {
 }
 
 // Checks a successful write of `art` into `after`, which was `before`.
-void check_written(const Bytes& before, const Bytes& after, const Bytes& art,
-                   const ChainPlan& plan) {
+void check_written(const Bytes& before, const Bytes& after, const Bytes& art, const ChainPlan& plan,
+                   bool reclaim) {
   if (after.size() != before.size()) broken("image size changed");
   if (!same_bytes(before, after, 0, kTrack18) ||
       !same_bytes(before, after, kTrack18End, before.size())) {
@@ -242,19 +338,27 @@ void check_written(const Bytes& before, const Bytes& after, const Bytes& art,
     }
   }
 
-  // The free count fell by the new sectors, and exactly their bits were cleared;
-  // none of them is marked unreadable.
+  // The free count fell by the new free sectors, and exactly their bits were
+  // cleared; none of them is marked unreadable. A sector in use is linked in
+  // only when reclaimed: then no chain reached it and it held nothing.
   std::uint32_t fresh_bits = 0;
+  std::uint32_t fresh_free_bits = 0;
+  const std::uint32_t reached = reached_on_track18(before);
   for (std::size_t k = 0; k < chain.size(); ++k) {
     if (!fresh[k]) continue;
-    if ((track18_bitmap(before) >> chain[k] & 1) == 0)
-      broken("sector %i was in use but linked in", chain[k]);
+    const bool was_free = (track18_bitmap(before) >> chain[k] & 1) != 0;
+    if (!was_free && !reclaim) broken("sector %i was in use but linked in", chain[k]);
+    if (!was_free && (reached >> chain[k] & 1) != 0)
+      broken("sector %i is reached by a chain but was reclaimed", chain[k]);
+    if (!was_free && !holds_nothing(before, chain[k]))
+      broken("sector %i held bytes but was reclaimed", chain[k]);
     if (unreadable(before, chain[k]))
       broken("sector %i is marked unreadable but linked in", chain[k]);
     fresh_bits |= 1u << chain[k];
+    if (was_free) fresh_free_bits |= 1u << chain[k];
   }
-  // The count falls by one a sector but never below 0.
-  const int fresh_count = __builtin_popcount(fresh_bits);
+  // The count falls by one a free sector but never below 0.
+  const int fresh_count = __builtin_popcount(fresh_free_bits);
   const int expected_count = std::max(0, before[kBamTrack18Entry] - fresh_count);
   if (after[kBamTrack18Entry] != expected_count)
     broken("free count %i, was %i, %i sectors linked in", after[kBamTrack18Entry],
@@ -338,9 +442,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::size_t rows = art.size() / 16;
-  const ChainPlan plan = plan_chain(run.image, (rows + kSlotsPerSector - 1) / kSlotsPerSector);
+  const ChainPlan plan =
+      plan_chain(run.image, (rows + kSlotsPerSector - 1) / kSlotsPerSector, run.reclaim);
+  std::vector<namequilt::TrackSector> reclaimed;
   try {
-    namequilt::write_directory_art(image, art);
+    reclaimed = namequilt::write_directory_art(image, art, run.reclaim);
   } catch (const namequilt::Failure& failure) {
     if (failure.stream != namequilt::Stream::Out || failure.text != plan.failure)
       broken("writer stopped with \"%s\", expected \"%s\"", failure.text.c_str(),
@@ -348,6 +454,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!plan.failure.empty()) broken("writer passed, expected \"%s\"", plan.failure.c_str());
-  check_written(run.image, image.bytes, art, plan);
+  check_written(run.image, image.bytes, art, plan, run.reclaim);
+  std::vector<int> reclaimed_sectors;
+  for (const namequilt::TrackSector where : reclaimed) {
+    if (where.track != 18) broken("reclaimed a sector of track %i", where.track);
+    reclaimed_sectors.push_back(where.sector);
+  }
+  if (reclaimed_sectors != plan.reclaimed) broken("reclaimed sectors differ from the planned ones");
   return 0;
 }

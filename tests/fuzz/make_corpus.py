@@ -8,7 +8,7 @@ import pathlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 
-BINARY, PETSCII = 1, 2
+BINARY, PETSCII, RECLAIM = 1, 2, 16
 D64_35, D64_35_ERRORS, D64_40, D64_40_ERRORS = 0 << 2, 1 << 2, 2 << 2, 3 << 2
 PRG, LOCKED_PRG, UNCLOSED_PRG, SCRATCHED = 0x82, 0xC2, 0x02, 0x00
 
@@ -97,6 +97,22 @@ PIPELINES = {
     "unreadable_sectors_40": pipeline(D64_40_ERRORS | BINARY | PETSCII, ROW,
                                       [far_patch(768 * 256 + 357 + 4, [0x0F, 0x00, 0x00, 0xFF])],
                                       copies=17),
+    # A disk as editors export it: all of track 18 marked used; with
+    # reclaiming, the directory grows into the sectors that hold nothing,
+    # but not into 18/5 (bytes), 18/8 (a file's chain) or 18/11 (a REL side
+    # sector).
+    "reclaim_editor_disk": pipeline(
+        D64_35 | BINARY | PETSCII | RECLAIM, ROW,
+        [bam_track18(0, 0), patch(5, 100, [0x60]),
+         patch(1, 2, [PRG, 18, 8]), link(8, 0, 0xFF), patch(8, 2, [1]),
+         patch(1, 34, [0x84, 19, 0]), patch(1, 32 + 21, [18, 11, 254])], copies=120),
+    "reclaim_full": pipeline(D64_35 | BINARY | PETSCII | RECLAIM, ROW, [bam_track18(0, 0)],
+                             copies=145),
+    # A GEOS VLIR file: its index's pairs reach 18/3 and 18/6, its info block 18/9.
+    "reclaim_vlir": pipeline(
+        D64_40 | BINARY | PETSCII | RECLAIM, ROW,
+        [bam_track18(0, 0), patch(1, 2, [0x83, 18, 2]), patch(1, 21, [18, 9, 1]),
+         link(2, 0, 0xFF), patch(2, 2, [18, 3, 18, 6])], copies=112),
     # A BAM that counts no free sector on track 18 but marks some free.
     "zero_count_free_bits": pipeline(D64_35 | BINARY | PETSCII, ROW,
                                      [bam_track18(0, 0x07FFFC)], copies=17),

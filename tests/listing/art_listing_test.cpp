@@ -27,9 +27,11 @@ TEST(ArtListingCommandLine, ArtTakesTypedOrNumbersAfterAnEqualsSign) {
   EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtForm::Typed);
   EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtForm::Numbers);
   EXPECT_EQ(scanned({"--art", "disk.d64"}).disk_path, "disk.d64");
+  const std::string try_help = "\nTry 'namequilt-list --help' for more information.\n";
   EXPECT_STOPS_WITH(scanned({"--art=screen", "disk.d64"}), Stream::Err,
-                    "Option --art takes typed or numbers, not \"screen\"\n");
-  EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err, "Too many arguments\n");
+                    "--art: screen not in {typed,numbers}" + try_help);
+  EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err,
+                    "expected: namequilt-list [options] --art[=form] disk" + try_help);
   EXPECT_NE(list_usage_text().find("--art[=FORM]"), std::string::npos);
 }
 

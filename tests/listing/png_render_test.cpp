@@ -228,13 +228,19 @@ TEST(EncodeScreenPng, NeedsLibpng) {
   GTEST_SKIP() << "built without libpng: the PNG encoding is not tested";
 }
 
-TEST(EncodeScreenPng, IsRefusedWithoutLibpng) {
+TEST(EncodeScreenPng, IsRefusedWithoutLibpngNamingThePackage) {
+#if defined(_WIN32)
+  const std::string kRefused =
+      "PNG output is not available in the Windows build of namequilt-list\n";
+#else
+  const std::string kRefused =
+      "PNG output is not available: namequilt-list was built without libpng (install "
+      "libpng-dev and build it again)\n";
+#endif
   EXPECT_FALSE(png_output_available());
-  EXPECT_STOPS_WITH(encode_screen_png(sample_screen()), Stream::Out,
-                    "PNG output is not available: namequilt-list was built without libpng\n");
+  EXPECT_STOPS_WITH(encode_screen_png(sample_screen()), Stream::Out, kRefused);
   const std::string path = ::testing::TempDir() + "namequilt-refused.png";
-  EXPECT_STOPS_WITH(write_screen_png(sample_screen(), path), Stream::Out,
-                    "PNG output is not available: namequilt-list was built without libpng\n");
+  EXPECT_STOPS_WITH(write_screen_png(sample_screen(), path), Stream::Out, kRefused);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

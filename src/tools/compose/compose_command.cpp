@@ -6,14 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "art/row_marks.h"
 #include "art/typed_text.h"
-#include "base/contact.h"
 #include "base/messages.h"
 #include "disk/blank_disk.h"
-
-#ifndef NAMEQUILT_VERSION
-#define NAMEQUILT_VERSION "unknown"
-#endif
+#include "tools/options/command_line.h"
 
 namespace namequilt {
 namespace {
@@ -22,39 +19,17 @@ namespace {
 // sectors of 8 entries.
 constexpr std::size_t kMostEntries = kD64.max_entries;
 
-struct FileType {
-  const char* name;
-  std::uint8_t code;
-};
-constexpr FileType kFileTypes[] = {
-    {"DEL", 0}, {"SEQ", 1}, {"PRG", 2}, {"USR", 3}, {"REL", 4},
-};
-constexpr std::uint8_t kClosedBit = 0x80;
+constexpr std::string_view kTool = "namequilt-compose";
+
+// The three ways to call the tool, as the help and the manual page show them
+// and as a wrong number of paths is told.
+constexpr std::string_view kSynopsis = "[options] art disk outfile";
+constexpr std::string_view kBlankSynopsis = "[options] --blank[=40] art outfile";
+constexpr std::string_view kDryRunSynopsis = "[options] --dry-run art disk [outfile]";
 
 [[noreturn]] void command_line_error(const std::string& text) {
-  throw Failure{Stream::Err, text + "\nTry 'namequilt-compose --help' for more information.\n",
-                kCommandLineStatus};
+  namequilt::command_line_error(kTool, text);
 }
-
-// Help lines name a flag with an optional value as "--blank[=40]", not with
-// CLI11's "--blank{35}" notation for the value it takes without one.
-class HelpFormatter : public CLI::Formatter {
- public:
-  std::string make_option_name(const CLI::Option* option, bool positional) const override {
-    std::string name = CLI::Formatter::make_option_name(option, positional);
-    for (std::size_t open = name.find('{'); open != std::string::npos; open = name.find('{')) {
-      name.erase(open, name.find('}', open) - open + 1);
-    }
-    return name;
-  }
-  // The two options that exclude each other say so in their own words.
-  std::string make_option_opts(const CLI::Option* option) const override {
-    std::string opts = CLI::Formatter::make_option_opts(option);
-    return opts.substr(0, opts.find(" Excludes:"));
-  }
-  // The usage lines are in the description, in the form the man page has.
-  std::string make_usage(const CLI::App*, std::string) const override { return ""; }
-};
 
 // Numbers on the command line are decimal, as a user writes them: CLI11 on
 // its own would read "010" as 8 and "0x10" as 16. Leading zeros are dropped
@@ -84,45 +59,13 @@ std::vector<std::uint8_t> typed_option(const std::string& text, list::CharacterS
   }
 }
 
-// The arguments as CLI11 is to read them. "--header=" gives the option an
-// empty value, as GNU options do, where CLI11 on its own would take the next
-// argument as the value; and a flag given a value ("--dry-run=no") is
-// refused, where CLI11 would read some values as "not given".
-std::vector<std::string> gnu_arguments(const CLI::App& app,
-                                       std::span<const std::string_view> args) {
-  std::vector<std::string> given;
-  bool options_ended = false;
-  for (const std::string_view arg : args) {
-    const std::size_t equals = arg.find('=');
-    const CLI::Option* option = nullptr;
-    if (!options_ended && arg.starts_with("--") && equals != std::string_view::npos) {
-      option = app.get_option_no_throw(std::string(arg.substr(0, equals)));
-    }
-    if (option != nullptr && option->get_items_expected_max() == 0 &&
-        option->get_disable_flag_override()) {
-      command_line_error(std::string(arg.substr(0, equals)) + " takes no value");
-    }
-    if (option != nullptr && option->get_items_expected_min() > 0 && equals == arg.size() - 1) {
-      given.emplace_back(arg.substr(0, equals));
-      given.emplace_back();
-    } else {
-      given.emplace_back(arg);
-    }
-    options_ended = options_ended || arg == "--";
-  }
-  return given;
-}
-
 struct Parser {
-  CLI::App app{
-      "Composes a D64 disk's whole directory from art in one run.\n"
-      "usage: namequilt-compose [options] art disk outfile\n"
-      "       namequilt-compose [options] --blank[=40] art outfile\n"
-      "       namequilt-compose [options] --dry-run art disk"};
+  CLI::App app;
   std::vector<std::string> paths;
   std::string format = "auto";
   std::string type = "DEL";
   std::string color;
+  std::string check;
   std::size_t start = 0;
   int blocks = 0;
   std::string header;
@@ -132,20 +75,15 @@ struct Parser {
   int frame = 1;
   std::string area;
   std::string reverse = "refuse";
+  std::string unplaced = "after";
   int width = 0;
 
   explicit Parser(ComposeSettings& s) {
-    app.name("namequilt-compose");
-    // CLI11 would take `/name` for an option on Windows; there it is a path
-    // from the drive's root, and the command line is the same everywhere.
-    app.allow_windows_style_options(false);
-    // Flags take no value; --blank and --color, whose values are optional,
-    // allow theirs below.
-    app.option_defaults()->disable_flag_override();
-    app.formatter(std::make_shared<HelpFormatter>());
-    app.set_help_flag("-h,--help", "Print this text and exit");
-    app.set_version_flag("--version", std::string("namequilt-compose ") + NAMEQUILT_VERSION);
-    app.add_option("paths", paths, "art disk outfile (art outfile with --blank)");
+    prepare_command_line(app, kTool,
+                         "Composes a D64 disk's whole directory from art in one run.\n" +
+                             usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
+    // --blank and --color, whose values are optional, allow theirs below.
+    app.add_option("paths", paths)->group("");
     app.add_option("--format", format, "Form of the art: " + art_format_list(true))
         ->check(CLI::IsMember(art_format_names()).description(""))
         ->type_name("FORM");
@@ -178,6 +116,12 @@ struct Parser {
         app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
     start_option->excludes(after_option);
     app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    app.add_flag("--rename-files", s.rename_files,
+                 "Rows may land on files and rename them (art without {file} marks)");
+    app.add_option("--unplaced", unplaced,
+                   "Files the art's {file} marks leave out go after the art (after) or before")
+        ->check(CLI::IsMember({"after", "before"}).description(""))
+        ->type_name("WHERE");
     app.add_flag("--reclaim", s.reclaim,
                  "A full directory track may grow into sectors marked used that hold nothing "
                  "and that no file reaches");
@@ -199,6 +143,11 @@ struct Parser {
         ->type_name("[=40]");
     app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
     app.add_flag("--show", s.show, "Show the listing after writing");
+    app.add_flag("--check{fail}", check,
+                 "Compare each row with what the listing shows; --check=warn reports and goes on")
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"fail", "warn"}).description(""))
+        ->type_name("[=warn]");
     app.add_flag("--color{always}", color,
                  "Colours for the listing of --show and --dry-run: auto, always or never")
         ->disable_flag_override(false)
@@ -212,31 +161,16 @@ struct Parser {
 std::string compose_usage_text() {
   ComposeSettings settings;
   Parser parser(settings);
-  std::string text = parser.app.help();
-  text += "Reports to <";
-  text += kContactAddress;
-  text += ">\n";
-  return text;
+  return help_text(parser.app);
 }
 
 ComposeSettings scan_compose_command_line(std::span<const std::string_view> args) {
   ComposeSettings settings;
   Parser parser(settings);
-  // CLI11 takes the arguments last first.
-  std::vector<std::string> reversed = gnu_arguments(parser.app, args);
-  std::reverse(reversed.begin(), reversed.end());
-  try {
-    parser.app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
+  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args)) {
     settings.finished = true;
-    settings.message = compose_usage_text();
+    settings.message = std::move(*message);
     return settings;
-  } catch (const CLI::CallForVersion& version) {
-    settings.finished = true;
-    settings.message = std::string(version.what()) + "\n";
-    return settings;
-  } catch (const CLI::ParseError& error) {
-    command_line_error(error.what());
   }
 
   const CLI::App& app = parser.app;
@@ -259,10 +193,10 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
     if (app.count(option) > 0) settings.form_options.emplace_back(option);
   }
   if (app.count("--start") > 0) settings.start = parser.start;
-  for (const FileType& file_type : kFileTypes) {
-    if (parser.type == file_type.name) settings.type = kClosedBit | file_type.code;
-  }
+  settings.type = static_cast<std::uint8_t>(kFileClosedBit | *file_type_named(parser.type));
   if (parser.locked) settings.type |= kLockedBit;
+  settings.unplaced_before = parser.unplaced == "before";
+  settings.unplaced_given = app.count("--unplaced") > 0;
   settings.blocks = static_cast<std::uint16_t>(parser.blocks);
   if (app.count("--header") > 0) {
     settings.header =
@@ -270,6 +204,9 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (app.count("--id") > 0) {
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
+  }
+  if (app.count("--check") > 0) {
+    settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
   if (app.count("--color") > 0) {
     settings.color_given = true;
@@ -284,11 +221,10 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   const std::size_t least = settings.dry_run ? needed - 1 : needed;
   auto& paths = parser.paths;
   if (paths.size() < least || paths.size() > needed) {
-    command_line_error(settings.blank_tracks != 0
-                           ? (settings.dry_run ? "expected: --blank --dry-run art [outfile]"
-                                               : "expected: --blank art outfile")
-                           : (settings.dry_run ? "expected: --dry-run art disk [outfile]"
-                                               : "expected: art disk outfile"));
+    const std::string_view synopsis = settings.blank_tracks != 0 ? kBlankSynopsis
+                                      : settings.dry_run         ? kDryRunSynopsis
+                                                                 : kSynopsis;
+    command_line_error("expected: " + std::string(kTool) + " " + std::string(synopsis));
   }
   settings.art_path = paths[0];
   std::size_t next = 1;

@@ -18,6 +18,9 @@ namespace namequilt {
 // --color takes the listing's values and means what it means there.
 using list::ColorWhen;
 
+// --check: a row that does not show as drawn fails the run, or is reported.
+enum class CheckMode { Off, Fail, Warn };
+
 struct ComposeSettings {
   std::string art_path;
   std::string disk_path;    // empty with --blank
@@ -31,6 +34,9 @@ struct ComposeSettings {
   std::optional<std::size_t> start;  // the first entry, from 1
   bool after_files = false;
   bool clear_rest = false;
+  bool rename_files = false;
+  bool unplaced_before = false;
+  bool unplaced_given = false;
   bool reclaim = false;      // may take empty, unreached sectors the BAM marks used
   std::uint8_t type = 0x80;  // closed, with the locked bit as asked
   std::uint16_t blocks = 0;
@@ -40,6 +46,7 @@ struct ComposeSettings {
   int blank_tracks = 0;  // 35 or 40 for a blank disk, 0 otherwise
   bool dry_run = false;
   bool show = false;
+  CheckMode check = CheckMode::Off;
   ColorWhen color = ColorWhen::Auto;
   bool color_given = false;
   // Set when the run is over once the command line is read (help, version);

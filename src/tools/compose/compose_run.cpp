@@ -39,13 +39,28 @@ ComposeJob job_of(const ComposeSettings& settings) {
   job.start = settings.start;
   job.after_files = settings.after_files;
   job.clear_rest = settings.clear_rest;
+  job.rename_files = settings.rename_files;
+  job.unplaced_before = settings.unplaced_before;
+  job.unplaced_given = settings.unplaced_given;
   job.reclaim = settings.reclaim;
-  job.entry = EntrySettings{settings.type, settings.blocks};
+  job.defaults = RowDefaults{settings.type, settings.blocks};
   job.header = settings.header;
   job.id = settings.id;
   job.listing = settings.show || settings.dry_run;
   job.lower = settings.lower;
+  job.check = settings.check != CheckMode::Off;
   return job;
+}
+
+// --check: every row that does not show as drawn, and the notes, on
+// standard error.
+void print_check(const list::CheckReport& report, CheckMode mode) {
+  std::vector<std::string> lines;
+  for (const list::RowDifference& difference : report.differences) {
+    lines.push_back((mode == CheckMode::Warn ? "warning: " : "") + difference.text + "\n");
+  }
+  for (const std::string& note : report.notes) lines.push_back("note: " + note + "\n");
+  print_notices(lines);
 }
 
 }  // namespace
@@ -99,6 +114,21 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   print_notices(composed.notices);
 
   const bool written = !settings.dry_run;
+  if (composed.check) {
+    print_check(*composed.check, settings.check);
+    // Rows that do not show as drawn fail the run before the save; a dry run
+    // still shows its listing first.
+    const std::size_t failed = composed.check->failed_rows;
+    if (settings.check == CheckMode::Fail && failed > 0) {
+      if (!written && !composed.listing_bad_link) {
+        write_standard_output(composed.listing, "Couldn't write listing");
+      }
+      throw Failure{Stream::Err, "--check: " + std::to_string(failed) +
+                                     (failed == 1 ? " row does" : " rows do") +
+                                     " not show as drawn" +
+                                     (written ? "; nothing was written\n" : "\n")};
+    }
+  }
   if (written) {
     with_context(settings.output_path, [&] {
       save_disk_image(composed.image, settings.output_path, art_file);

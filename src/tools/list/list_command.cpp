@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/contact.h"
 #include "base/messages.h"
 #include "jobs/list_job.h"
 #include "listing/basic_program.h"
@@ -16,39 +15,71 @@
 #include "platform/file_io.h"
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
+#include "tools/options/command_line.h"
 
 namespace namequilt::list {
 
 namespace {
 
-[[noreturn]] void refuse(std::string text) {
-  text += '\n';
-  throw Failure{Stream::Err, std::move(text)};
-}
+constexpr std::string_view kTool = "namequilt-list";
+constexpr std::string_view kSynopsis = "[options] disk";
+constexpr std::string_view kArtSynopsis = "[options] --art[=form] disk";
 
 // The Windows build never has giflib; elsewhere the package to build with.
 #if defined(_WIN32)
-constexpr const char* kGifNotAvailable = "  --gif FILE      Not available in the Windows build\n";
+constexpr const char* kGifNotAvailable = "Not available in the Windows build";
 #else
-constexpr const char* kGifNotAvailable =
-    "  --gif FILE      Not available: built without giflib (libgif-dev)\n";
+constexpr const char* kGifNotAvailable = "Not available: built without giflib (libgif-dev)";
 #endif
 
-std::optional<ColorWhen> color_when(std::string_view value) {
-  if (value == "auto") return ColorWhen::Auto;
-  if (value == "always") return ColorWhen::Always;
-  if (value == "never") return ColorWhen::Never;
-  return std::nullopt;
+// Options that cannot be given together, and why.
+[[noreturn]] void refuse_together(std::string_view first, std::string_view second) {
+  command_line_error(
+      kTool, std::string(first) + " and " + std::string(second) + " cannot be used together");
 }
 
-// --art, --art=typed or --art=numbers.
-ArtForm art_form(std::string_view arg) {
-  constexpr std::string_view kArtEquals = "--art=";
-  if (arg == "--art" || arg == "--art=typed") return ArtForm::Typed;
-  if (arg == "--art=numbers") return ArtForm::Numbers;
-  refuse("Option --art takes typed or numbers, not \"" +
-         printable_text(arg.substr(kArtEquals.size()), Shown::Ascii) + "\"");
-}
+struct Parser {
+  CLI::App app;
+  std::vector<std::string> paths;
+  std::string color;
+  std::string art;
+  bool screen = false;
+  bool plain = false;
+
+  explicit Parser(ListSettings& s) {
+    prepare_command_line(app, kTool,
+                         "Shows a D64 disk image's directory as a C64 lists it.\n" +
+                             usage_lines(kTool, {kSynopsis, kArtSynopsis}));
+    app.add_option("paths", paths)->group("");
+    app.add_flag("--screen", screen, "The machine's 25 rows as LIST leaves them, LOAD above");
+    app.add_flag("--lower", s.lower_case, "Start in the lower/upper case character set");
+    app.add_flag("--color{always}", color,
+                 "Colours and reverse video: auto (on a terminal), always or never")
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+        ->type_name("[=WHEN]");
+    app.add_flag("--plain", plain, "The same as --color=never");
+    // A build without libpng (the Windows build, for one) says so here rather
+    // than only when the option is tried.
+    app.add_option("--png", s.png_path,
+                   png_output_available() ? "Also draw the listing as a PNG picture into FILE"
+                                          : "Not available: built without libpng")
+        ->type_name("FILE");
+    app.add_option("--gif", s.gif_path,
+                   gif_output_available() ? "Also draw the listing as it plays, as an animated "
+                                            "GIF, into FILE"
+                                          : kGifNotAvailable)
+        ->type_name("FILE");
+    app.add_flag("--art{typed}", art,
+                 "The names as art for namequilt-compose: typed (the default) or numbers")
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"typed", "numbers"}).description(""))
+        ->type_name("[=FORM]");
+    app.add_flag("--explain", s.explain,
+                 "After the listing, each name's bytes and what the drive, LIST and the screen "
+                 "editor do with every byte that is not a plain character");
+  }
+};
 
 }  // namespace
 
@@ -66,9 +97,9 @@ void write_listing_gif(const ListingPlay& play, const std::string& path,
 
 int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
-  if (settings.help_requested) {
+  if (settings.message) {
     // Asked-for help is a successful run.
-    write_standard_output(list_usage_text() + "\n", "Couldn't write standard output");
+    write_standard_output(*settings.message, "Couldn't write standard output");
     return 0;
   }
   ListJob job;
@@ -76,19 +107,9 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   job.art = settings.art;
   job.played = settings.gif_path.has_value();
-  if (settings.art) {
-    // The art is the names alone: no picture, no screen.
-    if (settings.png_path) {
-      throw Failure{Stream::Err, "Options --art and --png cannot be used together\n"};
-    }
-    if (settings.gif_path) {
-      throw Failure{Stream::Err, "Options --art and --gif cannot be used together\n"};
-    }
-    if (settings.view == ListingView::MachineScreen) {
-      throw Failure{Stream::Err, "Options --art and --screen cannot be used together\n"};
-    }
-  }
-  const DiskImage image = load_disk_image(settings.disk_path);
+  job.explain = settings.explain;
+  const DiskImage image =
+      with_context(settings.disk_path, [&] { return load_disk_image(settings.disk_path); });
   if (!settings.art) {
     job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                standard_output_takes_styles());
@@ -99,92 +120,71 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
     const std::optional<ProtectedFile> disk =
         protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
-    if (settings.png_path) write_screen_png(listed.screen, *settings.png_path, disk);
-    if (settings.gif_path) write_listing_gif(listed.play, *settings.gif_path, disk);
+    if (settings.png_path) {
+      with_context(*settings.png_path, [&] {
+        write_screen_png(listed.screen, *settings.png_path, disk);
+        return 0;
+      });
+    }
+    if (settings.gif_path) {
+      with_context(*settings.gif_path, [&] {
+        write_listing_gif(listed.play, *settings.gif_path, disk);
+        return 0;
+      });
+    }
   }
   write_standard_output(listed.text, "Couldn't write listing");
   for (const std::string& notice : listed.notices) {
-    std::fputs(printable_text("namequilt-list: " + notice).c_str(), stderr);
+    std::fputs(printable_text(std::string(kTool) + ": " + notice).c_str(), stderr);
   }
   // The entries before a bad link are shown, then it is reported.
-  if (listed.bad_link) throw Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)};
+  if (listed.bad_link) {
+    throw in_context(Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)},
+                     settings.disk_path);
+  }
   return 0;
 }
 
 std::string list_usage_text() {
-  std::string text = "namequilt-list by <";
-  text += kContactAddress;
-  text +=
-      ">\n"
-      "usage: namequilt-list [options] disk\n"
-      "\n"
-      "Options:\n"
-      "  --screen        Show the machine's 25 rows as LIST leaves them, with the\n"
-      "                  start-up and LOAD lines above and the scrolling\n"
-      "  --lower         Start in the lower/upper case character set\n"
-      "  --color[=WHEN]  Colours and reverse video: auto (on a terminal, the\n"
-      "                  default; never if NO_COLOR is set), always or never\n"
-      "  --plain         The same as --color=never\n";
-  // A build without libpng (the Windows build, for one) says so here rather
-  // than only when the option is tried.
-  text += png_output_available()
-              ? "  --png FILE      Also draw the listing as a PNG picture into FILE\n"
-              : "  --png FILE      Not available: built without libpng\n";
-  text += gif_output_available()
-              ? "  --gif FILE      Also draw the listing as it plays, as an animated GIF, into\n"
-                "                  FILE\n"
-              : kGifNotAvailable;
-  text +=
-      "  --art[=FORM]    Print the entries' names as art for namequilt-compose, one\n"
-      "                  line each: typed (the default; --format typed) or numbers\n"
-      "                  (PETSCII; --format numbers --petscii)\n";
-  text += "  -?, --help      Print this text";
-  return text;
+  ListSettings settings;
+  Parser parser(settings);
+  return help_text(parser.app);
 }
 
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
-  if (args.empty()) refuse(list_usage_text());
   ListSettings settings;
-  bool have_disk = false;
-  constexpr std::string_view kColorEquals = "--color=";
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg == "--screen") {
-      settings.view = ListingView::MachineScreen;
-    } else if (arg == "--lower") {
-      settings.lower_case = true;
-    } else if (arg == "--plain") {
-      settings.color = ColorWhen::Never;
-    } else if (arg == "--color") {
-      settings.color = ColorWhen::Always;
-    } else if (arg.starts_with(kColorEquals)) {
-      const std::string_view value = arg.substr(kColorEquals.size());
-      settings.color = color_when(value);
-      if (!settings.color) {
-        refuse("Option --color takes auto, always or never, not \"" +
-               printable_text(value, Shown::Ascii) + "\"");
-      }
-    } else if (arg == "--png") {
-      if (i + 1 == args.size()) refuse("Option --png needs a file name");
-      settings.png_path = std::string(args[++i]);
-    } else if (arg == "--gif") {
-      if (i + 1 == args.size()) refuse("Option --gif needs a file name");
-      settings.gif_path = std::string(args[++i]);
-    } else if (arg == "--art" || arg.starts_with("--art=")) {
-      settings.art = art_form(arg);
-    } else if (arg == "--help" || arg == "-?") {
-      settings.help_requested = true;
-    } else if (arg.starts_with("--") || (arg.size() == 2 && arg[0] == '-')) {
-      // As with namequilt, a dash and one letter is an option; so is every
-      // argument that starts with two dashes. Anything else is a path.
-      refuse("Unrecognized option " + printable_text(arg, Shown::Ascii));
-    } else {
-      if (have_disk) refuse("Too many arguments");
-      settings.disk_path = std::string(arg);
-      have_disk = true;
+  Parser parser(settings);
+  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args)) {
+    settings.message = std::move(*message);
+    return settings;
+  }
+  // The last of --color and --plain counts.
+  for (const CLI::Option* option : parser.app.parse_order()) {
+    if (option->check_lname("screen")) settings.view = ListingView::MachineScreen;
+    if (option->check_lname("plain")) settings.color = ColorWhen::Never;
+    if (option->check_lname("color")) {
+      settings.color = parser.color == "always"  ? ColorWhen::Always
+                       : parser.color == "never" ? ColorWhen::Never
+                                                 : ColorWhen::Auto;
     }
   }
-  if (!have_disk && !settings.help_requested) refuse(list_usage_text());
+  if (parser.app.count("--art") > 0) {
+    settings.art = parser.art == "numbers" ? ArtForm::Numbers : ArtForm::Typed;
+    // The art is the names alone: no picture, no screen.
+    if (settings.png_path) refuse_together("--art", "--png");
+    if (settings.gif_path) refuse_together("--art", "--gif");
+    if (settings.view == ListingView::MachineScreen) refuse_together("--art", "--screen");
+    if (settings.explain) refuse_together("--art", "--explain");
+  }
+  // The explanations follow the whole listing, whose rows they name.
+  if (settings.explain && settings.view == ListingView::MachineScreen) {
+    refuse_together("--explain", "--screen");
+  }
+  if (parser.paths.size() != 1) {
+    command_line_error(kTool, "expected: " + std::string(kTool) + " " +
+                                  std::string(settings.art ? kArtSynopsis : kSynopsis));
+  }
+  settings.disk_path = parser.paths.front();
   return settings;
 }
 

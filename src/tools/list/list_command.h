@@ -20,17 +20,19 @@ struct ListSettings {
   std::optional<std::string> gif_path;
   bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
-  bool help_requested = false;
+  // Set when the run is over once the command line is read (help, version):
+  // the text for standard output.
+  std::optional<std::string> message;
   std::optional<ArtForm> art;  // print the names as art instead of the listing
+  bool explain = false;        // the listing, then what the machine does with each name
 };
 
-// The usage text, without the final line feed.
+// The help text, ending in a line feed.
 std::string list_usage_text();
 
-// Scans the arguments after the program name, left to right. Stops the run
-// on an unknown option, a second disk path, a --png or --gif without its file or a
-// --color value other than auto, always and never, and with the usage text
-// when there are no arguments or no disk path.
+// Reads the arguments after the program name. A command-line error (an
+// unknown option, a bad value, not one disk) stops the run with status
+// kCommandLineStatus and says what is wrong.
 ListSettings scan_list_command_line(std::span<const std::string_view> args);
 
 // Writes the listing's picture to `path` atomically; failures are thrown as

@@ -163,10 +163,11 @@ TEST_P(BadComposeCommandLine, IsACommandLineErrorWithStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadComposeCommandLine,
     ::testing::Values(
-        BadCase{{}, "expected: art disk outfile"},
-        BadCase{{"art", "disk"}, "expected: art disk outfile"},
-        BadCase{{"a", "b", "c", "d"}, "expected: art disk outfile"},
-        BadCase{{"--blank", "art", "disk", "out"}, "expected: --blank art outfile"},
+        BadCase{{}, "expected: namequilt-compose [options] art disk outfile"},
+        BadCase{{"art", "disk"}, "expected: namequilt-compose [options] art disk outfile"},
+        BadCase{{"a", "b", "c", "d"}, "expected: namequilt-compose [options] art disk outfile"},
+        BadCase{{"--blank", "art", "disk", "out"},
+                "expected: namequilt-compose [options] --blank[=40] art outfile"},
         BadCase{{"--blank=36", "a", "b"}, "--blank"},
         BadCase{{"--bogus", "a", "b", "c"}, "--bogus"},
         BadCase{{"--start=0", "a", "b", "c"}, "--start"},

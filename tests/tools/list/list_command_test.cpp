@@ -53,39 +53,51 @@ TEST(ListCommandLine, ScreenChoosesTheMachinesView) {
     EXPECT_EQ(settings.disk_path, "disk.d64");
   }
   EXPECT_EQ(scanned({"--screen", "--screen", "d"}).view, ListingView::MachineScreen);
-  EXPECT_STOPS_WITH(scanned({"--screen"}), Stream::Err, list_usage_text() + "\n");
 }
 
 TEST(ListCommandLine, PngAndGifTakeTheirFilesAndGoTogether) {
+  // A file name that starts with dashes is given after an equals sign.
   const ListSettings settings =
-      scanned({"--gif", "--png", "disk.d64", "--png", "out.png", "--screen"});
+      scanned({"--gif=--png", "disk.d64", "--png", "out.png", "--screen"});
   EXPECT_EQ(settings.gif_path, "--png");
   EXPECT_EQ(settings.png_path, "out.png");
   EXPECT_EQ(settings.disk_path, "disk.d64");
   EXPECT_EQ(scanned({"disk.d64"}).gif_path, std::nullopt);
 }
 
-TEST(ListCommandLine, RefusalsGoToStandardErrorWithArgumentsEscaped) {
+TEST(ListCommandLine, RefusalsAreCommandLineErrorsWithArgumentsEscaped) {
   const struct {
     std::vector<std::string_view> args;
     std::string message;
   } cases[] = {
-      {{"--color=sometimes", "d"},
-       "Option --color takes auto, always or never, not \"sometimes\"\n"},
-      {{"--color=", "d"}, "Option --color takes auto, always or never, not \"\"\n"},
-      {{"--\x1b[31m", "d"}, "Unrecognized option --\\x1b[31m\n"},
-      {{"--\xC3\xA9\\", "d"}, "Unrecognized option --\\xc3\\xa9\\x5c\n"},
-      {{"-\x7F"}, "Unrecognized option -\\x7f\n"},
-      {{"d", "e"}, "Too many arguments\n"},
-      {{"d", "--png"}, "Option --png needs a file name\n"},
-      {{"d", "--gif"}, "Option --gif needs a file name\n"},
+      {{"--color=sometimes", "d"}, "--color: sometimes not in {auto,always,never}"},
+      {{"--color=", "d"}, "--color= needs a value after it"},
+      {{"--art=", "d"}, "--art= needs a value after it"},
+      {{"--\x1b[31m", "d"}, "unknown option --\\x1b[31m"},
+      {{"--\xC3\xA9\\", "d"}, "unknown option --\\xc3\\xa9\\x5c"},
+      {{"-\x7F", "d"}, "unknown option -\\x7f"},
+      {{"d", "e"}, "expected: namequilt-list [options] disk"},
+      {{}, "expected: namequilt-list [options] disk"},
+      {{"--lower"}, "expected: namequilt-list [options] disk"},
+      {{"--screen"}, "expected: namequilt-list [options] disk"},
+      {{"d", "--png"}, "--png: 1 required FILE missing"},
+      {{"d", "--gif"}, "--gif: 1 required FILE missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_STOPS_WITH(scanned(c.args), Stream::Err, c.message);
+    const Failure failure = testing::failure_of([&] { scanned(c.args); });
+    EXPECT_EQ(failure.stream, Stream::Err);
+    EXPECT_EQ(failure.status, kCommandLineStatus);
+    EXPECT_EQ(failure.text, c.message + "\nTry 'namequilt-list --help' for more information.\n");
   }
-  EXPECT_STOPS_WITH(scanned({}), Stream::Err, list_usage_text() + "\n");
-  EXPECT_STOPS_WITH(scanned({"--lower"}), Stream::Err, list_usage_text() + "\n");
+}
+
+TEST(ListCommandLine, HelpAndVersionEndTheRunWithTheirText) {
+  EXPECT_EQ(scanned({"--help"}).message, list_usage_text());
+  EXPECT_EQ(scanned({"d", "-h"}).message, list_usage_text());
+  EXPECT_EQ(scanned({"-?"}).message, list_usage_text());
+  EXPECT_TRUE(scanned({"--version"}).message->starts_with("namequilt-list "));
+  EXPECT_FALSE(scanned({"d"}).message.has_value());
 }
 
 TEST(StyledOutput, ColorOptionThenNoColorThenATerminalThatIsNotDumb) {

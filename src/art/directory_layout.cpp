@@ -1,0 +1,239 @@
+#include "art/directory_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "art/art_buffer.h"
+#include "base/messages.h"
+#include "c64/typed_characters.h"
+
+namespace namequilt {
+namespace {
+
+constexpr std::uint8_t kClosedPrgType = kFileClosedBit | kPrgType;
+
+std::string shown_name(std::span<const std::uint8_t> entry, list::CharacterSet set) {
+  return typed_name(entry.subspan(kEntryNameOffset, kEntryNameLength), set);
+}
+
+std::uint16_t blocks_of(const EntryBytes& entry) {
+  return static_cast<std::uint16_t>(entry[kEntryBlocksOffset] | entry[kEntryBlocksOffset + 1] << 8);
+}
+
+// One run's layout: the disk's files, which of them are placed, and where a
+// failure points.
+struct Layout {
+  const DirectorySlots& slots;
+  const DiskFormat& format;
+  const LayoutOptions& options;
+  std::vector<std::size_t> files;      // slot indices, in chain order
+  std::vector<std::size_t> placed_on;  // per file: the line that placed it, 0 for none
+  std::vector<std::string> notices;
+
+  [[noreturn]] void stop_at(const MarkedLine& mark, const std::string& what) const {
+    throw Failure{Stream::Out, options.art_name + ":" + std::to_string(mark.line) + ":" +
+                                   std::to_string(mark.column) + ": " + what + "\n"};
+  }
+
+  std::string file_shown(std::size_t file) const {
+    return "\"" + shown_name(slots.entries[files[file]], options.set) + "\" (entry " +
+           std::to_string(files[file] + 1) + ")";
+  }
+
+  // The file a mark names, as an index into `files`.
+  std::size_t file_named(const MarkedLine& mark) const {
+    const FileReference& reference = mark.file;
+    const std::string word = mark.kind == MarkKind::File ? "{file" : "{link";
+    if (reference.number != 0) {
+      if (reference.number > files.size()) {
+        stop_at(mark, word + " #" + std::to_string(reference.number) + "}: the disk holds " +
+                          std::to_string(files.size()) + " file" + (files.size() == 1 ? "" : "s"));
+      }
+      return reference.number - 1;
+    }
+    std::array<std::uint8_t, kEntryNameLength> name;
+    name.fill(0xA0);
+    std::copy(reference.name.begin(), reference.name.end(), name.begin());
+    std::vector<std::size_t> matches;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      const EntryBytes& entry = slots.entries[files[f]];
+      if (std::equal(name.begin(), name.end(), entry.begin() + kEntryNameOffset)) {
+        matches.push_back(f);
+      }
+    }
+    const std::string shown = "\"" + typed_name(name, options.set) + "\"";
+    if (matches.empty()) stop_at(mark, "no file on the disk is named " + shown);
+    if (matches.size() > 1) {
+      std::string numbers;
+      for (const std::size_t f : matches) {
+        numbers += (numbers.empty() ? "" : ", ") + std::string("{file #") + std::to_string(f + 1) +
+                   "} (entry " + std::to_string(files[f] + 1) + ")";
+      }
+      stop_at(mark, std::to_string(matches.size()) + " files on the disk are named " + shown +
+                        ": name one by its number: " + numbers);
+    }
+    return matches.front();
+  }
+
+  // What a row's settings may not say, as the row's entry would show it.
+  void check_settings(const MarkedLine& mark) const {
+    const RowSettings& settings = mark.settings;
+    if (settings.start) {
+      const TrackSector start = *settings.start;
+      if (start.track != 0 && !is_header_or_bam_sector(format, start)) {
+        char what[200];
+        std::snprintf(what, sizeof what,
+                      "{start %d/%d} would load the data there: a row starts on track 0 or at a "
+                      "header or BAM sector (%d/%d); a row that loads a file's data is a "
+                      "{link NAME}",
+                      start.track, start.sector, format.directory_track, format.header_sector);
+        stop_at(mark, what);
+      }
+    }
+    const std::uint8_t type = settings.type.value_or(
+        mark.kind == MarkKind::Link ? kClosedPrgType : options.defaults.type);
+    if (settings.open && (type & (kFileTypeBits | 0x38)) == 0) {
+      stop_at(mark,
+              "{open} on a DEL row would make its type $00 (or $40), which the drive "
+              "does not list as a row");
+    }
+  }
+
+  // The entry of a row, with the settings its mark gives, if any.
+  EntryBytes row(std::span<const std::uint8_t> rows, std::size_t r, const MarkedLine* mark) {
+    const auto name = rows.subspan(r * kRowLength, kRowLength);
+    if (mark == nullptr) return row_entry(name, RowSettings{}, options.defaults);
+    check_settings(*mark);
+    if (mark->kind != MarkKind::Link) return row_entry(name, mark->settings, options.defaults);
+    const std::size_t file = file_named(*mark);
+    const EntryBytes& target = slots.entries[files[file]];
+    RowSettings settings = mark->settings;
+    if (!settings.type) settings.type = kClosedPrgType;
+    if (!settings.blocks) settings.blocks = blocks_of(target);
+    settings.start = TrackSector{target[kEntryFirstTrackOffset], target[kEntryFirstSectorOffset]};
+    EntryBytes entry = row_entry(name, settings, options.defaults);
+    notices.push_back("art row " + std::to_string(r + 1) + " (line " + std::to_string(mark->line) +
+                      ") loads the data of the file " + file_shown(file) +
+                      ": scratching either entry on a drive frees the other's blocks\n");
+    return entry;
+  }
+
+  void check_room(std::size_t entries) const {
+    if (entries > format.max_entries) {
+      throw Failure{Stream::Out, options.disk_name + ": Not enough free sectors on track " +
+                                     std::to_string(format.directory_track) + "\n"};
+    }
+  }
+};
+
+}  // namespace
+
+bool places_files(std::span<const MarkedLine> marks) {
+  return std::any_of(marks.begin(), marks.end(),
+                     [](const MarkedLine& mark) { return mark.kind == MarkKind::File; });
+}
+
+DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat& format,
+                                  std::span<const std::uint8_t> rows,
+                                  std::span<const MarkedLine> marks, const LayoutOptions& options) {
+  Layout layout{slots, format, options, {}, {}, {}};
+  for (std::size_t i = 0; i < slots.entries.size(); ++i) {
+    if (slots.kind(i, format) == EntryKind::File) layout.files.push_back(i);
+  }
+  layout.placed_on.assign(layout.files.size(), 0);
+  const std::size_t row_count = rows.size() / kRowLength;
+  DirectoryLayout result;
+  std::size_t next_mark = 0;
+  // The mark of row r, if it has one; marks come in line order.
+  const auto mark_of_row = [&](std::size_t r) -> const MarkedLine* {
+    while (next_mark < marks.size() && marks[next_mark].kind == MarkKind::File) ++next_mark;
+    if (next_mark < marks.size() && marks[next_mark].row == r) return &marks[next_mark++];
+    return nullptr;
+  };
+
+  if (!places_files(marks)) {
+    std::vector<EntryBytes>& entries = result.entries;
+    entries = slots.entries;
+    std::size_t first = options.start ? *options.start - 1 : 0;
+    if (options.after_files) first = first_slot_after_files(slots, format);
+    layout.check_room(first + row_count);
+    if (entries.size() < first + row_count) entries.resize(first + row_count, EntryBytes{});
+    for (std::size_t r = 0; r < row_count; ++r) {
+      const std::size_t index = first + r;
+      result.row_slots.push_back(index);
+      const MarkedLine* mark = mark_of_row(r);
+      if (entry_kind(format, slots.entries.size() > index ? slots.entries[index] : EntryBytes{},
+                     slots.chain) != EntryKind::File) {
+        entries[index] = layout.row(rows, r, mark);
+        continue;
+      }
+      if (!options.rename_files) {
+        throw Failure{Stream::Out,
+                      options.disk_name + ": art row " + std::to_string(r + 1) +
+                          " would rename the file \"" + shown_name(entries[index], options.set) +
+                          "\" (entry " + std::to_string(index + 1) +
+                          "): place files with {file ...} in typed art, start after them with "
+                          "--after-files, or allow it with --rename-files\n"};
+      }
+      const auto row = rows.subspan(r * kRowLength, kRowLength);
+      std::copy(row.begin(), row.end(), entries[index].begin() + kEntryNameOffset);
+    }
+    if (options.clear_rest) {
+      for (std::size_t index = first + row_count; index < slots.entries.size(); ++index) {
+        if (slots.kind(index, format) == EntryKind::ArtRow) entries[index][kEntryTypeOffset] = 0;
+      }
+    }
+    result.notices = std::move(layout.notices);
+    return result;
+  }
+
+  // The art gives the order: its rows and files, then the files it leaves out.
+  std::vector<EntryBytes> placed;
+  const auto place_files_before = [&](std::size_t r) {
+    for (std::size_t m = 0; m < marks.size(); ++m) {
+      const MarkedLine& mark = marks[m];
+      if (mark.kind != MarkKind::File || mark.row != r) continue;
+      const std::size_t file = layout.file_named(mark);
+      if (layout.placed_on[file] != 0) {
+        layout.stop_at(mark, "the file " + layout.file_shown(file) +
+                                 " is placed twice: also on line " +
+                                 std::to_string(layout.placed_on[file]));
+      }
+      layout.placed_on[file] = mark.line;
+      placed.push_back(slots.entries[layout.files[file]]);
+    }
+  };
+  // File marks stand between rows: those before row r have row index r.
+  std::vector<std::size_t> file_rows;
+  for (const MarkedLine& mark : marks) {
+    if (mark.kind == MarkKind::File && (file_rows.empty() || file_rows.back() != mark.row)) {
+      file_rows.push_back(mark.row);
+    }
+  }
+  std::size_t next_file_row = 0;
+  for (std::size_t r = 0; r <= row_count; ++r) {
+    if (next_file_row < file_rows.size() && file_rows[next_file_row] == r) {
+      place_files_before(r);
+      ++next_file_row;
+    }
+    if (r == row_count) break;
+    layout.check_room(placed.size() + 1);
+    result.row_slots.push_back(placed.size());
+    placed.push_back(layout.row(rows, r, mark_of_row(r)));
+  }
+  std::vector<EntryBytes> unplaced;
+  for (std::size_t f = 0; f < layout.files.size(); ++f) {
+    if (layout.placed_on[f] == 0) unplaced.push_back(slots.entries[layout.files[f]]);
+  }
+  if (options.unplaced_before) {
+    for (std::size_t& slot : result.row_slots) slot += unplaced.size();
+  }
+  placed.insert(options.unplaced_before ? placed.begin() : placed.end(), unplaced.begin(),
+                unplaced.end());
+  layout.check_room(placed.size());
+  result.entries = std::move(placed);
+  result.notices = std::move(layout.notices);
+  return result;
+}
+
+}  // namespace namequilt

@@ -1,0 +1,48 @@
+// The command line of namequilt-compose and namequilt-list, read with CLI11
+// in one way: the same help and version options, the same GNU-style values,
+// the same help layout and the same command-line errors (status
+// kCommandLineStatus, with the next step to take).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace namequilt {
+
+// Sets up `app` for `tool` (e.g. "namequilt-list"): -h, -? and --help,
+// --version, flags that take no value unless they allow one, no
+// Windows-style "/option", and `description` (the first help lines, with the
+// synopses) above the options.
+void prepare_command_line(CLI::App& app, std::string_view tool, std::string description);
+
+// A command-line error of `tool`: `text`, then where to read more.
+[[noreturn]] void command_line_error(std::string_view tool, std::string_view text);
+
+// Reads `args` (those after the program name) into `app`. Returns the text
+// to print on standard output when the run is over once the command line is
+// read (help, version); nothing when the run goes on. Any error stops the run
+// as a command-line error: an unknown option with the nearest real one when
+// it is within two edits.
+std::optional<std::string> read_command_line(CLI::App& app, std::string_view tool,
+                                             std::span<const std::string_view> args);
+
+// The help text, ending in a line feed.
+std::string help_text(const CLI::App& app);
+
+// The number of single-character insertions, deletions and replacements that
+// make `from` into `to`.
+std::size_t edit_distance(std::string_view from, std::string_view to);
+
+// The long option of `app` nearest to `typed` (an unknown "--name", with or
+// without "=value"), when it is within two edits and nearer than the name is
+// long; nothing otherwise.
+std::optional<std::string> nearest_option(const CLI::App& app, std::string_view typed);
+
+// The synopsis lines "usage: LINE" and "       LINE" for the help text.
+std::string usage_lines(std::string_view tool, const std::vector<std::string_view>& synopses);
+
+}  // namespace namequilt
