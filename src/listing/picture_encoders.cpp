@@ -76,11 +76,11 @@ extern "C" int namequilt_encode_png(NqIndexedPicture picture, NqPalette palette,
                static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[PNG_MAX_PALETTE_LENGTH];
-  const int count = palette.colours < PNG_MAX_PALETTE_LENGTH ? palette.colours
-                                                             : PNG_MAX_PALETTE_LENGTH;
+  const int count =
+      palette.colours < PNG_MAX_PALETTE_LENGTH ? palette.colours : PNG_MAX_PALETTE_LENGTH;
   for (int index = 0; index < count; ++index) {
-    colours[index] = png_color{palette.rgb[3 * index], palette.rgb[3 * index + 1],
-                               palette.rgb[3 * index + 2]};
+    colours[index] =
+        png_color{palette.rgb[3 * index], palette.rgb[3 * index + 1], palette.rgb[3 * index + 2]};
   }
   png_set_PLTE(png, info, colours, count);
   png_write_info(png, info);
@@ -187,10 +187,10 @@ extern "C" int namequilt_gif_put_frame(void* opened, NqIndexedPicture picture, i
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   const std::size_t length = EGifGCBToExtension(&control, extension);
-  if (!put(writer, EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension),
+  if (!put(writer,
+           EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension),
            error, error_size) ||
-      !put(writer,
-           EGifPutImageDesc(gif, left, top, picture.width, picture.height, false, nullptr),
+      !put(writer, EGifPutImageDesc(gif, left, top, picture.width, picture.height, false, nullptr),
            error, error_size)) {
     return 0;
   }

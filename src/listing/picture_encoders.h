@@ -49,10 +49,10 @@ using NqGifClose = int (*)(void* writer, char* error, std::size_t error_size);
 
 // The encoders under the names the module exports (picture_encoders.cpp),
 // each where its library was found.
-int namequilt_encode_png(NqIndexedPicture picture, NqPalette palette, NqByteSink sink,
+int namequilt_encode_png(NqIndexedPicture picture, NqPalette palette, NqByteSink sink, char* error,
+                         std::size_t error_size);
+void* namequilt_gif_open(int width, int height, int background, NqPalette palette, NqByteSink sink,
                          char* error, std::size_t error_size);
-void* namequilt_gif_open(int width, int height, int background, NqPalette palette,
-                         NqByteSink sink, char* error, std::size_t error_size);
 int namequilt_gif_put_frame(void* writer, NqIndexedPicture picture, int left, int top,
                             int centiseconds, char* error, std::size_t error_size);
 int namequilt_gif_close(void* writer, char* error, std::size_t error_size);

@@ -46,38 +46,54 @@ struct Parser {
   bool screen = false;
   bool plain = false;
 
-  explicit Parser(ListSettings& s) {
+  Parser(ListSettings& s, const OptionsWanted& wanted) {
     prepare_command_line(app, kTool,
                          "Shows a D64 disk image's directory as a C64 lists it.\n" +
                              usage_lines(kTool, {kSynopsis, kArtSynopsis}));
     app.add_option("paths", paths)->group("");
-    app.add_flag("--screen", screen, "The machine's 25 rows as LIST leaves them, LOAD above");
-    app.add_flag("--lower", s.lower_case, "Start in the lower/upper case character set");
-    app.add_flag("--color{always}", color,
-                 "Colours and reverse video: auto (on a terminal), always or never")
-        ->disable_flag_override(false)
-        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
-        ->type_name("[=WHEN]");
-    app.add_flag("--plain", plain, "The same as --color=never");
+    if (wanted("--screen")) {
+      app.add_flag("--screen", screen, "The machine's 25 rows as LIST leaves them, LOAD above");
+    }
+    if (wanted("--lower")) {
+      app.add_flag("--lower", s.lower_case, "Start in the lower/upper case character set");
+    }
+    if (wanted("--color")) {
+      app.add_flag("--color{always}", color,
+                   "Colours and reverse video: auto (on a terminal), always or never")
+          ->disable_flag_override(false)
+          ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+          ->type_name("[=WHEN]");
+    }
+    if (wanted("--plain")) {
+      app.add_flag("--plain", plain, "The same as --color=never");
+    }
     // A build without libpng (the Windows build, for one) says so here rather
     // than only when the option is tried.
-    app.add_option("--png", s.png_path,
-                   png_output_available() ? "Also draw the listing as a PNG picture into FILE"
-                                          : "Not available: built without libpng")
-        ->type_name("FILE");
-    app.add_option("--gif", s.gif_path,
-                   gif_output_available() ? "Also draw the listing as it plays, as an animated "
-                                            "GIF, into FILE"
-                                          : kGifNotAvailable)
-        ->type_name("FILE");
-    app.add_flag("--art{typed}", art,
-                 "The names as art for namequilt-compose: typed (the default) or numbers")
-        ->disable_flag_override(false)
-        ->check(CLI::IsMember({"typed", "numbers"}).description(""))
-        ->type_name("[=FORM]");
-    app.add_flag("--explain", s.explain,
-                 "After the listing, each name's bytes and what the drive, LIST and the screen "
-                 "editor do with every byte that is not a plain character");
+    if (wanted("--png")) {
+      app.add_option("--png", s.png_path,
+                     png_output_available() ? "Also draw the listing as a PNG picture into FILE"
+                                            : "Not available: built without libpng")
+          ->type_name("FILE");
+    }
+    if (wanted("--gif")) {
+      app.add_option("--gif", s.gif_path,
+                     gif_output_available() ? "Also draw the listing as it plays, as an animated "
+                                              "GIF, into FILE"
+                                            : kGifNotAvailable)
+          ->type_name("FILE");
+    }
+    if (wanted("--art")) {
+      app.add_flag("--art{typed}", art,
+                   "The names as art for namequilt-compose: typed (the default) or numbers")
+          ->disable_flag_override(false)
+          ->check(CLI::IsMember({"typed", "numbers"}).description(""))
+          ->type_name("[=FORM]");
+    }
+    if (wanted("--explain")) {
+      app.add_flag("--explain", s.explain,
+                   "After the listing, each name's bytes and what the drive, LIST and the screen "
+                   "editor do with every byte that is not a plain character");
+    }
   }
 };
 
@@ -147,14 +163,19 @@ int run_namequilt_list(std::span<const std::string_view> args) {
 
 std::string list_usage_text() {
   ListSettings settings;
-  Parser parser(settings);
+  Parser parser(settings, OptionsWanted{});
   return help_text(parser.app);
 }
 
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   ListSettings settings;
-  Parser parser(settings);
-  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args)) {
+  Parser parser(settings, options_wanted(args));
+  const auto nearest = [](std::string_view typed) {
+    ListSettings unused;
+    const Parser whole(unused, OptionsWanted{});
+    return nearest_option(whole.app, typed);
+  };
+  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args, nearest)) {
     settings.message = std::move(*message);
     return settings;
   }
@@ -168,7 +189,7 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
                                                  : ColorWhen::Auto;
     }
   }
-  if (parser.app.count("--art") > 0) {
+  if (given_count(parser.app, "--art") > 0) {
     settings.art = parser.art == "numbers" ? ArtForm::Numbers : ArtForm::Typed;
     // The art is the names alone: no picture, no screen.
     if (settings.png_path) refuse_together("--art", "--png");

@@ -27,8 +27,7 @@ const PictureEncoders* picture_encoders(const char** why) {
     encoders.gif_open = reinterpret_cast<NqGifOpen>(module_symbol(module, "namequilt_gif_open"));
     encoders.gif_put_frame =
         reinterpret_cast<NqGifPutFrame>(module_symbol(module, "namequilt_gif_put_frame"));
-    encoders.gif_close =
-        reinterpret_cast<NqGifClose>(module_symbol(module, "namequilt_gif_close"));
+    encoders.gif_close = reinterpret_cast<NqGifClose>(module_symbol(module, "namequilt_gif_close"));
     if (encoders.gif_put_frame == nullptr || encoders.gif_close == nullptr) {
       encoders.gif_open = nullptr;  // all three or none
     }
