@@ -43,7 +43,8 @@ void follow_chain_link(DiskImage& image, ChainWalk& walk) {
   walk.visited[static_cast<std::size_t>(next)] = true;
 }
 
-Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> reclaimable) {
+std::optional<GrowthStep> next_growth(const DiskImage& image, const ChainWalk& walk,
+                                      std::span<const int> reclaimable) {
   const DiskFormat& format = *image.format;
   const int track = format.directory_track;
   const int sectors = format.directory_sectors();
@@ -60,23 +61,29 @@ Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> re
   for (const Growth kind : {Growth::Free, Growth::Reclaimed}) {
     for (int step = 1; step < sectors; ++step) {
       const int candidate = (walk.current + step * format.directory_interleave) % sectors;
-      if (!may_take(candidate) ||
-          !(kind == Growth::Free ? is_free(candidate) : is_reclaimable(candidate))) {
-        continue;
+      if (may_take(candidate) &&
+          (kind == Growth::Free ? is_free(candidate) : is_reclaimable(candidate))) {
+        return GrowthStep{candidate, kind};
       }
-      const Sector sector = directory_track_sector(image, walk.current);
-      sector[kLinkTrackOffset] = static_cast<std::uint8_t>(track);
-      sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate);
-      const Sector fresh = directory_track_sector(image, candidate);
-      std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-      // A reclaimed sector is marked used already.
-      if (kind == Growth::Free) bam_allocate_sector(image, track, candidate);
-      walk.current = candidate;
-      walk.visited[static_cast<std::size_t>(candidate)] = true;
-      return kind;
     }
   }
-  return Growth::None;
+  return std::nullopt;
+}
+
+Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> reclaimable) {
+  const std::optional<GrowthStep> next = next_growth(image, walk, reclaimable);
+  if (!next) return Growth::None;
+  const int track = image.format->directory_track;
+  const Sector sector = directory_track_sector(image, walk.current);
+  sector[kLinkTrackOffset] = static_cast<std::uint8_t>(track);
+  sector[kLinkSectorOffset] = static_cast<std::uint8_t>(next->sector);
+  const Sector fresh = directory_track_sector(image, next->sector);
+  std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
+  // A reclaimed sector is marked used already.
+  if (next->kind == Growth::Free) bam_allocate_sector(image, track, next->sector);
+  walk.current = next->sector;
+  walk.visited[static_cast<std::size_t>(next->sector)] = true;
+  return next->kind;
 }
 
 void grow_chain(DiskImage& image, ChainWalk& walk) {

@@ -57,6 +57,15 @@ enum class Growth { Free, Reclaimed, None };
 // took, or None, leaving the image as it was, when there is none.
 Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> reclaimable);
 
+// The sector try_grow_chain would take next, and its kind, without taking it;
+// nullopt when there is none.
+struct GrowthStep {
+  int sector;
+  Growth kind;
+};
+std::optional<GrowthStep> next_growth(const DiskImage& image, const ChainWalk& walk,
+                                      std::span<const int> reclaimable);
+
 // Every sector of the chain, in order, walked to its end.
 std::vector<int> directory_chain(DiskImage& image);
 

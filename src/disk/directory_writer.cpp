@@ -119,18 +119,42 @@ std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
   room.entries = chain.sectors.size() * kEntriesPerSector;
   room.unreached_holding_bytes = unreached.holding_bytes;
 
-  DiskImage copy = image;
-  ChainWalk walk = start_chain_walk(copy);
+  ChainWalk walk = start_chain_walk(image);
   for (const int sector : chain.sectors) walk.visited[static_cast<std::size_t>(sector)] = true;
   walk.current = chain.sectors.back();
-  for (Growth growth = try_grow_chain(copy, walk, unreached.empty); growth != Growth::None;
-       growth = try_grow_chain(copy, walk, unreached.empty)) {
+  const auto count = [&room](Growth growth) {
     if (growth == Growth::Free) {
       room.entries += kEntriesPerSector;
     } else {
       ++room.reclaimable_sectors;
       room.reclaimable_entries += kEntriesPerSector;
     }
+  };
+  // A step of the growth reads the walk, the error bytes and the directory
+  // track's bitmap; it changes the walk, a link, the sector it takes (wiped)
+  // and that sector's own bit. So each step can be found on the image as it
+  // is, without a copy to grow (a copy costs more than the rest of a small
+  // run's room check), unless the track's bitmap stands in a sector of the
+  // track that a step could wipe.
+  const DiskFormat& format = *image.format;
+  const int track = format.directory_track;
+  const auto holds_bitmap = [&](const BamRun& run) {
+    return track >= run.first_track && track <= run.last_track &&
+           run.bitmap_sector.track == track && run.bitmap_sector.sector != format.header_sector;
+  };
+  if (std::none_of(format.bam_runs().begin(), format.bam_runs().end(), holds_bitmap)) {
+    for (std::optional<GrowthStep> next = next_growth(image, walk, unreached.empty); next;
+         next = next_growth(image, walk, unreached.empty)) {
+      walk.current = next->sector;
+      walk.visited[static_cast<std::size_t>(next->sector)] = true;
+      count(next->kind);
+    }
+    return room;
+  }
+  DiskImage copy = image;
+  for (Growth growth = try_grow_chain(copy, walk, unreached.empty); growth != Growth::None;
+       growth = try_grow_chain(copy, walk, unreached.empty)) {
+    count(growth);
   }
   return room;
 }
