@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kFramebufsKey = "\"framebufs\"";
 constexpr std::string_view kFramePrefix = "frame";
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -69,6 +70,7 @@ bool has_extension(std::string_view name, std::string_view extension) {
 
 EditorFormat detect_editor_format(std::span<const std::uint8_t> bytes, std::string_view file_name) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with(kPngSignature)) return EditorFormat::Picture;
   if (looks_like_petmate(text)) return EditorFormat::Petmate;
   if (looks_like_c_array(text)) return EditorFormat::CArray;
   if (has_extension(file_name, ".petmate")) return EditorFormat::Petmate;
@@ -76,6 +78,8 @@ EditorFormat detect_editor_format(std::span<const std::uint8_t> bytes, std::stri
   for (std::string_view dump : {".bin", ".scr", ".prg"}) {
     if (has_extension(file_name, dump)) return EditorFormat::ScreenDump;
   }
+  if (has_extension(file_name, ".seq")) return EditorFormat::Seq;
+  if (has_extension(file_name, ".png")) return EditorFormat::Picture;
   return EditorFormat::Undecided;
 }
 

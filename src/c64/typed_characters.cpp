@@ -72,6 +72,14 @@ AsciiCodes make_ascii_codes(list::CharacterSet set) {
     const auto petscii = screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
     if (petscii && c != '{') codes[c] = *petscii;
   }
+  // The upper-case/graphics set has no lower-case letters: the keys without
+  // shift show capitals there, and a lower-case letter typed on a PC is read
+  // as that capital, as the machine would show it.
+  if (set == list::CharacterSet::UpperGraphics) {
+    for (char32_t c = 'a'; c <= 'z'; ++c) {
+      if (codes[c] == kNoScreenCode) codes[c] = codes[c - 'a' + 'A'];
+    }
+  }
   return codes;
 }
 

@@ -19,7 +19,8 @@ inline constexpr std::int16_t kNoScreenCode = -1;
 std::optional<std::uint8_t> screen_code_of(char32_t c, list::CharacterSet set);
 
 // The PETSCII code of each ASCII character that stands for itself,
-// kNoScreenCode for the others (escapes, unknown and refused characters).
+// kNoScreenCode for the others (escapes, unknown and refused characters). In
+// the upper-case/graphics set a lower-case letter reads as its capital.
 using AsciiCodes = std::array<std::int16_t, 0x80>;
 const AsciiCodes& ascii_codes_of(list::CharacterSet set);
 

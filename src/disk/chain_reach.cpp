@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "disk/directory_writer.h"
-
 namespace namequilt {
 namespace {
 

@@ -56,6 +56,15 @@ bool is_accepted_image_size(std::size_t size) {
   return image_kind_of_size(size).has_value();
 }
 
+bool looks_like_disk_image(std::span<const std::uint8_t> bytes) {
+  const std::optional<ImageKind> kind = image_kind_of_size(bytes.size());
+  if (!kind) return false;
+  const DiskFormat& format = *kind->format;
+  const std::size_t header = format.sector_offset(format.directory_track, format.header_sector);
+  return bytes[header] == format.directory_track &&
+         bytes[header + format.header.dos_version_offset] == format.dos_version;
+}
+
 DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes) {
   const std::optional<ImageKind> kind = image_kind_of_size(bytes.size());
   if (!kind) quit_with_message("Disk file is not a valid D64");

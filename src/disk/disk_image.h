@@ -52,6 +52,11 @@ using ConstSector = std::span<const std::uint8_t, kSectorSize>;
 // True when `size` is one of the accepted image file sizes.
 bool is_accepted_image_size(std::size_t size);
 
+// True when `bytes` are a disk image by size and content: an accepted image
+// size whose header sector links to the directory track and carries the
+// format's DOS version. Tells a disk given where other files belong.
+bool looks_like_disk_image(std::span<const std::uint8_t> bytes);
+
 // Takes the bytes of an image file; stops the run unless the size is accepted.
 DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes);
 

@@ -29,7 +29,10 @@ FormsOfOption forms_of_option(std::string_view option) {
             },
             "codes given as numbers or bytes (numbers, binary)"};
   }
-  return {is_editor_format, "editor files (petmate, c-array, screen)"};
+  if (option == "--match" || option == "--background") {
+    return {[](ArtFormat format) { return format == ArtFormat::Png; }, "pictures (png)"};
+  }
+  return {is_editor_format, "editor files (petmate, c-array, screen, seq, png)"};
 }
 
 std::string warning(const std::string& text) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "art/art_forms.h"
 #include "art/row_marks.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
 #include "disk/disk_image.h"
+#include "listing/art_forms.h"
 #include "listing/listing_check.h"
 
 namespace namequilt {

@@ -11,7 +11,7 @@ namespace namequilt {
 ListedDisk list_disk(const DiskImage& image, const ListJob& job) {
   ListedDisk listed;
   if (job.art) {
-    list::ArtListing art = list::art_listing(image, *job.art, job.set);
+    list::ArtListing art = list::art_listing(image, *job.art);
     listed.text = std::move(art.text);
     listed.notices = std::move(art.notices);
     listed.bad_link = art.bad_link;
@@ -27,7 +27,10 @@ ListedDisk list_disk(const DiskImage& image, const ListJob& job) {
   if (job.played) list::finish_play(listed.play, listing.screen, listing.cursor);
   listed.text = list::render_terminal(
       listing.screen, job.styled ? list::TerminalStyle::Sgr : list::TerminalStyle::Plain);
-  if (job.explain) listed.text += "\n" + list::explain_listing(image, job.set).text;
+  if (job.explain) {
+    listed.text += '\n';
+    listed.text += list::explain_listing(image, job.set).text;
+  }
   listed.screen = std::move(listing.screen);
   listed.bad_link = listing.bad_link;
   return listed;

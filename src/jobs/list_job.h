@@ -11,6 +11,7 @@
 #include "c64/screen.h"
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/art_forms.h"
 #include "listing/directory_listing.h"
 #include "listing/listing_play.h"
 
@@ -19,9 +20,9 @@ namespace namequilt {
 struct ListJob {
   list::ListingView view = list::ListingView::WholeListing;
   list::CharacterSet set = list::CharacterSet::UpperGraphics;
-  bool styled = false;               // the text with SGR colours and reverse video
-  std::optional<list::ArtForm> art;  // the names as art instead of the listing
-  bool played = false;               // also the listing as it plays, for an animation
+  bool styled = false;            // the text with SGR colours and reverse video
+  std::optional<ArtWriting> art;  // the names as art instead of the listing
+  bool played = false;            // also the listing as it plays, for an animation
   // After the listing, each name's bytes and what the machine does with them.
   bool explain = false;
 };

@@ -9,6 +9,7 @@
 #include "c64/screen.h"
 #include "disk/directory_chain.h"
 #include "disk/disk_image.h"
+#include "listing/art_forms.h"
 #include "listing/directory_listing.h"
 
 namespace namequilt::list {
@@ -20,10 +21,13 @@ struct ArtListing {
   std::optional<BadChainLink> bad_link;  // the listing ends before it
 };
 
-// The names of the entries the drive lists, in chain order. Typed: the
-// typed form's line of each name (its $A0 padding left off, bytes without a
-// character of `set` as {$xx}). Numbers: the 16 bytes of each name as $xx,
-// the padding at its end as blanks ($20), since namequilt's rows have none.
-ArtListing art_listing(const DiskImage& image, ArtForm form, CharacterSet set);
+// The entries the drive lists, in chain order, as art of `writing.format`
+// in `writing.set`, which namequilt-compose takes back. Typed: each file as {file NAME} ({file #N}
+// where another file has the same name), each art row as the marks of its settings where they
+// differ from the default row, then its name (its $A0 padding left off, bytes without a character
+// of the set as {$xx}, a final blank as an escape). The other forms (see write_art): the art rows
+// only, the padding at the end of a name as blanks ($20), since namequilt's rows have none; numbers
+// are the 16 bytes of each name as $xx. What is left out is said.
+ArtListing art_listing(const DiskImage& image, const ArtWriting& writing);
 
 }  // namespace namequilt::list

@@ -194,7 +194,9 @@ DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) 
   trace.listed = listed_entries(image);
   const ListedEntries& listed = trace.listed;
   trace.origins.assign(bytes.size(), ByteOrigin{});
+  trace.origins.back().line_end = true;
   trace.opening_quotes.clear();
+  trace.text_starts.clear();
   constexpr std::size_t kLineHeader = 4;  // link and line number
   for (std::size_t n = 0; n < listed.entries.size(); ++n) {
     const auto& entry = listed.entries[n];
@@ -205,9 +207,11 @@ DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) 
     trace.origins.resize(bytes.size(), ByteOrigin{});
     const std::size_t quote_at = text_at + blanks_before_quote(blocks);
     trace.opening_quotes.push_back(quote_at);
+    trace.text_starts.push_back(text_at);
     for (std::size_t i = text_at - kLineHeader; i < bytes.size(); ++i) {
       trace.origins[i].entry = static_cast<std::int32_t>(n);
     }
+    trace.origins.back().line_end = true;
     trace.origins[quote_at].opening_quote = true;
     for (std::size_t k = 0; k < kEntryNameLength; ++k) {
       trace.origins[quote_at + kNameStart + k].name_column = static_cast<std::int8_t>(k);
@@ -220,6 +224,8 @@ DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) 
     blocks_free.resize(blocks_free.size() + kBlocksFreeTrailingBlanks, kBlank);
     // The count is a 16-bit line number; 35 tracks cannot exceed it.
     append_line(bytes, free_blocks(image), blocks_free);
+    trace.origins.resize(bytes.size(), ByteOrigin{});
+    trace.origins.back().line_end = true;
   }
   append_word(bytes, 0);
   trace.origins.resize(bytes.size(), ByteOrigin{});

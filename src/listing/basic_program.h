@@ -69,6 +69,7 @@ struct ByteOrigin {
   std::int32_t entry = -1;       // the listed entry, from 0; -1 for every other line
   std::int8_t name_column = -1;  // 0..15 for a byte of the entry's name
   bool opening_quote = false;    // the quote the drive puts before the name
+  bool line_end = false;         // the $00 the drive ends a line with
 };
 
 // What directory_program can tell besides the bytes: the origin of every
@@ -78,6 +79,7 @@ struct ProgramTrace {
   ListedEntries listed;
   std::vector<ByteOrigin> origins;
   std::vector<std::size_t> opening_quotes;  // program offsets, one per listed entry
+  std::vector<std::size_t> text_starts;     // each entry line's first text byte
   std::vector<ListingEvent> events;
 };
 DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace);

@@ -30,11 +30,11 @@ TracedListing trace_directory(const DiskImage& image, CharacterSet set) {
   const DirectoryProgram program = directory_program(image, trace);
   std::vector<std::size_t> text_offsets;
   const std::vector<BasicLine> lines = relink_program(program.bytes, &text_offsets);
-  // A $00 in a name ends its BASIC line there (LINKPRG); the rest of the
-  // name is read as another line.
+  // A $00 in a name or a type field ends its BASIC line there (LINKPRG);
+  // what follows it is read as another line.
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::size_t end = text_offsets[n] + lines[n].text.size();
-    if (end < trace.origins.size() && trace.origins[end].name_column >= 0) {
+    if (end < trace.origins.size() && !trace.origins[end].line_end) {
       trace.events.push_back(ListingEvent{Happening::LineEnd, static_cast<std::uint32_t>(end), 0});
     }
   }

@@ -16,9 +16,6 @@ namespace namequilt::list {
 // that never scrolls, or the machine's 25 rows as LIST leaves them (--screen).
 enum class ListingView { WholeListing, MachineScreen };
 
-// The art form of the names: the typed form, or PETSCII numbers.
-enum class ArtForm { Typed, Numbers };
-
 // The image's directory after LOAD"$",8 and LIST in the chosen view, where
 // the cursor is then, and the chain link that ended it early, if one did.
 // `on_frame`, when set, sees the screen as LIST prints it.

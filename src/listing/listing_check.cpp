@@ -17,6 +17,7 @@ constexpr std::array<const char*, 16> kColourNames{
 };
 
 constexpr std::uint8_t kLowerUpperSwitch = 0x0E;
+constexpr std::size_t kEntryBlocksLow = 30;  // the block count, low byte first
 
 struct Position {
   int row = -1;
@@ -109,9 +110,10 @@ bool displaces(Happening what) {
 // it arrived as when the drive cleared its bit 7.
 std::string subject(const char* article, std::uint8_t name_byte, int column, std::uint8_t code) {
   std::string text = article;
-  text += name_byte == kQuote ? " \"" : " " + hex(name_byte);
-  text += " at column " + std::to_string(column);
-  if (code != name_byte) text += " (sent as " + hex(code) + " after the closing quote)";
+  text += name_byte == kQuote ? " \"" : std::string(" ") + hex(name_byte);
+  text += std::string(" at column ") + std::to_string(column);
+  if (code != name_byte)
+    text += std::string(" (sent as ") + hex(code) + " after the closing quote)";
   return text;
 }
 
@@ -212,6 +214,12 @@ const char* consequence_text(Happening what) {
 
 std::string article_text(const Reading& reading, const ListingEvent& event, const char* article) {
   const ByteOrigin origin = reading.origin(event.source);
+  // Bytes after the name that the editor acts on: the type field's (types
+  // 7 to 15 list ROM bytes such as $11 and $13) or the disk ID's.
+  if (origin.name_column < 0) {
+    return std::string(article) + " " + hex(event.code) +
+           (origin.entry < 0 ? " of the disk's ID " : " in the type field ") + action_text(event);
+  }
   const auto entry = static_cast<std::size_t>(origin.entry);
   const std::uint8_t name_byte = reading.name_byte(entry, origin.name_column);
   const std::uint8_t code = event.what == Happening::BitSevenCleared ? name_byte : event.code;
@@ -236,7 +244,8 @@ struct Cause {
     return kind == other.kind && event == other.event &&
            (kind != Kind::Overwrite || writer_entry == other.writer_entry);
   }
-  std::int32_t writer_entry = -1;  // Overwrite: the entry whose line writes
+  std::int32_t writer_entry = -1;   // Overwrite: the entry whose line writes
+  std::uint32_t quote = kNoSource;  // Gone: the name's opening quote
 };
 
 // The row of the art that entry `entry` took, from 1; 0 when it took none.
@@ -353,7 +362,6 @@ std::string sent_back_text(const Reading& reading, std::span<const std::size_t> 
                            const Cause& cause) {
   if (cause.event == nullptr) return "";
   const std::int32_t owner = reading.origin(cause.event->source).entry;
-  if (reading.origin(cause.event->source).name_column < 0) return "";
   const std::string article = owner == cause.writer_entry
                                   ? "its"
                                   : line_name(reading, entry_rows, cause.event->source) + "'s";
@@ -367,7 +375,7 @@ std::string columns_text(std::span<const int> columns) {
     std::size_t j = i;
     while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1) ++j;
     runs.push_back(std::to_string(columns[i]) +
-                   (j > i ? "-" + std::to_string(columns[j]) : std::string()));
+                   (j > i ? std::string("-") + std::to_string(columns[j]) : std::string()));
     i = j + 1;
   }
   std::string text = columns.size() == 1 ? "column " : "columns ";
@@ -379,10 +387,45 @@ std::string columns_text(std::span<const int> columns) {
 }
 
 std::string position_text(std::size_t row, std::span<const int> columns, bool meant) {
-  std::string text = "row " + std::to_string(row);
-  if (!columns.empty()) text += ", " + columns_text(columns);
+  std::string text = std::string("row ") + std::to_string(row);
+  if (!columns.empty()) text += std::string(", ") + columns_text(columns);
   if (meant) text += " (meant)";
   return text;
+}
+
+// ": row 2's $00 at column 7 ends a BASIC line early, ...": the last $00
+// before `quote` that ended a line where the drive did not, after which
+// BASIC reads the lines from other bytes; empty when there is none.
+std::string early_line_end_text(const Reading& reading, std::span<const std::size_t> entry_rows,
+                                std::uint32_t quote) {
+  // A $00 read as a line's link or number ends a line only because an
+  // earlier one was read from other bytes: the cause is that earlier one.
+  const auto in_text = [&](std::uint32_t source) {
+    const ByteOrigin origin = reading.origin(source);
+    return origin.entry >= 0 &&
+           source >= reading.trace().text_starts[static_cast<std::size_t>(origin.entry)];
+  };
+  const ListingEvent* end = nullptr;
+  for (const ListingEvent& event : reading.trace().events) {
+    if (event.what == Happening::LineEnd && event.source < quote && in_text(event.source)) {
+      end = &event;
+    }
+  }
+  if (end == nullptr) return "";
+  const ByteOrigin origin = reading.origin(end->source);
+  const std::string line = line_name(reading, entry_rows, end->source);
+  std::string text = origin.name_column >= 0 ? ": " + line + "'s $00 at column " +
+                                                   std::to_string(origin.name_column + 1)
+                                             : ": a $00 in the type field of " + line;
+  return text + " ends a BASIC line early, and BASIC reads the lines after it from other bytes";
+}
+
+// A name whose quote is not in the column its line puts it in.
+std::string shifted_text(const Reading& reading, std::span<const std::size_t> entry_rows,
+                         std::size_t row, bool meant, int shown, int drawn, std::uint32_t quote) {
+  return position_text(row, {}, meant) + ": the name starts in screen column " +
+         std::to_string(shown + 2) + std::string(", not in column ") + std::to_string(drawn + 2) +
+         " where its line puts it" + early_line_end_text(reading, entry_rows, quote);
 }
 
 std::string difference_text(const Reading& reading, std::span<const std::size_t> entry_rows,
@@ -410,25 +453,30 @@ std::string difference_text(const Reading& reading, std::span<const std::size_t>
         // The return's own column holds nothing; the rest moves.
         const int own = reading.origin(event.source).name_column + 1;
         if (columns.size() == 1 && columns.front() == own) {
-          return at + ": " + article_text(reading, event, "the") +
+          return at + std::string(": ") + article_text(reading, event, "the") +
                  ", and the characters after it move to a line of their own";
         }
         if (columns.front() == own) columns.erase(columns.begin());
-        return position_text(row, {}, meant) + ": " + article_text(reading, event, "the") + "; " +
-               columns_text(columns) + " move to a line of their own";
+        return position_text(row, {}, meant) + std::string(": ") +
+               article_text(reading, event, "the") + "; " + columns_text(columns) +
+               " move to a line of their own";
       }
       if (event.what == Happening::PaddingQuote) {
         const ByteOrigin origin = reading.origin(event.source);
-        return at + ": " + subject("the", event.code, origin.name_column + 1, event.code) +
+        return at + std::string(": ") +
+               subject("the", event.code, origin.name_column + 1, event.code) +
                " ends the name: the drive shows the closing quote there";
       }
-      return at + ": " + article_text(reading, event, "the") + consequence_text(event.what);
+      return at + std::string(": ") + article_text(reading, event, "the") +
+             consequence_text(event.what);
     }
     case Cause::Kind::Overwrite:
       return at + ": " + writer + " writes over them" + sent_back_text(reading, entry_rows, cause);
     case Cause::Kind::Gone: {
       std::string text = position_text(row, {}, meant) + ": the name is not on the screen";
-      if (cause.writer == kNoSource) return text;
+      if (cause.writer == kNoSource) {
+        return text + early_line_end_text(reading, entry_rows, cause.quote);
+      }
       if (cause.event != nullptr && cause.event->what == Happening::Clear &&
           cause.event->source == cause.writer) {
         return text + ": " +
@@ -452,7 +500,11 @@ Cause cause_of_gone_row(const Reading& reading, std::size_t entry) {
     if (event.what == Happening::Overwrite && event.covered == quote) found = &event;
     if (event.what == Happening::Clear && event.source > quote) found = &event;
   }
-  if (found == nullptr) return {Cause::Kind::Gone};
+  if (found == nullptr) {
+    Cause cause{Cause::Kind::Gone};
+    cause.quote = quote;
+    return cause;
+  }
   Cause cause{Cause::Kind::Gone, found, found->source};
   cause.writer_entry = reading.origin(found->source).entry;
   if (found->what == Happening::Overwrite) cause.event = cursor_sent_back(reading, found->source);
@@ -504,14 +556,33 @@ CheckReport check_drawn_rows(const DiskImage& image, std::span<const DrawnRow> r
       continue;
     }
     const auto entry = static_cast<std::size_t>(row_entries[r]);
-    const Position quote =
+    // The quote's byte may have been read as a line number, whose digits
+    // are traced to it: only a quote shown as a quote is the name's.
+    Position quote =
         reading.cell_of(static_cast<std::uint32_t>(reading.trace().opening_quotes[entry]));
+    if (quote.found() &&
+        screen.rows[static_cast<std::size_t>(quote.row)][static_cast<std::size_t>(quote.column)]
+                .screen_code != kQuote) {
+      quote = Position{};
+    }
     const int length = drawn_length(row);
     if (!quote.found()) {
       if (length > 0) {
         add(r, difference_text(reading, entry_rows, r + 1, {}, meant,
                                cause_of_gone_row(reading, entry)));
       }
+      continue;
+    }
+    // The name is drawn to stand where its line puts it: after the block
+    // count, a blank and the drive's blanks before the quote.
+    const auto& trace = reading.trace();
+    const unsigned blocks =
+        listed.entries[entry][kEntryBlocksLow] | (listed.entries[entry][kEntryBlocksLow + 1] << 8);
+    const int quote_column = static_cast<int>(
+        std::to_string(blocks).size() + 1 + trace.opening_quotes[entry] - trace.text_starts[entry]);
+    if (length > 0 && quote.column != quote_column) {
+      add(r, shifted_text(reading, entry_rows, r + 1, meant, quote.column, quote_column,
+                          trace.opening_quotes[entry]));
       continue;
     }
     const RowFacts facts = row_facts(reading, entry);
@@ -544,27 +615,35 @@ CheckReport check_drawn_rows(const DiskImage& image, std::span<const DrawnRow> r
   }
 
   // The character set is the screen's, not a row's: a switch anywhere shows
-  // every row in the other set.
+  // every row in the other set. The row that switches says so; every other
+  // row names it.
   if (screen.character_set != drawn_set) {
     const ListingEvent* last = nullptr;
     for (const ListingEvent& event : reading.trace().events) {
       if (event.what == Happening::CaseSwitch) last = &event;
     }
     const ByteOrigin origin = last != nullptr ? reading.origin(last->source) : ByteOrigin{};
-    const std::size_t row = art_row_of(entry_rows, origin.entry);
-    const std::size_t r = row != 0 ? row - 1 : 0;
-    if (!rows.empty() && last != nullptr && origin.name_column >= 0) {
-      const std::uint8_t name_byte =
-          reading.name_byte(static_cast<std::size_t>(origin.entry), origin.name_column);
-      add(r,
-          position_text(r + 1, {}, rows[r].check == RowCheck::Meant) + ": " +
-              subject(
-                  row != 0 ? "the" : (line_name(reading, entry_rows, last->source) + "'s").c_str(),
-                  name_byte, origin.name_column + 1, last->code) +
-              (last->code == kLowerUpperSwitch ? " switches the screen to the lower/upper case set"
-                                               : " switches the screen to the upper "
-                                                 "case/graphics set") +
-              ": every row shows in it, not in the set the art was drawn in");
+    const std::size_t switching_row =
+        origin.name_column >= 0 ? art_row_of(entry_rows, origin.entry) : 0;
+    const char* set_name = screen.character_set == CharacterSet::LowerUpper
+                               ? "the lower/upper case set"
+                               : "the upper case/graphics set";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (row_entries[r] < 0) continue;
+      std::string text = position_text(r + 1, {}, rows[r].check == RowCheck::Meant) + ": ";
+      if (origin.name_column < 0) {
+        add(r, text + "the screen shows " + set_name + ", not the set the art was drawn in");
+        continue;
+      } else {
+        const std::uint8_t name_byte =
+            reading.name_byte(static_cast<std::size_t>(origin.entry), origin.name_column);
+        const std::string article =
+            switching_row == r + 1 ? "the" : line_name(reading, entry_rows, last->source) + "'s";
+        text += subject(article.c_str(), name_byte, origin.name_column + 1, last->code) +
+                " switches the screen to " + set_name;
+        text += switching_row == r + 1 ? ": every row shows in it" : ": this row shows in it";
+      }
+      add(r, text + ", not in the set the art was drawn in");
     }
   }
   std::stable_sort(report.differences.begin(), report.differences.end(),
@@ -586,9 +665,9 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
   explanation.bad_link = reading.traced.listing.bad_link;
   std::string& text = explanation.text;
   for (std::size_t n = 0; n < listed.entries.size(); ++n) {
-    text += "entry " + std::to_string(n + 1) + ":";
+    text += std::string("entry ") + std::to_string(n + 1) + ":";
     for (int k = 0; k < static_cast<int>(kEntryNameLength); ++k) {
-      text += " " + hex(reading.name_byte(n, k));
+      text += std::string(" ") + hex(reading.name_byte(n, k));
     }
     text += '\n';
     const RowFacts facts = row_facts(reading, n);
@@ -602,14 +681,14 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
     std::int32_t over_line = -2;
     const auto end_run = [&] {
       if (over_columns.empty()) return;
-      text += "  " + columns_text(over_columns) + ": printed over characters of " +
+      text += std::string("  ") + columns_text(over_columns) + ": printed over characters of " +
               (over_line < 0 ? std::string("the header line")
-                             : "the line of entry " + std::to_string(over_line + 1)) +
+                             : std::string("the line of entry ") + std::to_string(over_line + 1)) +
               "\n";
       over_columns.clear();
     };
     for (int k = 0; k < padding; ++k) {
-      const std::string column = "  column " + std::to_string(k + 1) + ": ";
+      const std::string column = std::string("  column ") + std::to_string(k + 1) + ": ";
       const auto& events = facts.at[static_cast<std::size_t>(k)];
       const bool acted = std::any_of(events.begin(), events.end(),
                                      [](const ListingEvent* e) { return displaces(e->what); });

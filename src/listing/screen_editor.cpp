@@ -250,6 +250,7 @@ void put_glyph(ScreenEditor& editor, CellGlyph glyph) {
   cell = ScreenCell{glyph.screen_code, glyph.reverse || editor.reverse_mode, editor.colour,
                     editor.source};
   if (editor.insert_count > 0) --editor.insert_count;
+  ++editor.glyphs_stored;
   advance_cursor(editor);
 }
 

@@ -44,6 +44,9 @@ struct ScreenEditor {
   // The colour the tall screen's rows below its last were cleared in: at the
   // start, or by the last clear.
   Colour cleared_colour = kTextColour;
+  // Glyphs stored so far, each where the cursor stood: how a reader of what
+  // was printed tells a printed blank from a cleared cell.
+  std::uint64_t glyphs_stored = 0;
   // The program offset of the byte being printed, kept in every cell it
   // writes; kNoSource while LIST prints what is its own.
   std::uint32_t source = kNoSource;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
+
 namespace namequilt {
 
 // Reads the file at `path` to its end without seeking, so pipes and FIFOs work.
@@ -94,6 +96,17 @@ struct ProtectedFile {
 // regular file or cannot be found (then no output can be it).
 std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal);
 
+// Standard input, read to its end as read_whole_file reads a file.
+std::vector<std::uint8_t> read_standard_input(
+    const char* failure_text, std::size_t max_bytes = std::numeric_limits<std::size_t>::max() - 1);
+
+// The ProtectedFile for the regular file that standard input is, or none.
+std::optional<ProtectedFile> protect_standard_input(std::string refusal);
+
+// The identity of the regular file that standard output is, or none (a
+// terminal, a pipe, a device).
+std::optional<FileIdentity> identity_of_standard_output();
+
 // Replaces the file at `path` with `bytes`:
 // - The path is walked one name at a time through directory descriptors, so
 //   no check can be raced. A symbolic link in a sticky, world-writable
@@ -128,6 +141,30 @@ std::optional<ProtectedFile> protect_file(const std::string& path, std::string r
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
                              const char* failure_text,
                              const std::optional<ProtectedFile>& protected_file = std::nullopt);
+
+// The folder of `path` when this run may not create files in it, which the
+// atomic save needs for its temporary file; nothing when it may, or when that
+// cannot be told (on Windows the system's reason stands alone).
+std::optional<std::string> unwritable_folder(const std::string& path);
+
+// A failed save to `path` whose reason is "Permission denied" names the
+// folder when the folder is what refuses: the output file itself may well be
+// writable.
+Failure naming_unwritable_folder(const Failure& failure, const std::string& path);
+
+// Runs `save`, which writes `path`; a failure it raises names the path, and
+// the folder when that is what refuses.
+template <typename Save>
+void saving_to(const std::string& path, Save&& save) {
+  with_context(path, [&] {
+    try {
+      save();
+    } catch (const Failure& failure) {
+      throw naming_unwritable_folder(failure, path);
+    }
+    return 0;
+  });
+}
 
 // Test seams: called, when set, at the moments another process or a signal
 // can get in the way, so tests can act there without sleeping.

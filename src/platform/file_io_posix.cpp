@@ -18,6 +18,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <string_view>
@@ -684,6 +685,45 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
     report_system_error(failure_text, errno);
   }
   replace_through_temporary(target, bytes, failure_text);
+}
+
+std::vector<std::uint8_t> read_standard_input(const char* failure_text, std::size_t max_bytes) {
+  struct stat info {};
+  const bool known = ::fstat(STDIN_FILENO, &info) == 0;
+  return read_to_end(STDIN_FILENO, known ? &info : nullptr, failure_text, max_bytes);
+}
+
+std::optional<ProtectedFile> protect_standard_input(std::string refusal) {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return ProtectedFile{identity_of(info), std::move(refusal)};
+}
+
+std::optional<FileIdentity> identity_of_standard_output() {
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return identity_of(info);
+}
+
+std::optional<std::string> unwritable_folder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  if (::access(folder.c_str(), W_OK | X_OK) == 0 || errno != EACCES) return std::nullopt;
+  return folder;
+}
+
+Failure naming_unwritable_folder(const Failure& failure, const std::string& path) {
+  const std::string denied = std::string(": ") + std::strerror(EACCES) + "\n";
+  if (!failure.text.ends_with(denied)) return failure;
+  const std::optional<std::string> folder = unwritable_folder(path);
+  if (!folder) return failure;
+  std::string text = failure.text;
+  text.pop_back();
+  text += " to create files in the folder " + *folder +
+          " (the save writes a temporary file there, then renames it)\n";
+  return Failure{failure.stream, std::move(text), failure.status};
 }
 
 }  // namespace namequilt

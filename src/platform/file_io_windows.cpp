@@ -500,4 +500,40 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
   }
 }
 
+std::vector<std::uint8_t> read_standard_input(const char* failure_text, std::size_t max_bytes) {
+  return read_to_end(::GetStdHandle(STD_INPUT_HANDLE), failure_text, max_bytes);
+}
+
+namespace {
+
+// The identity of a standard handle that is a file on a disk.
+std::optional<FileIdentity> identity_of_standard_handle(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
+      ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  return identity_of_handle(handle);
+}
+
+}  // namespace
+
+std::optional<ProtectedFile> protect_standard_input(std::string refusal) {
+  const std::optional<FileIdentity> identity = identity_of_standard_handle(STD_INPUT_HANDLE);
+  if (!identity) return std::nullopt;
+  return ProtectedFile{*identity, std::move(refusal)};
+}
+
+std::optional<FileIdentity> identity_of_standard_output() {
+  return identity_of_standard_handle(STD_OUTPUT_HANDLE);
+}
+
+std::optional<std::string> unwritable_folder(const std::string&) {
+  return std::nullopt;
+}
+
+Failure naming_unwritable_folder(const Failure& failure, const std::string&) {
+  return failure;
+}
+
 }  // namespace namequilt

@@ -9,4 +9,8 @@ namespace namequilt {
 // console that refuses the latter gets plain text.
 bool standard_output_takes_styles();
 
+// Whether the standard output is a terminal (a console on Windows): where
+// bytes that are no text must not go.
+bool standard_output_is_terminal();
+
 }  // namespace namequilt

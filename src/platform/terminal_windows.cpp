@@ -1,4 +1,7 @@
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include "platform/terminal.h"
 
@@ -12,6 +15,10 @@ bool standard_output_takes_styles() {
   ::SetConsoleOutputCP(CP_UTF8);
   if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
   return ::SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+bool standard_output_is_terminal() {
+  return ::_isatty(::_fileno(stdout)) != 0;
 }
 
 }  // namespace namequilt

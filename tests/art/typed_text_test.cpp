@@ -58,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"block elements", kUpper, "▌▄▒", {0xA1, 0xA2, 0xA6}},
         LineCase{"legacy-computing symbols", kUpper, "\U0001FB72\U0001FB8C", {0xC2, 0xDC}},
         LineCase{"lower set: small and capital letters", kLower, "aZ", {0x41, 0xDA}},
+        // The upper set shows the unshifted letters as capitals: typed small
+        // letters are those capitals, the same codes as typed capitals.
+        LineCase{"upper set: small letters as the capitals it shows",
+                 kUpper,
+                 "Intro az",
+                 {0x49, 0x4E, 0x54, 0x52, 0x4F, 0x20, 0x41, 0x5A}},
         LineCase{"lower set: check mark", kLower, "✓", {0xBA}},
         LineCase{"control codes by name",
                  kUpper,
@@ -98,14 +104,14 @@ TEST_P(BadTypedLine, StopsAtItsColumn) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadTypedLine,
     ::testing::Values(
-        BadLineCase{"small letter in the upper set", kUpper, "HELlO", "4: unknown character 'l'"},
+        BadLineCase{"a backquote", kUpper, "HEL`O", "4: unknown character '`'"},
         BadLineCase{"a character of neither set", kUpper, "AB€",
                     "3: unknown character '€' (U+20AC)"},
         BadLineCase{"a tab", kUpper, "A\tB", "2: unknown character U+0009"},
         BadLineCase{"the upper set's spade in the lower set", kLower, "♠",
                     "1: unknown character '♠' (U+2660)"},
-        BadLineCase{"columns count characters, not bytes", kUpper, "π♠x",
-                    "3: unknown character 'x'"},
+        BadLineCase{"columns count characters, not bytes", kUpper, "π♠~",
+                    "3: unknown character '~'"},
         BadLineCase{"unknown escape", kUpper, "A{rvson}", "2: unknown escape {rvson}"},
         BadLineCase{"number escape with three digits", kUpper, "{$100}",
                     "1: unknown escape {$100}"},
@@ -152,7 +158,7 @@ TEST(TypedArt, LineEndsByteOrderMarkAndBlankLines) {
 TEST(TypedArt, ErrorsNameFileLineAndColumn) {
   EXPECT_STOPS_WITH(read("OK\r\nFINE\nBAD{FOO}\n"), Stream::Out,
                     "art.txt:3:4: unknown escape {FOO}\n");
-  EXPECT_STOPS_WITH(read("\xEF\xBB\xBFx"), Stream::Out, "art.txt:1:1: unknown character 'x'\n");
+  EXPECT_STOPS_WITH(read("\xEF\xBB\xBF~"), Stream::Out, "art.txt:1:1: unknown character '~'\n");
   EXPECT_STOPS_WITH(read("A\rB"), Stream::Out, "art.txt:1:2: unknown character U+000D\n");
 }
 

@@ -58,6 +58,25 @@ TEST(DiskImageSize, AcceptsTheFourImageSizesAndNothingNearThem) {
   }
 }
 
+TEST(LooksLikeDiskImage, NeedsTheSizeTheDirectoryLinkAndTheDosVersion) {
+  for (const int tracks : {35, 40}) {
+    for (const bool error_bytes : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << tracks << " tracks, error bytes " << error_bytes);
+      std::vector<std::uint8_t> bytes = format_blank_image(tracks, error_bytes).bytes;
+      EXPECT_TRUE(looks_like_disk_image(bytes));
+      bytes[kTrack18 + 2] = 0x42;  // another DOS version
+      EXPECT_FALSE(looks_like_disk_image(bytes));
+      bytes[kTrack18 + 2] = 0x41;
+      bytes[kTrack18] = 19;  // the header links off the directory track
+      EXPECT_FALSE(looks_like_disk_image(bytes));
+    }
+  }
+  std::vector<std::uint8_t> short_image = format_blank_image().bytes;
+  short_image.pop_back();
+  EXPECT_FALSE(looks_like_disk_image(short_image));
+  EXPECT_FALSE(looks_like_disk_image({}));
+}
+
 TEST(Track18Sector, IsThe256BytesOfThatSectorInPlace) {
   DiskImage image = format_blank_image();
   for (int s = 0; s < 19; ++s) {

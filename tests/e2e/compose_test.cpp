@@ -476,7 +476,7 @@ TEST_F(ComposeTest, OptionsForOtherFormsAreACommandLineError) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "namequilt-compose: art.txt: read as typed, which --frame does not apply to: it is "
-            "for editor files (petmate, c-array, screen)\n"
+            "for editor files (petmate, c-array, screen, seq, png)\n"
             "Try 'namequilt-compose --help' for more information.\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
   EXPECT_EQ(compose({"--area=1,2,3", "--blank", "art.txt", "out.d64"}).status, 2);
@@ -611,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
                           std::string("\x01\x02\x00", 3),
                           {},
                           ": cannot tell which form of art this is; say it with --format (typed, "
-                          "numbers, binary, petmate, c-array or screen)"}),
+                          "numbers, binary, petmate, c-array, screen, seq or png)"}),
     namequilt::testing::NamedByWhat{});
 
 // The round trip through namequilt-list --art.
@@ -684,6 +684,25 @@ class ArtRoundTrip : public ComposePeerTest {
     options.working_directory = dir.path;
     return run_process(kList, args, options);
   }
+
+  // namequilt-list --art of `disk` in the character set `set` asks for
+  // (nothing or --lower), which must succeed and say nothing.
+  std::string art_of(const std::vector<std::string>& set, const std::string& disk) {
+    std::vector<std::string> args = set;
+    args.insert(args.end(), {"--art", disk});
+    const ProcessResult listed = list(args);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    return listed.out;
+  }
+
+  // The typed art `rows` put onto `disk` in the same set.
+  ProcessResult compose_typed(const std::vector<std::string>& set, const std::string& rows,
+                              const std::string& disk, const std::string& out) {
+    std::vector<std::string> args = set;
+    args.insert(args.end(), {"--format", "typed", rows, disk, out});
+    return compose(args);
+  }
 };
 
 TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
@@ -698,23 +717,18 @@ TEST_F(ArtRoundTrip, TheListedNamesComeBackByteForByteForEveryByteValue) {
 
   for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
     SCOPED_TRACE(set.empty() ? "upper" : "lower");
-    std::vector<std::string> args = set;
-    args.insert(args.end(), {"--art", "a.d64"});
-    const ProcessResult listed = list(args);
-    ASSERT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(listed.err, "");
-    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 19);
-    EXPECT_EQ(listed.out.find("HIDDEN"), std::string::npos);
-    EXPECT_EQ(listed.out.rfind(set.empty() ? "LOADER\nGAME\n" : "loader\ngame\n", 0), 0u);
-    write("rows.txt", listed.out);
+    const std::string listed = art_of(set, "a.d64");
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 19);
+    EXPECT_EQ(listed.find("HIDDEN"), std::string::npos);
+    EXPECT_EQ(listed.rfind(
+                  set.empty() ? "{file LOADER}\n{file GAME}\n" : "{file loader}\n{file game}\n", 0),
+              0u);
+    write("rows.txt", listed);
 
-    // b.d64: the same files; the art goes over their entries and after them.
+    // b.d64: the same files, placed by their marks, the rows around them.
     std::filesystem::copy_file(dir / "game.d64", dir / "b.d64",
                                std::filesystem::copy_options::overwrite_existing);
-    std::vector<std::string> compose_args = set;
-    compose_args.insert(compose_args.end(),
-                        {"--format", "typed", "--rename-files", "rows.txt", "b.d64", "out.d64"});
-    const ProcessResult composed = compose(compose_args);
+    const ProcessResult composed = compose_typed(set, "rows.txt", "b.d64", "out.d64");
     ASSERT_EQ(composed.status, 0) << composed.err;
     const std::vector<Bytes> names = listed_names(image("out.d64"));
     ASSERT_EQ(names.size(), wanted.size());
@@ -825,7 +839,7 @@ TEST_P(ComposeBadArt, NamesFileLineAndColumnAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, ComposeBadArt,
     ::testing::Values(
-        BadArtCase{"unknown character", {}, "GOOD\nBAd\n", "2:3: unknown character 'd'"},
+        BadArtCase{"unknown character", {}, "GOOD\nBA~\n", "2:3: unknown character '~'"},
         BadArtCase{"unknown escape", {}, "{RED}OK{blink}\n", "1:8: unknown escape {blink}"},
         BadArtCase{
             "too long a line", {}, "OK\n\n12345678901234567\n", "3:17: more than 16 characters"},
@@ -945,10 +959,10 @@ TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
       compose({"--blank", "--id", "XYZ{$a0}{$a0}{$a0}", "missing.txt", "out.d64"});
   EXPECT_EQ(id.status, 2);
   EXPECT_EQ(id.err, "namequilt-compose: --id, column 14: more than 5 characters\n" + try_help);
-  const ProcessResult header = compose({"--blank", "--header", "MYdISK", "art.txt", "out.d64"});
+  const ProcessResult header = compose({"--blank", "--header", "MY~ISK", "art.txt", "out.d64"});
   EXPECT_EQ(header.status, 2);
   EXPECT_EQ(header.err,
-            "namequilt-compose: --header, column 3: unknown character 'd'\n" + try_help);
+            "namequilt-compose: --header, column 3: unknown character '~'\n" + try_help);
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
@@ -1075,6 +1089,11 @@ class FilesAmongArt : public ArtRoundTrip {
     ASSERT_EQ(made.status, 0) << made.out << made.err;
   }
 
+  static Bytes sector_of(const Bytes& image, int sector) {
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(sector18(sector)),
+                 image.begin() + static_cast<std::ptrdiff_t>(sector18(sector) + 256));
+  }
+
   // Every sector but the directory chain's is as it was in `before`.
   void expect_only_the_directory_changed(const std::string& before, const std::string& after) {
     const Bytes old = image(before);
@@ -1178,6 +1197,39 @@ TEST_F(FilesAmongArt, FileMarksPutTheFilesOnTheirRowsAndLinksLoadTheirData) {
   EXPECT_EQ(listed[1], entry("LOGO TOP", 0xC1, 0));
 }
 
+// --check skips the {file} lines (they are no rows), checks {link} rows as
+// art and reports {nocheck} rows as meant, without failing the run for them.
+TEST_F(FilesAmongArt, CheckSkipsFilesChecksLinksAndReportsRowsMeantToDiffer) {
+  write("art.txt",
+        "{file #1}\n"
+        "{nocheck}AB\"{$9e}CD\n"
+        "{link GAME}XY\"{$c1}\n"
+        "{file #2}\n"
+        "{file #3}\n"
+        "PLAIN\n");
+  const std::string meant =
+      "namequilt-compose: row 1, columns 4-6 (meant): the $9E at column 4 (sent as $1E after "
+      "the closing quote) sets the colour to green and takes no cell; green carries into the "
+      "rows below, so the characters after it move one cell left\n";
+  const std::string link =
+      "namequilt-compose: row 2, column 4: the \" at column 3 closes the name; the drive clears "
+      "bit 7 of the bytes after it, so the shifted characters show unshifted\n";
+  const ProcessResult failed = compose({"--check", "art.txt", "files.d64", "out.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find(meant + link +
+                            "namequilt-compose: --check: 1 row does not show as drawn; nothing "
+                            "was written\n"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_FALSE(exists(dir / "out.d64"));
+
+  write("meant.txt", "{file #1}\n{nocheck}AB\"{$9e}CD\n{file #2}\n{file #3}\nPLAIN\n");
+  const ProcessResult passed = compose({"--check", "meant.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(passed.status, 0) << passed.err;
+  EXPECT_EQ(passed.err, meant);
+  EXPECT_TRUE(exists(dir / "out.d64"));
+}
+
 TEST_F(FilesAmongArt, TheArtGivesTheOrderSoPlacingOptionsAreCommandLineErrors) {
   write("art.txt", "{file GAME}\nROW\n");
   for (const std::string option :
@@ -1215,6 +1267,111 @@ TEST_F(FilesAmongArt, AMarkThatNamesNoFileOrTwoIsAnErrorAtItsPlace) {
             "namequilt-compose: twice.txt:2:1: the file \"GAME\" (entry 2) is "
             "placed twice: also on line 1\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// The round trip: namequilt-list --art put back onto the same disk with
+// --format typed gives the same listed entries in the same order: files with
+// bytes 2-31 exactly (loop entries among them), art rows with their type,
+// name, first track/sector and block count (their other bytes zero); the
+// same BAM. The disk has art rows of every listed type byte, locked and
+// unclosed, with any block counts and starts, a scratched slot among them.
+TEST_F(FilesAmongArt, TheArtListingPutBackGivesTheSameDirectoryInBothSets) {
+  Bytes disk = image("files.d64");
+  // The chain: 18/1 and eight more sectors, taken from the BAM.
+  const std::vector<int> chain{1, 4, 7, 10, 13, 16, 2, 5, 8};
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    disk[sector18(chain[i])] = 18;
+    disk[sector18(chain[i]) + 1] = static_cast<std::uint8_t>(chain[i + 1]);
+    if (i > 0) {
+      disk[kTrack18FreeCount] -= 1;
+      disk[kTrack18Bitmap + static_cast<std::size_t>(chain[i] / 8)] &=
+          static_cast<std::uint8_t>(~(1 << (chain[i] % 8)));
+    }
+  }
+  disk[sector18(chain.back())] = 0;
+  disk[sector18(chain.back()) + 1] = 0xFF;
+  disk[kTrack18FreeCount] -= 1;
+  disk[kTrack18Bitmap + 1] &= static_cast<std::uint8_t>(~(1 << 0));  // 18/8
+  // Slots 0-2: cc1541's files (LOADER, GAME, its loop entry AGAIN); slot 3:
+  // cc1541's own row; then a row of each type byte 1 to 64 from slot 5 on,
+  // slot 4 scratched, in the chain's sectors after 18/1.
+  const auto slot_at = [&](std::size_t slot) {
+    return sector18(chain[slot / 8]) + 32 * (slot % 8);
+  };
+  disk[slot_at(4) + 2] = 0x00;
+  std::copy_n(name("HIDDEN").begin(), 6,
+              disk.begin() + static_cast<std::ptrdiff_t>(slot_at(4) + 5));
+  const std::array<std::pair<int, int>, 4> starts{{{0, 0}, {18, 0}, {0, 7}, {0, 0}}};
+  for (int pass = 0; pass < 4; ++pass) {
+    SCOPED_TRACE("types from " + std::to_string(1 + 64 * pass));
+    Bytes art_disk = disk;
+    for (std::size_t n = 0; n < 64; ++n) {
+      const std::size_t at = slot_at(5 + n);
+      const int type = 1 + 64 * pass + static_cast<int>(n);
+      if (type > 255) break;
+      std::fill_n(art_disk.begin() + static_cast<std::ptrdiff_t>(at + 2), 30, 0);
+      art_disk[at + 2] = static_cast<std::uint8_t>(type);
+      const auto& [track, sector] = starts[n % starts.size()];
+      art_disk[at + 3] = static_cast<std::uint8_t>(track);
+      art_disk[at + 4] = static_cast<std::uint8_t>(sector);
+      for (std::size_t i = 0; i < 16; ++i) {
+        art_disk[at + 5 + i] = static_cast<std::uint8_t>((type * 16 + static_cast<int>(i)) & 0xFF);
+      }
+      if (n % 3 == 0) art_disk[at + 20] = 0x20;  // a name that ends in a blank
+      if (n % 5 == 0) art_disk[at + 25] = 0x77;  // a byte no row keeps
+      art_disk[at + 30] = static_cast<std::uint8_t>(type);
+      art_disk[at + 31] = static_cast<std::uint8_t>(n % 4 == 0 ? 0xFF : 0);
+    }
+    write_file(dir / "a.d64", art_disk);
+    for (const std::vector<std::string>& set : {std::vector<std::string>{}, {"--lower"}}) {
+      SCOPED_TRACE(set.empty() ? "upper" : "lower");
+      const std::string listed = art_of(set, "a.d64");
+      EXPECT_EQ(listed.find(" \n"), std::string::npos) << "a line ends in a blank";
+      write("rows.txt", listed);
+      const ProcessResult composed = compose_typed(set, "rows.txt", "a.d64", "out.d64");
+      ASSERT_EQ(composed.status, 0) << composed.err << listed;
+
+      const Bytes before = image("a.d64");
+      const Bytes after = image("out.d64");
+      std::vector<Bytes> was;
+      std::vector<Bytes> now;
+      for (const Bytes& entry : chain_entries(before)) {
+        if (entry[2] != 0) was.push_back(entry);
+      }
+      for (const Bytes& entry : chain_entries(after)) {
+        if (entry[2] != 0) now.push_back(entry);
+      }
+      ASSERT_EQ(now.size(), was.size());
+      for (std::size_t i = 0; i < was.size(); ++i) {
+        Bytes expected(was[i].begin() + 2, was[i].end());
+        if (i >= 3) {  // an art row: the bytes besides its fields are zero
+          for (std::size_t b = 21; b < 28; ++b) expected[b - 2] = 0;
+        }
+        EXPECT_EQ(Bytes(now[i].begin() + 2, now[i].end()), expected) << "entry " << i;
+      }
+      EXPECT_EQ(sector_of(after, 0), sector_of(before, 0)) << "the BAM and the header";
+      expect_only_the_directory_changed("a.d64", "out.d64");
+    }
+    expect_all_files("out.d64", {"loader.prg"}, {"game.prg", "again.prg"});
+  }
+}
+
+// --check compares each row in the entry it took among the files, and passes
+// a row marked {nocheck} as meant.
+TEST_F(FilesAmongArt, CheckComparesTheRowsWhereTheyStandAndNocheckRowsAreMeant) {
+  const std::string quote =
+      "the \" at column 3 closes the name; the drive clears bit 7 of the "
+      "bytes after it, so the shifted characters show unshifted\n";
+  write("art.txt", "TOP\n{file GAME}\nAB\"{$c1}{$c2}\n{nocheck}CD\"{$c1}\n");
+  const ProcessResult failed = compose({"--check", "--dry-run", "art.txt", "files.d64"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "namequilt-compose: row 2, columns 4-5: " + quote +
+                            "namequilt-compose: row 3, column 4 (meant): " + quote +
+                            "namequilt-compose: --check: 1 row does not show as drawn\n");
+  write("meant.txt", "TOP\n{file GAME}\n{nocheck}CD\"{$c1}\n");
+  const ProcessResult meant = compose({"--check", "meant.txt", "files.d64", "out.d64"});
+  ASSERT_EQ(meant.status, 0) << meant.err;
+  EXPECT_EQ(meant.err, "namequilt-compose: row 2, column 4 (meant): " + quote);
 }
 
 // A disk as a PETSCII editor exports it: files, then art rows that are

@@ -51,8 +51,12 @@ const std::string kUsage =
                     ? "  --gif FILE                  Not available in the Windows build\n"
                     : "  --gif FILE                  Not available: built without giflib "
                       "(libgif-dev)\n") +
-    "  --art[=FORM]                The names as art for namequilt-compose: typed (the default) "
-    "or numbers\n"
+    "  --art[=FORM]                The entries as art, files as {file NAME} in the typed form: "
+    "typed, numbers, petmate, c-array, screen, screen-prg, seq or asm; typed is the default, "
+    "numbers are PETSCII, screen-prg loads at $0400, and the binary forms (seq, screen, "
+    "screen-prg) go only into a file or a pipe\n"
+    "  --asm SYNTAX                For --art=asm: kickass, acme, ca65 or 64tass\n"
+    "  --petscii                   For --art=asm: PETSCII codes instead of screen codes\n"
     "  --explain                   After the listing, each name's bytes and what the drive, "
     "LIST and the screen editor do with every byte that is not a plain character\n";
 const std::string kTryHelp = "Try 'namequilt-list --help' for more information.\n";
@@ -133,7 +137,8 @@ TEST_F(ListTest, RefusesUnknownOptionsAndExtraArgumentsWithStatus2) {
       {{"--art", "numbers", "disk.d64"}, "expected: namequilt-list [options] --art[=form] disk"},
       {{"disk.d64", "--png"}, "--png: 1 required FILE missing"},
       {{"--color=yes", "disk.d64"}, "--color: yes not in {auto,always,never}"},
-      {{"--art=screen", "disk.d64"}, "--art: screen not in {typed,numbers}"},
+      {{"--art=png", "disk.d64"},
+       "--art: png not in {typed,numbers,petmate,c-array,screen,screen-prg,seq,asm}"},
       {{"--plain=no", "disk.d64"}, "--plain takes no value"},
       {{"disk.d64", "--gif"}, "--gif: 1 required FILE missing"},
       {{"--gfi", "x.gif", "disk.d64"}, "unknown option --gfi; did you mean --gif?"},

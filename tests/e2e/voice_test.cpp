@@ -3,12 +3,15 @@
 // text" on standard error), the same status for a command-line error, and a
 // next step in the messages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "disk_builder.h"
 #include "e2e_support.h"
+#include "peer_tools.h"
 #include "process.h"
 
 namespace namequilt::e2e {
@@ -160,6 +163,203 @@ TEST_F(VoiceTest, AnUnknownOptionNearARealOneSuggestsIt) {
   }
   EXPECT_FALSE(exists(dir / "out.d64"));
   EXPECT_FALSE(exists(dir / "x.png"));
+}
+
+// A disk given where the art belongs: the paths are in the wrong order.
+TEST_F(VoiceTest, ADiskImageAsArtTellsTheOrderOfThePaths) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"disk.d64", "art.txt", "out.d64"},
+       "disk.d64: is a disk image, not art; the art comes first: namequilt-compose [options] "
+       "art disk outfile"},
+      {{"--blank", "disk.d64", "out.d64"},
+       "disk.d64: is a disk image, not art; the art comes first: namequilt-compose [options] "
+       "--blank[=40] art outfile"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.args));
+    const ProcessResult result = run("namequilt-compose", c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "namequilt-compose: " + c.err + "\n" + try_help("namequilt-compose"));
+  }
+  EXPECT_FALSE(exists(dir / "out.d64"));
+  // Of a disk's size but not a disk: read as the art it may be.
+  write_file(dir / "sized.bin", Bytes(174848, 0x41));
+  const ProcessResult sized = run("namequilt-compose", {"sized.bin", "disk.d64", "out.d64"});
+  EXPECT_EQ(sized.err.find("disk image"), std::string::npos) << sized.err;
+}
+
+// A folder the user may not create files in refuses the save's temporary
+// file: the message names the folder, whose permission is what is missing.
+TEST_F(VoiceTest, AnUnwritableFolderIsNamed) {
+  if (NAMEQUILT_E2E_WINDOWS_EXECUTABLES)
+    GTEST_SKIP() << "the folder is named on POSIX systems only";
+  ::mkdir((dir / "locked").c_str(), 0755);
+  write_file(dir / "locked/out.d64", testing::format_blank_image().bytes);
+  ::chmod((dir / "locked/out.d64").c_str(), 0666);  // the file itself may be written
+  ProcessOptions options;
+  if (::geteuid() == 0) {
+    constexpr unsigned kNobody = 65534;
+    options.user_id = kNobody;
+    ::chmod(dir.path.c_str(), 0777);
+    ::chmod((dir / "art.txt").c_str(), 0644);
+    ::chmod((dir / "disk.d64").c_str(), 0644);
+  }
+  ::chmod((dir / "locked").c_str(), 0555);
+  const std::string why =
+      ": Permission denied to create files in the folder locked (the save writes a temporary "
+      "file there, then renames it)\n";
+  const ProcessResult composed =
+      run("namequilt-compose", {"art.txt", "disk.d64", "locked/out.d64"}, options);
+  EXPECT_EQ(composed.status, 1);
+  EXPECT_EQ(composed.err, "namequilt-compose: locked/out.d64: Couldn't write output file" + why);
+  if (NAMEQUILT_LIST_HAS_PNG) {
+    const ProcessResult listed =
+        run("namequilt-list", {"--png", "locked/out.png", "disk.d64"}, options);
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.err, "namequilt-list: locked/out.png: Couldn't write PNG file" + why);
+  }
+  ::chmod((dir / "locked").c_str(), 0755);
+  EXPECT_EQ(testing::read_file(dir / "locked/out.d64"), testing::format_blank_image().bytes);
+}
+
+// In the upper-case/graphics set small letters read as the capitals the
+// machine shows: typed art, --header and --id alike; --lower keeps them small.
+TEST_F(VoiceTest, SmallLettersAreTheCapitalsOfTheUpperSet) {
+  write_file(dir / "small.txt", "hello\n");
+  const ProcessResult upper =
+      run("namequilt-compose",
+          {"--dry-run", "--plain", "--header", "my demo", "--id", "ab", "small.txt", "disk.d64"});
+  EXPECT_EQ(upper.status, 0) << upper.err;
+  EXPECT_EQ(upper.err, "");
+  EXPECT_NE(upper.out.find("\"MY DEMO         \" AB 2A"), std::string::npos) << upper.out;
+  EXPECT_NE(upper.out.find("\"HELLO\""), std::string::npos) << upper.out;
+  // The disk is written with the capitals' codes.
+  ASSERT_EQ(run("namequilt-compose", {"small.txt", "disk.d64", "small.d64"}).status, 0);
+  write_file(dir / "capital.txt", "HELLO\n");
+  ASSERT_EQ(run("namequilt-compose", {"capital.txt", "disk.d64", "capital.d64"}).status, 0);
+  EXPECT_EQ(testing::read_file(dir / "small.d64"), testing::read_file(dir / "capital.d64"));
+  const ProcessResult lower =
+      run("namequilt-compose", {"--dry-run", "--plain", "--lower", "small.txt", "disk.d64"});
+  EXPECT_EQ(lower.status, 0) << lower.err;
+  EXPECT_NE(lower.out.find("\"hello\""), std::string::npos) << lower.out;
+}
+
+// "-": standard input for the art, the disk or namequilt-list's disk, and
+// standard output for namequilt-compose's image.
+TEST_F(VoiceTest, ADashIsStandardInputOrOutput) {
+  const Bytes disk = testing::read_file(dir / "disk.d64");
+  ASSERT_EQ(run("namequilt-compose", {"art.txt", "disk.d64", "expected.d64"}).status, 0);
+  const Bytes expected = testing::read_file(dir / "expected.d64");
+  const auto from = [&](const std::string& file) {
+    ProcessOptions options;
+    options.stdin_path = dir / file;
+    return options;
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {{"-", "disk.d64", "out.d64"}, "art.txt"},
+      {{"art.txt", "-", "out.d64"}, "disk.d64"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.args));
+    const ProcessResult result = run("namequilt-compose", c.args, from(c.input));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(same_bytes(testing::read_file(dir / "out.d64"), expected));
+  }
+  // The image on standard output, byte for byte what a file would get.
+  const ProcessResult piped = run("namequilt-compose", {"art.txt", "-", "-"}, from("disk.d64"));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_TRUE(same_bytes(Bytes(piped.out.begin(), piped.out.end()), expected));
+  // namequilt-list lists a disk on standard input, and names it so.
+  const ProcessResult listed = run("namequilt-list", {"--plain", "-"}, from("expected.d64"));
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, run("namequilt-list", {"--plain", "expected.d64"}).out);
+  const ProcessResult not_a_disk = run("namequilt-list", {"-"}, from("art.txt"));
+  EXPECT_EQ(not_a_disk.status, 1);
+  EXPECT_EQ(not_a_disk.err, "namequilt-list: standard input: Disk file is not a valid D64\n");
+  const ProcessResult bad_art = run("namequilt-compose", {"-", "disk.d64", "out.d64"}, [&] {
+    write_file(dir / "bad.txt", "OK\nA~\n");
+    return from("bad.txt");
+  }());
+  EXPECT_EQ(bad_art.err, "namequilt-compose: standard input:2:2: unknown character '~'\n");
+}
+
+TEST_F(VoiceTest, ADashIsRefusedWhereOneStreamWouldBeTwoFiles) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-", "-", "out.d64"}, "the art and the disk cannot both be standard input (-)"},
+      {{"--show", "art.txt", "disk.d64", "-"},
+       "an output of - (standard output) cannot be given with --show: the listing would go "
+       "into the image"},
+      {{"--dry-run", "art.txt", "disk.d64", "-"},
+       "an output of - (standard output) cannot be given with --dry-run: the listing would go "
+       "into the image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shown(c.args));
+    const ProcessResult result = run("namequilt-compose", c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "namequilt-compose: " + c.err + "\n" + try_help("namequilt-compose"));
+  }
+  EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// Standard output that is the disk or the art file itself (opened for
+// appending, so the shell does not cut it first) is refused as an output
+// file of that name is, and left as it was.
+TEST_F(VoiceTest, AnImageOnStandardOutputNeverGoesIntoItsInputs) {
+  if (NAMEQUILT_E2E_WINDOWS_EXECUTABLES)
+    GTEST_SKIP() << "a Windows executable under Wine sees other handles";
+  const struct {
+    std::string redirect;
+    std::string file;
+    std::string err;
+  } cases[] = {
+      {">> disk.d64", "disk.d64", "Output is the disk file"},
+      {">> art.txt", "art.txt", "Output is the art file"},
+      {"< disk.d64 1<> disk.d64", "disk.d64", "Output is the disk file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.redirect);
+    const Bytes before = testing::read_file(dir / c.file);
+    const std::string disk = c.redirect.starts_with("<") ? "-" : "disk.d64";
+    ProcessOptions options;
+    options.working_directory = dir.path;
+    const ProcessResult result = testing::run_process(
+        "/bin/sh", {"-c", "\"$0\" art.txt " + disk + " - " + c.redirect, kCompose}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "namequilt-compose: standard output: Couldn't write output file: " + c.err + "\n");
+    EXPECT_EQ(testing::read_file(dir / c.file), before);
+  }
+}
+
+// `script` gives the tool a terminal as its standard output.
+TEST_F(VoiceTest, AnImageIsNeverWrittenOntoATerminal) {
+  if (NAMEQUILT_E2E_WINDOWS_EXECUTABLES)
+    GTEST_SKIP() << "a Windows executable under Wine has no POSIX terminal";
+  const auto script = testing::find_installed_program("script");
+  if (!script) GTEST_SKIP() << "script (util-linux) is not installed";
+  const ProcessResult result = testing::run_process(
+      *script,
+      {"-qec", "cd '" + dir.path + "' && '" + kCompose + "' art.txt disk.d64 -", "/dev/null"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("namequilt-compose: standard output: Couldn't write output file: it "
+                            "is a terminal; send it to a file (> out.d64) or a pipe"),
+            std::string::npos)
+      << result.out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 //            sector (selector mod 19), for $E0 and above two more bytes that
 //            with the selector's low five bits give an offset anywhere in the
 //            image; then a length and that many bytes to write there
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdint>
@@ -23,11 +24,13 @@
 
 #include "art/typed_text.h"
 #include "base/messages.h"
+#include "c64/charset.h"
 #include "disk/disk_image.h"
 #include "disk_builder.h"
 #include "listing/art_listing.h"
 #include "listing/basic_program.h"
 #include "listing/directory_listing.h"
+#include "listing/listing_check.h"
 #include "listing/screen_editor.h"
 #include "listing/terminal_render.h"
 
@@ -136,6 +139,78 @@ void check_renderings(const namequilt::list::Screen& screen) {
     broken("renderings do not have one line per row");
 }
 
+// The plain text's lines as code points, each padded with blanks to the
+// screen's width.
+std::vector<std::u32string> plain_lines(const std::string& text) {
+  std::vector<std::u32string> lines(1);
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead == '\n') {
+      lines.emplace_back();
+      ++i;
+      continue;
+    }
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k) {
+      code =
+          (code << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    lines.back() += code;
+    i += static_cast<std::size_t>(length);
+  }
+  for (auto& line : lines) line.resize(std::max<std::size_t>(line.size(), 40), U' ');
+  return lines;
+}
+
+// --check against an independent reading of the same disk: a name that the
+// check calls clean is in the plain listing, behind its opening quote, in
+// the columns the drive's spacing gives it (the block count, a blank, the
+// blanks before the quote), as the characters its bytes stand for.
+void check_against_plain_text(const namequilt::DiskImage& image,
+                              const namequilt::list::ListedEntries& listed,
+                              namequilt::list::CharacterSet set, const std::string& plain) {
+  using namespace namequilt;
+  using namespace namequilt::list;
+  std::vector<DrawnRow> rows(listed.entries.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i].slot = listed.slots[i];
+    std::copy_n(listed.entries[i].begin() + kEntryNameOffset, kEntryNameLength,
+                rows[i].bytes.begin());
+  }
+  CheckReport report;
+  try {
+    report = check_drawn_rows(image, rows, set);
+  } catch (const Failure& failure) {
+    broken("check stopped: %s", failure.text.c_str());
+  }
+  std::vector<bool> differs(rows.size(), false);
+  for (const RowDifference& difference : report.differences) {
+    if (difference.row == 0 || difference.row > rows.size()) broken("a difference in no row");
+    differs[difference.row - 1] = true;
+  }
+  const std::vector<std::u32string> lines = plain_lines(plain);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (differs[i]) continue;
+    const auto& entry = listed.entries[i];
+    const unsigned blocks = entry[30] | (entry[31] << 8);
+    const std::size_t digits = std::to_string(blocks).size();
+    const std::size_t blanks = blocks > 0xFF ? 1 : blocks < 10 ? 3 : blocks < 100 ? 2 : 1;
+    const std::size_t quote = digits + 1 + blanks;
+    std::size_t length = kEntryNameLength;
+    while (length > 0 && rows[i].bytes[length - 1] == 0xA0) --length;
+    if (length == 0) continue;  // a name of padding alone draws nothing
+    std::u32string drawn;
+    for (std::size_t k = 0; k < length; ++k) {
+      drawn += screen_code_to_unicode(petscii_glyph(rows[i].bytes[k]).screen_code, set);
+    }
+    const bool shown = std::any_of(lines.begin(), lines.end(), [&](const std::u32string& line) {
+      return line[quote] == U'"' && line.compare(quote + 1, length, drawn) == 0;
+    });
+    if (!shown) broken("entry %zu is called clean, but the plain listing does not show it", i + 1);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -167,8 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The art of the disk: one line per listed entry in both forms, and each
   // typed line reads back as its entry's name without the padding.
   const ListedEntries listed = listed_entries(image);
-  const ArtListing typed = art_listing(image, ArtForm::Typed, set);
-  const ArtListing numbers = art_listing(image, ArtForm::Numbers, set);
+  const ArtListing typed = art_listing(image, ArtWriting{ArtFormat::Typed, set});
+  const ArtListing numbers = art_listing(image, ArtWriting{ArtFormat::Numbers, set});
   if (count_lines(typed.text) != listed.entries.size() ||
       count_lines(numbers.text) != listed.entries.size())
     broken("art is not one line per listed entry");
@@ -186,6 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       broken("a typed name is refused: %s", failure.text.c_str());
     }
   }
+  check_against_plain_text(image, listed, set, render_terminal(whole.screen, TerminalStyle::Plain));
 
   return 0;
 }

@@ -23,13 +23,15 @@ ListSettings scanned(std::vector<std::string_view> args) {
 
 TEST(ArtListingCommandLine, ArtTakesTypedOrNumbersAfterAnEqualsSign) {
   EXPECT_FALSE(scanned({"disk.d64"}).art.has_value());
-  EXPECT_EQ(scanned({"--art", "disk.d64"}).art, ArtForm::Typed);
-  EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtForm::Typed);
-  EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtForm::Numbers);
+  EXPECT_EQ(scanned({"--art", "disk.d64"}).art, ArtFormat::Typed);
+  EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtFormat::Typed);
+  EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtFormat::Numbers);
   EXPECT_EQ(scanned({"--art", "disk.d64"}).disk_path, "disk.d64");
   const std::string try_help = "\nTry 'namequilt-list --help' for more information.\n";
-  EXPECT_STOPS_WITH(scanned({"--art=screen", "disk.d64"}), Stream::Err,
-                    "--art: screen not in {typed,numbers}" + try_help);
+  EXPECT_EQ(scanned({"--art=seq", "disk.d64"}).art, ArtFormat::Seq);
+  EXPECT_STOPS_WITH(
+      scanned({"--art=png", "disk.d64"}), Stream::Err,
+      "--art: png not in {typed,numbers,petmate,c-array,screen,screen-prg,seq,asm}" + try_help);
   EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err,
                     "expected: namequilt-list [options] --art[=form] disk" + try_help);
   EXPECT_NE(list_usage_text().find("--art[=FORM]"), std::string::npos);
@@ -41,45 +43,68 @@ DiskImage disk_with_art() {
   DiskImage image = format_blank_image();
   place_file(image, 1, 0, FileEntry{.name = "LOADER"});
   place_file(image, 1, 1, FileEntry{.type = 0x00, .name = "GONE"});
-  place_file(image, 1, 2, FileEntry{.type = 0x80, .first_track = 0, .name = "A\xa0\x0d\"\xc1\x61"});
+  place_file(image, 1, 2,
+             FileEntry{.type = 0x80, .first_track = 0, .name = "A\xa0\x0d\"\xc1\x61", .blocks = 0});
   set_link(image, 1, 18, 4);
   set_link(image, 4, 0, 0xFF);
-  place_file(image, 4, 0, FileEntry{.type = 0x80, .first_track = 0, .name = "LAST "});
+  place_file(image, 4, 0, FileEntry{.type = 0x80, .first_track = 0, .name = "LAST ", .blocks = 0});
   return image;
 }
 
 TEST(ArtListing, TypedGivesEachListedNameAsItsLine) {
   const ArtListing upper =
-      art_listing(disk_with_art(), ArtForm::Typed, CharacterSet::UpperGraphics);
-  EXPECT_EQ(upper.text, "LOADER\nA{$a0}{$0d}\"\u2660{$61}\nLAST \n");
+      art_listing(disk_with_art(), ArtWriting{ArtFormat::Typed, CharacterSet::UpperGraphics});
+  EXPECT_EQ(upper.text, "{file LOADER}\nA{$a0}{$0d}\"\u2660{$61}\nLAST{$20}\n");
   EXPECT_TRUE(upper.notices.empty());
   EXPECT_FALSE(upper.bad_link.has_value());
-  const ArtListing lower = art_listing(disk_with_art(), ArtForm::Typed, CharacterSet::LowerUpper);
-  EXPECT_EQ(lower.text, "loader\na{$a0}{$0d}\"A{$61}\nlast \n");
+  const ArtListing lower =
+      art_listing(disk_with_art(), ArtWriting{ArtFormat::Typed, CharacterSet::LowerUpper});
+  EXPECT_EQ(lower.text, "{file loader}\na{$a0}{$0d}\"A{$61}\nlast{$20}\n");
 }
 
 TEST(ArtListing, NumbersGiveSixteenPetsciiCodesAndSayWhatTheyCannotCarry) {
   const ArtListing numbers =
-      art_listing(disk_with_art(), ArtForm::Numbers, CharacterSet::UpperGraphics);
+      art_listing(disk_with_art(), ArtWriting{ArtFormat::Numbers, CharacterSet::UpperGraphics});
   EXPECT_EQ(numbers.text,
-            "$4c $4f $41 $44 $45 $52 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n"
             "$41 $a0 $0d $22 $c1 $61 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n"
             "$4c $41 $53 $54 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20 $20\n");
   EXPECT_EQ(numbers.notices,
             (std::vector<std::string>{
                 "the names' $A0 padding is written as blanks ($20): namequilt's rows have no "
                 "padding; --art keeps it\n",
-                "the name on line 2 holds $a0, which the numbers form cannot carry; --art writes "
+                "the name on line 1 holds $a0, which the numbers form cannot carry; --art writes "
                 "it as {$a0}\n",
-                "the name on line 2 holds $0d, which the numbers form cannot carry; --art writes "
-                "it as {$0d}\n"}));
+                "the name on line 1 holds $0d, which the numbers form cannot carry; --art writes "
+                "it as {$0d}\n",
+                "1 file is left out: only the typed form places files ({file NAME}); --art keeps "
+                "them\n"}));
+}
+
+TEST(ArtListing, FilesByNumberWhereTheirNameIsNotUniqueAndRowsWithTheirSettings) {
+  DiskImage image = format_blank_image();
+  place_file(image, 1, 0, FileEntry{.name = "DEMO"});
+  place_file(image, 1, 1, FileEntry{.first_track = 19, .name = "NOTE"});
+  place_file(image, 1, 2, FileEntry{.first_track = 20, .name = "DEMO"});
+  place_file(image, 1, 3, FileEntry{.type = 0xC2, .first_track = 18, .name = "ROW", .blocks = 9});
+  place_file(image, 1, 4, FileEntry{.type = 0x01, .first_track = 0, .name = "#1", .blocks = 0});
+  const ArtListing typed =
+      art_listing(image, ArtWriting{ArtFormat::Typed, CharacterSet::UpperGraphics});
+  EXPECT_EQ(typed.text,
+            "{file #1}\n{file NOTE}\n{file #3}\n{type PRG}{blocks 9}{locked}{start 18/0}ROW\n"
+            "{type SEQ}{open}#1\n");
+  const ArtListing numbers =
+      art_listing(image, ArtWriting{ArtFormat::Numbers, CharacterSet::UpperGraphics});
+  EXPECT_EQ(numbers.notices.back(),
+            "the rows' own type, blocks and first sector are left out: only the typed form "
+            "carries them; --art keeps them\n");
 }
 
 TEST(ArtListing, ABadLinkEndsTheNamesAfterItsSector) {
   DiskImage image = disk_with_art();
   set_link(image, 4, 18, 40);
-  const ArtListing listing = art_listing(image, ArtForm::Typed, CharacterSet::UpperGraphics);
-  EXPECT_EQ(listing.text, "LOADER\nA{$a0}{$0d}\"\u2660{$61}\nLAST \n");
+  const ArtListing listing =
+      art_listing(image, ArtWriting{ArtFormat::Typed, CharacterSet::UpperGraphics});
+  EXPECT_EQ(listing.text, "{file LOADER}\nA{$a0}{$0d}\"\u2660{$61}\nLAST{$20}\n");
   ASSERT_TRUE(listing.bad_link.has_value());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disk/blank_disk.h"
+#include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
 
 namespace namequilt::list {
@@ -275,11 +276,62 @@ TEST(Check, TheSetTheArtWasDrawnInIsTheOneCompared) {
   const Placed switched = place({"AB\"{8E}", "CD"});
   const CheckReport report =
       check_drawn_rows(switched.image, switched.rows, CharacterSet::UpperGraphics);
-  ASSERT_FALSE(report.differences.empty());
-  EXPECT_EQ(report.differences.back().text,
-            "row 1: the $8E at column 4 (sent as $0E after the closing quote) switches the screen "
-            "to the lower/upper case set: every row shows in it, not in the set the art was drawn "
-            "in");
+  EXPECT_EQ(texts(report),
+            (std::vector<std::string>{
+                "row 1, column 4: the $8E at column 4 (sent as $0E after the closing quote) "
+                "switches the screen to the lower/upper case set and takes no cell, so the "
+                "characters after it move one cell left",
+                "row 1: the $8E at column 4 (sent as $0E after the closing quote) switches the "
+                "screen to the lower/upper case set: every row shows in it, not in the set the art "
+                "was drawn in",
+                "row 2: row 1's $8E at column 4 (sent as $0E after the closing quote) switches the "
+                "screen to the lower/upper case set: this row shows in it, not in the set the art "
+                "was drawn in"}));
+  EXPECT_EQ(report.failed_rows, 2u);
+}
+
+// A type field that holds a $00 (type 6 lists as E, Q, $00) ends its line
+// early; BASIC then reads the next line from other bytes, here so that the
+// next name's quote is taken as a line number.
+TEST(Check, ANameThatBasicReadsFromOtherBytesIsShifted) {
+  Placed placed = place({"FIRST", "SECOND", "THIRD", "FOURTH"});
+  constexpr int kFirstDirectorySector = 1;
+  constexpr std::size_t kBlocksLow = 30;
+  const auto entry = [&](std::size_t slot) {
+    return directory_entry(placed.image, kFirstDirectorySector, slot);
+  };
+  entry(0)[kEntryTypeOffset] = 0x86;
+  entry(1)[kBlocksLow] = 10;
+  entry(2)[kEntryTypeOffset] = 0x86;
+  entry(3)[kBlocksLow] = 1;
+  const CheckReport report =
+      check_drawn_rows(placed.image, placed.rows, CharacterSet::UpperGraphics);
+  EXPECT_EQ(texts(report),
+            (std::vector<std::string>{
+                "row 2: the name is not on the screen: a $00 in the type field of row 1 ends a "
+                "BASIC line early, and BASIC reads the lines after it from other bytes",
+                "row 4: the name is not on the screen: a $00 in the type field of row 3 ends a "
+                "BASIC line early, and BASIC reads the lines after it from other bytes"}));
+  EXPECT_EQ(report.failed_rows, 2u);
+}
+
+// Types 7 to 15 list ROM bytes after their letters; type 14's are L, $7F
+// and $13, a home the editor acts on after the name: the lines after it are
+// printed from the listing's first row on, over the earlier rows.
+TEST(Check, ATypeFieldThatSendsTheCursorHomeIsNamed) {
+  Placed placed = place({"HELLO", "WORLD", "AGAIN"});
+  constexpr int kFirstDirectorySector = 1;
+  directory_entry(placed.image, kFirstDirectorySector, 1)[kEntryTypeOffset] = 0x8E;
+  const CheckReport report =
+      check_drawn_rows(placed.image, placed.rows, CharacterSet::UpperGraphics);
+  EXPECT_EQ(texts(report),
+            (std::vector<std::string>{
+                "row 1: the name is not on the screen: row 3 writes over it, after row 2's $13 in "
+                "the type field sends the cursor home, to the listing's first row",
+                "row 2: the name is not on the screen: the BLOCKS FREE line writes over it, after "
+                "row 2's $13 in the type field sends the cursor home, to the listing's first "
+                "row"}));
+  EXPECT_EQ(report.failed_rows, 2u);
 }
 
 // --explain: the bytes of every name, and a line for each byte that is not a

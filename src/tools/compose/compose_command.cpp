@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "disk/blank_disk.h"
 #include "tools/options/command_line.h"
+#include "tools/options/standard_streams.h"
 
 namespace namequilt {
 namespace {
@@ -65,6 +66,7 @@ struct Parser {
   std::string format = "auto";
   std::string type = "DEL";
   std::string color;
+  bool plain = false;
   std::string check;
   std::size_t start = 0;
   int blocks = 0;
@@ -77,6 +79,8 @@ struct Parser {
   std::string reverse = "refuse";
   std::string unplaced = "after";
   int width = 0;
+  std::string match = "exact";
+  std::string background;
 
   Parser(ComposeSettings& s, const OptionsWanted& wanted) {
     prepare_command_line(app, kTool,
@@ -122,6 +126,19 @@ struct Parser {
           ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
           ->type_name("W");
     }
+    if (wanted("--match")) {
+      app.add_option("--match", match,
+                     "Pictures: a cell is the glyph it shows exactly (exact) or the nearest "
+                     "(nearest)")
+          ->check(CLI::IsMember({"exact", "nearest"}).description(""))
+          ->type_name("HOW");
+    }
+    if (wanted("--background")) {
+      app.add_option("--background", background,
+                     "Pictures: the background colour, a C64 colour 0-15 or #rrggbb (the commonest "
+                     "is assumed)")
+          ->type_name("COLOUR");
+    }
     CLI::Option* start_option = nullptr;
     if (wanted("--start")) {
       start_option = app.add_option("--start", start,
@@ -150,11 +167,11 @@ struct Parser {
     }
     if (wanted("--reclaim")) {
       app.add_flag("--reclaim", s.reclaim,
-                   "A full directory track may grow into sectors marked used that hold nothing "
-                   "and that no file reaches");
+                   "A full directory track may take empty sectors that no file reaches");
     }
     if (wanted("--type")) {
-      app.add_option("--type", type, "File type of new entries: DEL, SEQ, PRG, USR or REL")
+      app.add_option("--type", type,
+                     "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")
           ->transform(
               CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
           ->type_name("TYPE");
@@ -201,10 +218,24 @@ struct Parser {
           ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
           ->type_name("[=WHEN]");
     }
+    if (wanted("--plain")) {
+      app.add_flag("--plain", plain, "The same as --color=never");
+    }
   }
 };
 
 }  // namespace
+
+std::string compose_synopsis(const ComposeSettings& settings) {
+  const std::string_view synopsis = settings.blank_tracks != 0 ? kBlankSynopsis
+                                    : settings.dry_run         ? kDryRunSynopsis
+                                                               : kSynopsis;
+  return std::string(kTool) + " " + std::string(synopsis);
+}
+
+void refuse_compose_command_line(std::string_view text) {
+  namequilt::command_line_error(kTool, text);
+}
 
 std::string compose_usage_text() {
   ComposeSettings settings;
@@ -242,7 +273,16 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
   if (given_count(app, "--width") > 0) settings.reading.width = parser.width;
-  for (const char* option : {"--frame", "--area", "--reverse", "--width", "--petscii"}) {
+  if (parser.match == "nearest") settings.reading.matching.match = GlyphMatch::Nearest;
+  if (given_count(app, "--background") > 0) {
+    settings.reading.matching.background = parse_background_colour(parser.background);
+    if (!settings.reading.matching.background) {
+      command_line_error("--background: \"" + parser.background +
+                         "\" is not a C64 colour (0-15) or #rrggbb");
+    }
+  }
+  for (const char* option :
+       {"--frame", "--area", "--reverse", "--width", "--petscii", "--match", "--background"}) {
     if (given_count(app, option) > 0) settings.form_options.emplace_back(option);
   }
   if (given_count(app, "--start") > 0) settings.start = parser.start;
@@ -261,11 +301,18 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   if (given_count(app, "--check") > 0) {
     settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
-  if (given_count(app, "--color") > 0) {
-    settings.color_given = true;
-    settings.color = parser.color == "always"  ? ColorWhen::Always
-                     : parser.color == "never" ? ColorWhen::Never
-                                               : ColorWhen::Auto;
+  // The last of --color and --plain counts, as in namequilt-list.
+  for (const CLI::Option* option : app.parse_order()) {
+    if (option->check_lname("plain")) {
+      settings.color_given = true;
+      settings.color = ColorWhen::Never;
+    }
+    if (option->check_lname("color")) {
+      settings.color_given = true;
+      settings.color = parser.color == "always"  ? ColorWhen::Always
+                       : parser.color == "never" ? ColorWhen::Never
+                                                 : ColorWhen::Auto;
+    }
   }
 
   // The paths: art, then the disk unless it is blank, then the output
@@ -274,15 +321,22 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   const std::size_t least = settings.dry_run ? needed - 1 : needed;
   auto& paths = parser.paths;
   if (paths.size() < least || paths.size() > needed) {
-    const std::string_view synopsis = settings.blank_tracks != 0 ? kBlankSynopsis
-                                      : settings.dry_run         ? kDryRunSynopsis
-                                                                 : kSynopsis;
-    command_line_error("expected: " + std::string(kTool) + " " + std::string(synopsis));
+    command_line_error("expected: " + compose_synopsis(settings));
   }
   settings.art_path = paths[0];
   std::size_t next = 1;
   if (settings.blank_tracks == 0) settings.disk_path = paths[next++];
   if (next < paths.size()) settings.output_path = paths[next];
+  // "-" is standard input for the art or the disk, standard output for the
+  // output; one stream cannot be two files, nor hold a listing and an image.
+  if (settings.art_path == kStandardStream && settings.disk_path == kStandardStream) {
+    command_line_error("the art and the disk cannot both be standard input (-)");
+  }
+  if (settings.output_path == kStandardStream && (settings.show || settings.dry_run)) {
+    command_line_error(std::string("an output of - (standard output) cannot be given with ") +
+                       (settings.show ? "--show" : "--dry-run") +
+                       ": the listing would go into the image");
+  }
   return settings;
 }
 

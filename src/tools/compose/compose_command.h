@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "art/art_forms.h"
 #include "base/messages.h"
+#include "listing/art_forms.h"
 #include "listing/terminal_render.h"
 
 namespace namequilt {
@@ -54,6 +54,13 @@ struct ComposeSettings {
   bool finished = false;
   std::string message;
 };
+
+// The way to call the tool that `settings` were given in, as the help shows
+// it: "namequilt-compose [options] art disk outfile" and so on.
+std::string compose_synopsis(const ComposeSettings& settings);
+
+// Stops the run with a command-line error of namequilt-compose.
+[[noreturn]] void refuse_compose_command_line(std::string_view text);
 
 // The usage text (--help), ending in a line feed.
 std::string compose_usage_text();

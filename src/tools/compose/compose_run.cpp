@@ -5,12 +5,15 @@
 
 #include "base/messages.h"
 #include "disk/blank_disk.h"
+#include "disk/disk_image.h"
 #include "jobs/compose_job.h"
 #include "platform/disk_file.h"
 #include "platform/file_io.h"
+#include "platform/png_read.h"
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "tools/compose/compose_command.h"
+#include "tools/options/standard_streams.h"
 
 namespace namequilt {
 namespace {
@@ -29,13 +32,15 @@ void print_notices(const std::vector<std::string>& notices) {
 
 ComposeJob job_of(const ComposeSettings& settings) {
   ComposeJob job;
-  job.art_name = settings.art_path;
+  job.art_name = input_name(settings.art_path);
   job.reading = settings.reading;
+  // Pictures are decoded by libpng, loaded only when one is read.
+  job.reading.decode_png = decode_png;
   job.form_options = settings.form_options;
   job.verbose = settings.verbose;
   // A blank disk has no file name: failures of the directory then name the
   // art, whose size is what a blank disk can refuse.
-  job.disk_name = settings.blank_tracks != 0 ? settings.art_path : settings.disk_path;
+  job.disk_name = input_name(settings.blank_tracks != 0 ? settings.art_path : settings.disk_path);
   job.start = settings.start;
   job.after_files = settings.after_files;
   job.clear_rest = settings.clear_rest;
@@ -61,6 +66,26 @@ void print_check(const list::CheckReport& report, CheckMode mode) {
   }
   for (const std::string& note : report.notes) lines.push_back("note: " + note + "\n");
   print_notices(lines);
+}
+
+// An image on standard output goes to a file or a pipe, never onto a
+// terminal, nor into the art or the disk it is made from.
+void check_standard_output(const ComposeSettings& settings,
+                           const std::optional<ProtectedFile>& art_file) {
+  const auto refuse = [](const std::string& why) {
+    throw Failure{Stream::Err, "standard output: Couldn't write output file: " + why + "\n"};
+  };
+  if (standard_output_takes_styles()) {
+    refuse("it is a terminal; send it to a file (> out.d64) or a pipe");
+  }
+  const std::optional<FileIdentity> output = identity_of_standard_output();
+  if (!output) return;
+  if (art_file && art_file->identity == *output) refuse("Output is the art file");
+  if (settings.blank_tracks == 0) {
+    const std::optional<ProtectedFile> disk =
+        protect_input(settings.disk_path, "Couldn't write output file: Output is the disk file");
+    if (disk && disk->identity == *output) refuse("Output is the disk file");
+  }
 }
 
 }  // namespace
@@ -95,17 +120,23 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // Taken before the art is read, so that the save can tell the art file from
   // the output whatever names either has (the disk itself may be the output).
   const std::optional<ProtectedFile> art_file =
-      protect_file(art_path, "Couldn't write output file: Output is the art file");
+      protect_input(art_path, "Couldn't write output file: Output is the art file");
+  if (settings.output_path == kStandardStream) check_standard_output(settings, art_file);
   // Read, not mapped: an art file is small, and what is read stays what the
   // file held when it was read, however another program cuts it meanwhile.
   const std::vector<std::uint8_t> content =
-      with_context(art_path, [&] { return read_whole_file(art_path, "Couldn't open art file"); });
+      with_context(job.art_name, [&] { return read_input(art_path, "Couldn't open art file"); });
+  // A disk where the art belongs is most likely the paths in the wrong order.
+  if (looks_like_disk_image(content)) {
+    refuse_compose_command_line(job.art_name + ": is a disk image, not art; the art comes first: " +
+                                compose_synopsis(settings));
+  }
   const ComposedArt art = compose_art(content, job);
   print_notices(art.notices);
   DiskImage image =
       settings.blank_tracks != 0
           ? format_blank_disk(settings.blank_tracks, false, "", kBlankDiskId)
-          : with_context(settings.disk_path, [&] { return load_disk_image(settings.disk_path); });
+          : with_context(job.disk_name, [&] { return load_input_disk(settings.disk_path); });
   if (job.listing) {
     job.styled = colours_wanted(settings, standard_output_takes_styles(), std::getenv("TERM"),
                                 std::getenv("NO_COLOR"));
@@ -130,10 +161,17 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     }
   }
   if (written) {
-    with_context(settings.output_path, [&] {
-      save_disk_image(composed.image, settings.output_path, art_file);
-      return 0;
-    });
+    if (settings.output_path == kStandardStream) {
+      with_context(output_name(settings.output_path), [&] {
+        const std::vector<std::uint8_t>& bytes = composed.image.bytes;
+        write_standard_output({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                              "Couldn't write output file");
+        return 0;
+      });
+    } else {
+      saving_to(settings.output_path,
+                [&] { save_disk_image(composed.image, settings.output_path, art_file); });
+    }
   }
   // Said once the disk is saved (or, with --dry-run, listed): the sectors
   // now belong to the directory.

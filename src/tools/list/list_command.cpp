@@ -16,6 +16,7 @@
 #include "platform/standard_output.h"
 #include "platform/terminal.h"
 #include "tools/options/command_line.h"
+#include "tools/options/standard_streams.h"
 
 namespace namequilt::list {
 
@@ -43,6 +44,7 @@ struct Parser {
   std::vector<std::string> paths;
   std::string color;
   std::string art;
+  std::string asm_syntax;
   bool screen = false;
   bool plain = false;
 
@@ -84,10 +86,22 @@ struct Parser {
     }
     if (wanted("--art")) {
       app.add_flag("--art{typed}", art,
-                   "The names as art for namequilt-compose: typed (the default) or numbers")
+                   "The entries as art, files as {file NAME} in the typed form: " +
+                       written_art_format_list() +
+                       "; typed is the default, numbers are PETSCII, screen-prg loads at $0400, "
+                       "and the binary forms (seq, screen, screen-prg) go only into a file or a "
+                       "pipe")
           ->disable_flag_override(false)
-          ->check(CLI::IsMember({"typed", "numbers"}).description(""))
+          ->check(CLI::IsMember(written_art_format_names()).description(""))
           ->type_name("[=FORM]");
+    }
+    if (wanted("--asm")) {
+      app.add_option("--asm", asm_syntax, "For --art=asm: " + listed_names(asm_syntax_names()))
+          ->check(CLI::IsMember(asm_syntax_names()).description(""))
+          ->type_name("SYNTAX");
+    }
+    if (wanted("--petscii")) {
+      app.add_flag("--petscii", s.petscii, "For --art=asm: PETSCII codes instead of screen codes");
     }
     if (wanted("--explain")) {
       app.add_flag("--explain", s.explain,
@@ -121,11 +135,26 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   ListJob job;
   job.view = settings.view;
   job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
-  job.art = settings.art;
+  if (settings.art) {
+    ArtWriting writing;
+    writing.format = *settings.art;
+    writing.set = job.set;
+    if (settings.asm_syntax) writing.syntax = *settings.asm_syntax;
+    writing.code_mode = settings.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
+    job.art = writing;
+    // Bytes that are no text would only garble a terminal.
+    if (is_binary_format(writing.format) && standard_output_is_terminal()) {
+      throw Failure{Stream::Err, std::string("Option --art=") + art_format_name(writing.format) +
+                                     " writes bytes, not text: send the standard output to a "
+                                     "file\n"};
+    }
+  }
   job.played = settings.gif_path.has_value();
   job.explain = settings.explain;
+  // "-" is standard input.
+  const std::string disk_name = input_name(settings.disk_path);
   const DiskImage image =
-      with_context(settings.disk_path, [&] { return load_disk_image(settings.disk_path); });
+      with_context(disk_name, [&] { return load_input_disk(settings.disk_path); });
   if (!settings.art) {
     job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                standard_output_takes_styles());
@@ -135,18 +164,14 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   // only thing a failed run prints. A damaged chain gives no picture.
   if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
     const std::optional<ProtectedFile> disk =
-        protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file");
+        protect_input(settings.disk_path, "Couldn't write output file: Output is the disk file");
     if (settings.png_path) {
-      with_context(*settings.png_path, [&] {
-        write_screen_png(listed.screen, *settings.png_path, disk);
-        return 0;
-      });
+      saving_to(*settings.png_path,
+                [&] { write_screen_png(listed.screen, *settings.png_path, disk); });
     }
     if (settings.gif_path) {
-      with_context(*settings.gif_path, [&] {
-        write_listing_gif(listed.play, *settings.gif_path, disk);
-        return 0;
-      });
+      saving_to(*settings.gif_path,
+                [&] { write_listing_gif(listed.play, *settings.gif_path, disk); });
     }
   }
   write_standard_output(listed.text, "Couldn't write listing");
@@ -155,8 +180,7 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   }
   // The entries before a bad link are shown, then it is reported.
   if (listed.bad_link) {
-    throw in_context(Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)},
-                     settings.disk_path);
+    throw in_context(Failure{Stream::Err, bad_chain_link_message(*listed.bad_link)}, disk_name);
   }
   return 0;
 }
@@ -190,12 +214,21 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     }
   }
   if (given_count(parser.app, "--art") > 0) {
-    settings.art = parser.art == "numbers" ? ArtForm::Numbers : ArtForm::Typed;
+    settings.art = art_format_named(parser.art);
     // The art is the names alone: no picture, no screen.
     if (settings.png_path) refuse_together("--art", "--png");
     if (settings.gif_path) refuse_together("--art", "--gif");
     if (settings.view == ListingView::MachineScreen) refuse_together("--art", "--screen");
     if (settings.explain) refuse_together("--art", "--explain");
+  }
+  // --asm and --petscii are for the asm form alone, which needs --asm.
+  if (given_count(parser.app, "--asm") > 0)
+    settings.asm_syntax = asm_syntax_named(parser.asm_syntax);
+  const bool asm_form = settings.art == ArtFormat::Asm;
+  if (settings.asm_syntax && !asm_form) command_line_error(kTool, "--asm is for --art=asm");
+  if (settings.petscii && !asm_form) command_line_error(kTool, "--petscii is for --art=asm");
+  if (asm_form && !settings.asm_syntax) {
+    command_line_error(kTool, "--art=asm needs --asm=" + listed_names(asm_syntax_names()));
   }
   // The explanations follow the whole listing, whose rows they name.
   if (settings.explain && settings.view == ListingView::MachineScreen) {

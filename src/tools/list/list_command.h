@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/art_forms.h"
 #include "listing/directory_listing.h"
 #include "listing/listing_play.h"
 #include "listing/terminal_render.h"
@@ -23,8 +24,10 @@ struct ListSettings {
   // Set when the run is over once the command line is read (help, version):
   // the text for standard output.
   std::optional<std::string> message;
-  std::optional<ArtForm> art;  // print the names as art instead of the listing
-  bool explain = false;        // the listing, then what the machine does with each name
+  std::optional<ArtFormat> art;         // print the names as art instead of the listing
+  std::optional<AsmSyntax> asm_syntax;  // --asm, for --art=asm
+  bool petscii = false;                 // --petscii, for --art=asm
+  bool explain = false;                 // the listing, then what the machine does with each name
 };
 
 // The help text, ending in a line feed.

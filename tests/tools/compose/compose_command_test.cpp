@@ -58,6 +58,24 @@ TEST(ComposeCommandLine, OptionsInBothLongForms) {
   EXPECT_TRUE(s.clear_rest);
 }
 
+TEST(ComposeCommandLine, RenameFilesAndWhereTheUnplacedFilesGo) {
+  const ComposeSettings plain = scan({"art", "disk", "out"});
+  EXPECT_FALSE(plain.rename_files);
+  EXPECT_FALSE(plain.unplaced_before);
+  EXPECT_FALSE(plain.unplaced_given);
+  EXPECT_TRUE(scan({"--rename-files", "art", "disk", "out"}).rename_files);
+  const ComposeSettings before = scan({"--unplaced=before", "art", "disk", "out"});
+  EXPECT_TRUE(before.unplaced_before);
+  EXPECT_TRUE(before.unplaced_given);
+  const ComposeSettings after = scan({"--unplaced", "after", "art", "disk", "out"});
+  EXPECT_FALSE(after.unplaced_before);
+  EXPECT_TRUE(after.unplaced_given);
+  EXPECT_EQ(testing::failure_of([] {
+              scan({"--unplaced=middle", "art", "disk", "out"});
+            }).status,
+            2);
+}
+
 TEST(ComposeCommandLine, NumbersAreDecimalWithOrWithoutLeadingZeros) {
   const ComposeSettings s =
       scan({"--start", "010", "--blocks=0099", "--frame=02", "--width", "016", "a", "b", "c"});
@@ -130,6 +148,9 @@ TEST(ComposeCommandLine, ColourWhenAskedOrByDefaultAuto) {
   EXPECT_EQ(scan({"--color", "a", "b", "c"}).color, ColorWhen::Always);
   EXPECT_EQ(scan({"--color=never", "a", "b", "c"}).color, ColorWhen::Never);
   EXPECT_TRUE(scan({"--color=auto", "a", "b", "c"}).color_given);
+  EXPECT_EQ(scan({"--color", "--plain", "a", "b", "c"}).color, ColorWhen::Never);
+  EXPECT_EQ(scan({"--plain", "--color", "a", "b", "c"}).color, ColorWhen::Always);
+  EXPECT_TRUE(scan({"--plain", "a", "b", "c"}).color_given);
 }
 
 TEST(ComposeCommandLine, HelpAndVersionEndTheRunWithTheirText) {
@@ -195,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--header", "12345678901234567", "a", "b", "c"},
                 "--header, column 17: more than 16 characters"},
         BadCase{{"--id", "{bogus}", "a", "b", "c"}, "--id, column 1: unknown escape"},
-        BadCase{{"--header", "x", "a", "b", "c"}, "--header, column 1: unknown character 'x'"}),
+        BadCase{{"--header", "~", "a", "b", "c"}, "--header, column 1: unknown character '~'"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
       std::string args = "args";
       for (const std::string_view arg : info.param.args) args += " " + std::string(arg);

@@ -1,0 +1,520 @@
+#include "listing/art_forms.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "art/editor_c_array.h"
+#include "art/editor_detect.h"
+#include "art/editor_petmate.h"
+#include "art/editor_picture.h"
+#include "art/editor_screen_dump.h"
+#include "art/source_art.h"
+#include "art/strict_numbers.h"
+#include "art/typed_text.h"
+#include "base/messages.h"
+#include "c64/petscii.h"
+#include "c64/screen_codes.h"
+#include "c64/typed_characters.h"
+#include "listing/screen_editor.h"
+#include "listing/seq_stream.h"
+
+namespace namequilt {
+namespace {
+
+// Codes given as numbers or bytes: namequilt's row rule and code rules, with
+// the file named in a failure.
+ArtBuffer rows_of_codes(std::vector<std::uint8_t> codes, std::string_view file_name,
+                        CodeMode code_mode) {
+  return with_context(
+      file_name, [&] { return art_from_source(std::move(codes), SourceMode::Binary, code_mode); });
+}
+
+// An editor file's screen as name rows: the frame and area picked, then the
+// code rules' conversion.
+ArtRows rows_of_editor_file(const EditorFile& file, std::string_view file_name,
+                            const ArtReading& reading, ArtFormat format) {
+  const EditorArt art = select_editor_art(file, reading.selection);
+  ArtRows rows{editor_art_to_petscii(art, file_name), format, art.notices,
+               art.charset == EditorCharset::Lower,   {},     {}};
+  const EditorScreen& screen = file.screens[static_cast<std::size_t>(art.frame - 1)];
+  constexpr std::uint8_t kPaddingColour = 14;  // the listing's own light blue
+  rows.colours.assign(rows.rows.size(), kPaddingColour);
+  for (std::size_t i = 0; i < rows.colours.size(); ++i) {
+    const auto cell = editor_cell_position(art, i);
+    if (!cell) continue;
+    rows.colours[i] =
+        screen.cells[static_cast<std::size_t>(cell->y * screen.width + cell->x)].colour;
+  }
+  return rows;
+}
+
+// One reader per form; each ends in the same rows.
+using Content = std::span<const std::uint8_t>;
+
+ArtRows read_typed_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  TypedArt typed = read_typed_art(content, file_name, reading.set);
+  return {std::move(typed.rows), ArtFormat::Typed, {}, false, {}, std::move(typed.marks)};
+}
+
+ArtRows read_number_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return {rows_of_codes(read_strict_numbers(content, file_name), file_name, reading.code_mode),
+          ArtFormat::Numbers,
+          {},
+          false,
+          {},
+          {}};
+}
+
+ArtRows read_binary_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return {rows_of_codes(std::vector<std::uint8_t>(content.begin(), content.end()), file_name,
+                        reading.code_mode),
+          ArtFormat::Binary,
+          {},
+          false,
+          {},
+          {}};
+}
+
+ArtRows read_petmate_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return rows_of_editor_file(read_petmate(content, file_name), file_name, reading,
+                             ArtFormat::Petmate);
+}
+
+ArtRows read_c_array_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return rows_of_editor_file(read_c_array(content, file_name), file_name, reading,
+                             ArtFormat::CArray);
+}
+
+ArtRows read_screen_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return rows_of_editor_file(read_screen_dump(content, file_name, reading.width), file_name,
+                             reading, ArtFormat::Screen);
+}
+
+ArtRows read_seq_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  return rows_of_editor_file(list::read_seq(content, file_name, reading.set), file_name, reading,
+                             ArtFormat::Seq);
+}
+
+ArtRows read_png_rows(Content content, std::string_view file_name, const ArtReading& reading) {
+  if (reading.decode_png == nullptr) {
+    fail_editor_file(file_name, "pictures cannot be read: built without libpng");
+  }
+  const RgbPicture picture = reading.decode_png(content, file_name);
+  return rows_of_editor_file(
+      read_picture(picture, file_name, reading.matching, reading.set, reading.selection.area),
+      file_name, reading, ArtFormat::Png);
+}
+
+// --- The writers ---
+
+using Bytes = std::vector<std::uint8_t>;
+
+using list::kBlank;
+constexpr std::uint8_t kInkColour = static_cast<std::uint8_t>(list::kTextColour);
+constexpr std::uint8_t kScreenBackground = static_cast<std::uint8_t>(list::kBackgroundColour);
+constexpr std::uint8_t kScreenBorder = static_cast<std::uint8_t>(list::kBorderColour);
+constexpr std::uint16_t kScreenMemory = 0x0400;
+
+struct Writer {
+  const ArtWriting& writing;
+  const char* form;
+  WrittenArt out;
+  bool padding_said = false;
+
+  void notice(std::string text) { out.notices.push_back(std::move(text)); }
+  void append(std::string_view text) {
+    out.bytes.insert(out.bytes.end(), text.begin(), text.end());
+  }
+
+  // The name's bytes as a row: the padding at its end as blanks, said once.
+  Bytes row_of(std::span<const std::uint8_t> name) {
+    std::size_t length = name.size();
+    while (length > 0 && name[length - 1] == kNamePadding) --length;
+    if (length < name.size() && !padding_said) {
+      notice(
+          "the names' $A0 padding is written as blanks ($20): namequilt's rows have no padding; "
+          "--art keeps it\n");
+      padding_said = true;
+    }
+    Bytes row(name.begin(), name.end());
+    std::fill(row.begin() + static_cast<std::ptrdiff_t>(length), row.end(), kBlank);
+    return row;
+  }
+
+  void cannot_carry(std::size_t line, std::uint8_t byte, const char* how) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the name on line %zu holds $%02x, which the %s form cannot carry; --art writes "
+                  "it as %s\n",
+                  line, unsigned{byte}, form, how);
+    notice(text);
+  }
+
+  // A row as screen codes, for the forms that hold a screen: a byte no
+  // screen code prints as a name shows it (a control code or a return) is a
+  // blank; one whose screen code reads back as another PETSCII code is said.
+  Bytes screen_codes_of(std::span<const std::uint8_t> name, std::size_t line) {
+    Bytes row = row_of(name);
+    for (std::uint8_t& byte : row) {
+      const std::uint8_t original = byte;
+      const list::CellGlyph glyph = list::petscii_glyph(original);
+      // A control code shows as a reverse glyph in quote mode only.
+      if (!is_legal_petscii(original) || glyph.reverse) {
+        cannot_carry(line, original, "a blank ($20)");
+        byte = kBlank;
+        continue;
+      }
+      byte = glyph.screen_code;
+      const auto back = screencode_to_petscii(byte);
+      if (back && *back != original) {
+        char how[64];
+        std::snprintf(how, sizeof how, "screen code $%02x, which reads back as $%02x",
+                      unsigned{byte}, unsigned{*back});
+        cannot_carry(line, original, how);
+      }
+    }
+    return row;
+  }
+};
+
+std::string hex_byte(std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%02x", unsigned{byte});
+  return text;
+}
+
+using Names = std::span<const std::uint8_t>;
+
+std::size_t name_count(Names names) {
+  return names.size() / kRowLength;
+}
+Names name_at(Names names, std::size_t index) {
+  return names.subspan(index * kRowLength, kRowLength);
+}
+
+void write_typed(Writer& writer, Names names) {
+  for (std::size_t i = 0; i < name_count(names); ++i) {
+    writer.append(typed_row_text(name_at(names, i), writer.writing.set));
+    writer.append("\n");
+  }
+}
+
+void write_numbers(Writer& writer, Names names) {
+  for (std::size_t i = 0; i < name_count(names); ++i) {
+    const Bytes row = writer.row_of(name_at(names, i));
+    std::string line;
+    for (std::size_t b = 0; b < row.size(); ++b) {
+      if (b > 0) line += ' ';
+      line += hex_byte(row[b]);
+      if (row[b] != kBlank && !is_legal_petscii(row[b])) {
+        char how[16];
+        std::snprintf(how, sizeof how, "{$%02x}", unsigned{row[b]});
+        writer.cannot_carry(i + 1, row[b], how);
+      }
+    }
+    writer.append(line + "\n");
+  }
+}
+
+Bytes all_screen_codes(Writer& writer, Names names) {
+  Bytes codes;
+  for (std::size_t i = 0; i < name_count(names); ++i) {
+    const Bytes row = writer.screen_codes_of(name_at(names, i), i + 1);
+    codes.insert(codes.end(), row.begin(), row.end());
+  }
+  return codes;
+}
+
+const char* set_name(list::CharacterSet set) {
+  return set == list::CharacterSet::LowerUpper ? "lower" : "upper";
+}
+
+// A workspace of one screen, 16 cells wide, one row a name, in the text
+// colour on the listing's own background and border.
+void write_petmate(Writer& writer, Names names) {
+  const Bytes codes = all_screen_codes(writer, names);
+  char head[200];
+  std::snprintf(head, sizeof head,
+                "{\"version\":2,\"screens\":[0],\"framebufs\":[{\"width\":16,\"height\":%zu,"
+                "\"backgroundColor\":%u,\"borderColor\":%u,\"charset\":\"%s\",\"name\":\"names\","
+                "\"framebuf\":[",
+                name_count(names), unsigned{kScreenBackground}, unsigned{kScreenBorder},
+                set_name(writer.writing.set));
+  writer.append(head);
+  for (std::size_t i = 0; i < name_count(names); ++i) {
+    writer.append(i == 0 ? "\n[" : ",\n[");
+    for (std::size_t b = 0; b < kRowLength; ++b) {
+      char cell[40];
+      std::snprintf(cell, sizeof cell, "%s{\"code\":%u,\"color\":%u}", b == 0 ? "" : ",",
+                    unsigned{codes[i * kRowLength + b]}, unsigned{kInkColour});
+      writer.append(cell);
+    }
+    writer.append("]");
+  }
+  writer.append("]}]}\n");
+}
+
+// A C array as the PETSCII editors write it: border, background, the codes a
+// row a line, the colours, and the META line with the size and set.
+void write_c_array(Writer& writer, Names names) {
+  const Bytes codes = all_screen_codes(writer, names);
+  char line[160];
+  std::snprintf(line, sizeof line, "unsigned char frame0000[]={// border,bg,chars,colors\n%u,%u,\n",
+                unsigned{kScreenBorder}, unsigned{kScreenBackground});
+  writer.append(line);
+  const std::size_t rows = name_count(names);
+  for (std::size_t pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < rows; ++i) {
+      std::string text;
+      for (std::size_t b = 0; b < kRowLength; ++b) {
+        text += std::to_string(pass == 0 ? codes[i * kRowLength + b] : kInkColour);
+        text += (pass == 1 && i + 1 == rows && b + 1 == kRowLength) ? "" : ",";
+      }
+      writer.append(text + "\n");
+    }
+  }
+  std::snprintf(line, sizeof line, "};\n// META: 16 %zu C64 %s\n", rows,
+                set_name(writer.writing.set));
+  writer.append(line);
+}
+
+// The bytes a screen editor prints: the set first, then each name and a
+// return. A byte the editor would act on instead of printing is a blank.
+void write_seq(Writer& writer, Names names) {
+  writer.out.bytes.push_back(writer.writing.set == list::CharacterSet::LowerUpper
+                                 ? list::kLowerUpperSet
+                                 : list::kUpperGraphicsSet);
+  for (std::size_t i = 0; i < name_count(names); ++i) {
+    Bytes row = writer.row_of(name_at(names, i));
+    for (std::uint8_t& byte : row) {
+      if (!is_legal_petscii(byte) || list::petscii_glyph(byte).reverse) {
+        writer.cannot_carry(i + 1, byte, "a blank ($20)");
+        byte = kBlank;
+        continue;
+      }
+      // What the editor shows is read back as the screen code's own PETSCII
+      // code: the second codes of a glyph come back as the first.
+      const auto back = screencode_to_petscii(list::petscii_glyph(byte).screen_code);
+      if (back && *back != byte) {
+        char how[48];
+        std::snprintf(how, sizeof how, "itself, which reads back as $%02x", unsigned{*back});
+        writer.cannot_carry(i + 1, byte, how);
+      }
+    }
+    writer.out.bytes.insert(writer.out.bytes.end(), row.begin(), row.end());
+    writer.out.bytes.push_back(list::kReturn);
+  }
+}
+
+// A screen dump holds the codes alone: what it cannot hold is said.
+void say_what_a_dump_leaves_out(Writer& writer, const char* read_back) {
+  writer.notice(std::string("a screen dump does not hold its width: read it back with --width 16") +
+                read_back + "\n");
+  if (writer.writing.set == list::CharacterSet::LowerUpper) {
+    writer.notice(
+        "a screen dump does not hold its character set: namequilt-compose shows it with "
+        "--lower\n");
+  }
+}
+
+void write_screen(Writer& writer, Names names) {
+  const Bytes codes = all_screen_codes(writer, names);
+  writer.out.bytes.insert(writer.out.bytes.end(), codes.begin(), codes.end());
+  say_what_a_dump_leaves_out(writer, "");
+}
+
+void write_screen_prg(Writer& writer, Names names) {
+  writer.out.bytes = {kScreenMemory & 0xFF, kScreenMemory >> 8};
+  const Bytes codes = all_screen_codes(writer, names);
+  writer.out.bytes.insert(writer.out.bytes.end(), codes.begin(), codes.end());
+  say_what_a_dump_leaves_out(writer, " from a file named *.prg");
+}
+
+struct AsmDialect {
+  std::string_view name;
+  AsmSyntax syntax;
+  const char* comment;
+  const char* label;  // printf format of the label line
+  const char* data;   // the directive before a row's bytes
+};
+constexpr std::array<AsmDialect, 4> kAsmDialects{{
+    {"kickass", AsmSyntax::Kickass, "//", "dirart:\n", "        .byte "},
+    {"acme", AsmSyntax::Acme, ";", "dirart\n", "        !byte "},
+    {"ca65", AsmSyntax::Ca65, ";", "dirart:\n", "        .byte "},
+    {"64tass", AsmSyntax::Tass64, ";", "dirart\n", "        .byte "},
+}};
+
+const AsmDialect& dialect_of(AsmSyntax syntax) {
+  for (const AsmDialect& dialect : kAsmDialects) {
+    if (dialect.syntax == syntax) return dialect;
+  }
+  return kAsmDialects[1];
+}
+
+// A label and one data line of 16 bytes a name: screen codes, or with
+// --petscii the names' PETSCII codes as namequilt's rows hold them.
+void write_asm(Writer& writer, Names names) {
+  const AsmDialect& dialect = dialect_of(writer.writing.syntax);
+  const bool petscii = writer.writing.code_mode == CodeMode::Petscii;
+  char head[160];
+  std::snprintf(head, sizeof head, "%s %zu directory names, 16 %s a name\n", dialect.comment,
+                name_count(names), petscii ? "PETSCII codes" : "screen codes");
+  writer.append(head);
+  writer.append(dialect.label);
+  for (std::size_t i = 0; i < name_count(names); ++i) {
+    const Bytes row = petscii ? writer.row_of(name_at(names, i))
+                              : writer.screen_codes_of(name_at(names, i), i + 1);
+    std::string line = dialect.data;
+    for (std::size_t b = 0; b < row.size(); ++b) {
+      if (b > 0) line += ',';
+      line += hex_byte(row[b]);
+    }
+    writer.append(line + "\n");
+  }
+}
+
+// The forms, in the order help texts and messages name them: each with its
+// name on the command line, how auto knows an editor file of its kind (by
+// content or name; the text forms are told apart by their tokens), its
+// reader, its writer and whether its bytes are text. A new form is its
+// reader or writer and one line here.
+struct FormEntry {
+  std::string_view name;
+  ArtFormat format;
+  std::optional<EditorFormat> detected_as;                                  // editor files only
+  ArtRows (*read)(Content, std::string_view file_name, const ArtReading&);  // null: not read
+  void (*write)(Writer&, Names);                                            // null: not written
+  bool binary;
+};
+constexpr std::array<FormEntry, 11> kForms{{
+    {"auto", ArtFormat::Auto, std::nullopt, nullptr, nullptr, false},
+    {"typed", ArtFormat::Typed, std::nullopt, read_typed_rows, write_typed, false},
+    {"numbers", ArtFormat::Numbers, std::nullopt, read_number_rows, write_numbers, false},
+    {"binary", ArtFormat::Binary, std::nullopt, read_binary_rows, nullptr, true},
+    {"petmate", ArtFormat::Petmate, EditorFormat::Petmate, read_petmate_rows, write_petmate, false},
+    {"c-array", ArtFormat::CArray, EditorFormat::CArray, read_c_array_rows, write_c_array, false},
+    {"screen", ArtFormat::Screen, EditorFormat::ScreenDump, read_screen_rows, write_screen, true},
+    // Read as a screen dump: the load address is known by the name .prg.
+    {"screen-prg", ArtFormat::ScreenPrg, std::nullopt, nullptr, write_screen_prg, true},
+    {"seq", ArtFormat::Seq, EditorFormat::Seq, read_seq_rows, write_seq, true},
+    {"png", ArtFormat::Png, EditorFormat::Picture, read_png_rows, nullptr, true},
+    {"asm", ArtFormat::Asm, std::nullopt, nullptr, write_asm, false},
+}};
+
+const FormEntry& form_of(ArtFormat format) {
+  return *std::find_if(kForms.begin(), kForms.end(),
+                       [format](const FormEntry& form) { return form.format == format; });
+}
+
+// The form auto reads: an editor file known by its content or name, else
+// numbers or typed text. Bytes no text holds (controls other than tab and
+// line ends) leave it undecided: the user is asked for --format.
+ArtFormat detected_format(Content content, std::string_view file_name) {
+  const EditorFormat editor = detect_editor_format(content, file_name);
+  for (const FormEntry& form : kForms) {
+    if (form.detected_as == editor) return form.format;
+  }
+  const bool text = std::none_of(content.begin(), content.end(), [](std::uint8_t byte) {
+    return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
+  });
+  if (!text) {
+    quit_with_format("%.*s: cannot tell which form of art this is; say it with --format (%s)\n",
+                     static_cast<int>(file_name.size()), file_name.data(),
+                     art_format_list(false).c_str());
+  }
+  return holds_only_numbers(content) ? ArtFormat::Numbers : ArtFormat::Typed;
+}
+
+}  // namespace
+
+std::vector<std::string> art_format_names() {
+  std::vector<std::string> names;
+  for (const FormEntry& form : kForms) {
+    if (form.read != nullptr || form.format == ArtFormat::Auto) names.emplace_back(form.name);
+  }
+  return names;
+}
+
+std::string listed_names(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
+std::string art_format_list(bool with_auto) {
+  std::vector<std::string> names = art_format_names();
+  if (!with_auto) names.erase(names.begin());
+  return listed_names(names);
+}
+
+std::vector<std::string> written_art_format_names() {
+  std::vector<std::string> names;
+  for (const FormEntry& form : kForms) {
+    if (form.write != nullptr) names.emplace_back(form.name);
+  }
+  return names;
+}
+
+std::string written_art_format_list() {
+  return listed_names(written_art_format_names());
+}
+
+bool is_written_format(ArtFormat format) {
+  return form_of(format).write != nullptr;
+}
+
+bool is_binary_format(ArtFormat format) {
+  return form_of(format).binary;
+}
+
+std::optional<AsmSyntax> asm_syntax_named(std::string_view name) {
+  for (const AsmDialect& dialect : kAsmDialects) {
+    if (dialect.name == name) return dialect.syntax;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> asm_syntax_names() {
+  std::vector<std::string> names;
+  for (const AsmDialect& dialect : kAsmDialects) names.emplace_back(dialect.name);
+  return names;
+}
+
+bool is_editor_format(ArtFormat format) {
+  return form_of(format).detected_as.has_value();
+}
+
+WrittenArt write_art(std::span<const std::uint8_t> names, const ArtWriting& writing) {
+  const FormEntry& form = form_of(writing.format);
+  Writer writer{writing, form.name.data(), {}};
+  if (form.write != nullptr) form.write(writer, names);
+  return std::move(writer.out);
+}
+
+std::optional<ArtFormat> art_format_named(std::string_view name) {
+  for (const FormEntry& form : kForms) {
+    if (form.name == name) return form.format;
+  }
+  return std::nullopt;
+}
+
+const char* art_format_name(ArtFormat format) {
+  return form_of(format).name.data();
+}
+
+ArtRows read_art(Content content, std::string_view file_name, const ArtReading& reading) {
+  const ArtFormat format =
+      reading.format == ArtFormat::Auto ? detected_format(content, file_name) : reading.format;
+  const FormEntry& form = form_of(format);
+  // Only forms that are read come here from the tools.
+  if (form.read == nullptr) return {{}, format, {}, false, {}, {}};
+  return form.read(content, file_name, reading);
+}
+
+}  // namespace namequilt
