@@ -36,7 +36,7 @@ struct Layout {
   }
 
   std::string file_shown(std::size_t file) const {
-    return "\"" + shown_name(slots.entries[files[file]], options.set) + "\" (entry " +
+    return std::string("\"") + shown_name(slots.entries[files[file]], options.set) + "\" (entry " +
            std::to_string(files[file] + 1) + ")";
   }
 
@@ -61,7 +61,7 @@ struct Layout {
         matches.push_back(f);
       }
     }
-    const std::string shown = "\"" + typed_name(name, options.set) + "\"";
+    const std::string shown = std::string("\"") + typed_name(name, options.set) + "\"";
     if (matches.empty()) stop_at(mark, "no file on the disk is named " + shown);
     if (matches.size() > 1) {
       std::string numbers;

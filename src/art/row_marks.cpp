@@ -107,7 +107,8 @@ std::string typed_file_mark(std::span<const std::uint8_t> name, std::size_t numb
                             list::CharacterSet set) {
   std::string text = "{file ";
   if (number != 0) {
-    text += "#" + std::to_string(number);
+    text += '#';
+    text += std::to_string(number);
   } else {
     std::size_t length = name.size();
     while (length > 0 && name[length - 1] == kNamePadding) --length;

@@ -160,7 +160,7 @@ std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std
       const auto escaped = escape_code(body);
       if (!escaped && is_mark_word(mark_word(body))) {
         stop_at(where, column,
-                "{" + mark_word(body) +
+                std::string("{") + mark_word(body) +
                     "} stands only at the start of a line, before the row's "
                     "characters");
       }
@@ -248,13 +248,13 @@ std::size_t read_marks(std::string_view line, list::CharacterSet set, MarkedLine
         space == std::string_view::npos ? std::string_view() : body.substr(space + 1);
     const bool takes_value = word != "locked" && word != "open" && word != "nocheck";
     if (takes_value && space == std::string_view::npos && word != "file" && word != "link") {
-      stop_at(where, column, "{" + word + "} needs a value, as in {" + word + " ...}");
+      stop_at(where, column, std::string("{") + word + "} needs a value, as in {" + word + " ...}");
     }
     if (!takes_value && space != std::string_view::npos) {
-      stop_at(where, column, "{" + word + "} takes no value");
+      stop_at(where, column, std::string("{") + word + "} takes no value");
     }
     if (std::find(given.begin(), given.end(), word) != given.end()) {
-      stop_at(where, column, "{" + word + "} is given twice on this line");
+      stop_at(where, column, std::string("{") + word + "} is given twice on this line");
     }
     if (!any) marked.column = column;
     any = true;
@@ -275,7 +275,8 @@ std::size_t read_marks(std::string_view line, list::CharacterSet set, MarkedLine
           value.find_first_not_of("0123456789", 1) == std::string_view::npos) {
         const auto number = decimal(value.substr(1), 999);
         if (!number || *number == 0) {
-          stop_at(where, value_column, "{" + word + " #N} counts the disk's files from 1");
+          stop_at(where, value_column,
+                  std::string("{") + word + " #N} counts the disk's files from 1");
         }
         marked.file.number = *number;
       } else {

@@ -17,7 +17,6 @@ constexpr std::array<const char*, 16> kColourNames{
 };
 
 constexpr std::uint8_t kLowerUpperSwitch = 0x0E;
-constexpr std::size_t kEntryBlocksLow = 30;  // the block count, low byte first
 
 struct Position {
   int row = -1;
@@ -237,15 +236,18 @@ std::string cursor_text(const ListingEvent& event) {
 struct Cause {
   enum class Kind { Event, BitSeven, Overwrite, Gone, Unknown };
   Kind kind = Kind::Unknown;
-  const ListingEvent* event =
-      nullptr;                       // Event, BitSeven (the closing quote), Overwrite (its cause)
+  // Event: the happening; BitSeven: the closing quote; Overwrite and Gone:
+  // what sent the cursor back over the row, if anything did.
+  const ListingEvent* event = nullptr;
   std::uint32_t writer = kNoSource;  // Overwrite, Gone: the byte that wrote over the row
+  std::int32_t writer_entry = -1;    // Overwrite, Gone: the entry whose line wrote
+  std::uint32_t quote = kNoSource;   // Gone: the name's opening quote
+  // Columns of one cause are told together; for a write over the row, the
+  // line that wrote decides.
   bool operator==(const Cause& other) const {
     return kind == other.kind && event == other.event &&
            (kind != Kind::Overwrite || writer_entry == other.writer_entry);
   }
-  std::int32_t writer_entry = -1;   // Overwrite: the entry whose line writes
-  std::uint32_t quote = kNoSource;  // Gone: the name's opening quote
 };
 
 // The row of the art that entry `entry` took, from 1; 0 when it took none.
@@ -576,8 +578,8 @@ CheckReport check_drawn_rows(const DiskImage& image, std::span<const DrawnRow> r
     // The name is drawn to stand where its line puts it: after the block
     // count, a blank and the drive's blanks before the quote.
     const auto& trace = reading.trace();
-    const unsigned blocks =
-        listed.entries[entry][kEntryBlocksLow] | (listed.entries[entry][kEntryBlocksLow + 1] << 8);
+    const unsigned blocks = listed.entries[entry][kEntryBlocksOffset] |
+                            (listed.entries[entry][kEntryBlocksOffset + 1] << 8);
     const int quote_column = static_cast<int>(
         std::to_string(blocks).size() + 1 + trace.opening_quotes[entry] - trace.text_starts[entry]);
     if (length > 0 && quote.column != quote_column) {
@@ -722,6 +724,14 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
       }
     }
     end_run();
+    // The type field's bytes that act: types 7 to 15 list ROM bytes there.
+    for (const ListingEvent* event : reading.events_of_entry[n]) {
+      const ByteOrigin origin = reading.origin(event->source);
+      if (origin.name_column >= 0 || !displaces(event->what)) continue;
+      if (event->source < reading.trace().opening_quotes[n]) continue;
+      text +=
+          "  after the name: " + article_text(reading, *event, "the") + cursor_text(*event) + "\n";
+    }
   }
   return explanation;
 }

@@ -783,6 +783,23 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
             "namequilt-list: --art and --screen cannot be used together\n" + try_help);
 }
 
+// The explanations follow the whole listing, whose rows they name: not the
+// art, not the machine's screen.
+TEST_F(ArtRoundTrip, ExplainTakesNeitherArtNorTheMachinesScreen) {
+  make_art_disk();
+  const std::string try_help = "Try 'namequilt-list --help' for more information.\n";
+  const ProcessResult with_art = list({"--explain", "--art", "a.d64"});
+  EXPECT_EQ(with_art.status, 2);
+  EXPECT_EQ(with_art.out, "");
+  EXPECT_EQ(with_art.err,
+            "namequilt-list: --art and --explain cannot be used together\n" + try_help);
+  EXPECT_EQ(list({"--screen", "--explain", "a.d64"}).err,
+            "namequilt-list: --explain and --screen cannot be used together\n" + try_help);
+  const ProcessResult explained = list({"--explain", "a.d64"});
+  ASSERT_EQ(explained.status, 0) << explained.err;
+  EXPECT_NE(explained.out.find("\n\nentry 1: "), std::string::npos) << explained.out;
+}
+
 TEST_F(ComposeTest, TheTypedLogoIsTheSameDiskAsNamequiltsNumberedOne) {
   // examples/logo-typed.txt is namequilt-list's plain listing of the logo's
   // names: the listing reads back as the art it shows.

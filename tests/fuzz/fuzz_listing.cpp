@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "art/row_marks.h"
 #include "art/typed_text.h"
 #include "base/messages.h"
 #include "c64/charset.h"
+#include "disk/directory_entries.h"
 #include "disk/disk_image.h"
 #include "disk_builder.h"
 #include "listing/art_listing.h"
@@ -239,26 +241,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     broken("the views disagree about the chain");
   check_renderings(machine.screen);
 
-  // The art of the disk: one line per listed entry in both forms, and each
-  // typed line reads back as its entry's name without the padding.
+  // The art of the disk: in the typed form one line per listed entry, each
+  // file's line a {file} mark that reads back as its name or number, each art
+  // row's line reading back as its entry's type, first track/sector, name and
+  // blocks; in the numbers form one line per art row.
   const ListedEntries listed = listed_entries(image);
+  const DirectoryChain chain = walk_directory_chain(image);
   const ArtListing typed = art_listing(image, ArtWriting{ArtFormat::Typed, set});
   const ArtListing numbers = art_listing(image, ArtWriting{ArtFormat::Numbers, set});
-  if (count_lines(typed.text) != listed.entries.size() ||
-      count_lines(numbers.text) != listed.entries.size())
+  std::size_t art_rows = 0;
+  for (const auto& entry : listed.entries) {
+    art_rows += !entry_holds_file(*image.format, entry, chain.sectors);
+  }
+  if (count_lines(typed.text) != listed.entries.size() || count_lines(numbers.text) != art_rows)
     broken("art is not one line per listed entry");
   if (typed.bad_link.has_value() != whole.bad_link.has_value()) broken("art and listing differ");
   std::size_t line_start = 0;
   for (const auto& entry : listed.entries) {
     const std::size_t line_end = typed.text.find('\n', line_start);
-    const std::string line = typed.text.substr(line_start, line_end - line_start);
+    const std::string line = typed.text.substr(line_start, line_end - line_start + 1);
     line_start = line_end + 1;
+    if (line.size() > 1 && line[line.size() - 2] == ' ') broken("a typed line ends in a blank");
     Bytes name(entry.begin() + kEntryNameOffset, entry.begin() + kEntryNameOffset + 16);
     while (!name.empty() && name.back() == 0xA0) name.pop_back();
     try {
-      if (read_typed_line(line, set, 16, "art:") != name) broken("a typed name reads back wrong");
+      const TypedArt art = read_typed_art(Bytes(line.begin(), line.end()), "art", set);
+      if (entry_holds_file(*image.format, entry, chain.sectors)) {
+        if (art.marks.size() != 1 || art.marks[0].kind != MarkKind::File ||
+            (art.marks[0].file.number == 0 && art.marks[0].file.name != name)) {
+          broken("a file's line is no {file} mark of its name");
+        }
+        continue;
+      }
+      const RowSettings settings = art.marks.empty() ? RowSettings{} : art.marks[0].settings;
+      EntryBytes expected{};
+      for (const std::size_t at :
+           {kEntryTypeOffset, kEntryFirstTrackOffset, kEntryFirstSectorOffset, kEntryBlocksOffset,
+            kEntryBlocksOffset + 1}) {
+        expected[at] = entry[at];
+      }
+      std::copy_n(entry.begin() + kEntryNameOffset, kEntryNameLength,
+                  expected.begin() + kEntryNameOffset);
+      if (art.rows.size() != 16 || row_entry(art.rows, settings, RowDefaults{}) != expected) {
+        broken("an art row's line reads back as another entry");
+      }
     } catch (const Failure& failure) {
-      broken("a typed name is refused: %s", failure.text.c_str());
+      broken("a typed line is refused: %s", failure.text.c_str());
     }
   }
   check_against_plain_text(image, listed, set, render_terminal(whole.screen, TerminalStyle::Plain));

@@ -332,6 +332,14 @@ TEST(Check, ATypeFieldThatSendsTheCursorHomeIsNamed) {
                 "row 2's $13 in the type field sends the cursor home, to the listing's first "
                 "row"}));
   EXPECT_EQ(report.failed_rows, 2u);
+  const std::string explained = explain_listing(placed.image, CharacterSet::UpperGraphics).text;
+  EXPECT_NE(explained.find("entry 2: $57 $4F $52 $4C $44 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 $A0 "
+                           "$A0\n"
+                           "  after the name: the $13 in the type field sends the cursor home, to "
+                           "the listing's first row; the cursor goes to screen row 1, column 1\n"
+                           "entry 3:"),
+            std::string::npos)
+      << explained;
 }
 
 // --explain: the bytes of every name, and a line for each byte that is not a

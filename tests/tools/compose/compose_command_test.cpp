@@ -76,6 +76,17 @@ TEST(ComposeCommandLine, RenameFilesAndWhereTheUnplacedFilesGo) {
             2);
 }
 
+// --check fails the run, --check=warn reports; its value is given only with
+// an equals sign, as for --blank and --color.
+TEST(ComposeCommandLine, CheckFailsOrWarns) {
+  EXPECT_EQ(scan({"art", "disk", "out"}).check, CheckMode::Off);
+  EXPECT_EQ(scan({"--check", "art", "disk", "out"}).check, CheckMode::Fail);
+  EXPECT_EQ(scan({"--check=fail", "art", "disk", "out"}).check, CheckMode::Fail);
+  EXPECT_EQ(scan({"--check=warn", "--dry-run", "art", "disk"}).check, CheckMode::Warn);
+  EXPECT_EQ(scan({"--check", "warn", "disk", "out"}).art_path, "warn");
+  EXPECT_EQ(testing::failure_of([] { scan({"--check=always", "art", "disk", "out"}); }).status, 2);
+}
+
 TEST(ComposeCommandLine, NumbersAreDecimalWithOrWithoutLeadingZeros) {
   const ComposeSettings s =
       scan({"--start", "010", "--blocks=0099", "--frame=02", "--width", "016", "a", "b", "c"});
