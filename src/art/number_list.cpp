@@ -15,6 +15,17 @@ namespace {
 
 constexpr std::uint32_t kByteLimit = 256;
 
+// std::bit_cast where the C++ library has it; the compiler's own where the
+// library does not yet (the WebAssembly build's).
+template <typename To, typename From>
+constexpr To bit_cast(const From& from) {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#else
+  return __builtin_bit_cast(To, from);
+#endif
+}
+
 // Digit tables: the value of a character as a digit of the base ("C" locale
 // lower-casing folds A-F onto a-f), or kNotADigit, whose high bit no digit
 // value has, so one OR over a token's digits tells whether all were digits.
@@ -74,7 +85,7 @@ constexpr std::size_t kShortTokenLength = 4;
 constexpr std::uint32_t low_bytes(std::size_t count) {
   std::array<std::uint8_t, 4> bytes{};
   for (std::size_t k = 0; k < count; ++k) bytes[k] = 0xFF;
-  return std::bit_cast<std::uint32_t>(bytes);
+  return bit_cast<std::uint32_t>(bytes);
 }
 constexpr std::array<std::uint32_t, kShortTokenLength + 1> kLowBytes{
     low_bytes(0), low_bytes(1), low_bytes(2), low_bytes(3), low_bytes(4)};
@@ -163,7 +174,7 @@ class ShortTokenTable {
         return;
       }
     }
-    add(std::bit_cast<std::uint32_t>(token.bytes), value);
+    add(bit_cast<std::uint32_t>(token.bytes), value);
   }
 
   constexpr void add(std::uint32_t key, std::uint32_t value) {

@@ -29,8 +29,9 @@ ArtListing art_listing(const DiskImage& image, const ArtWriting& writing) {
   }
   const auto name_is_unique = [&](std::size_t entry) {
     return std::count_if(files.begin(), files.end(), [&](std::size_t other) {
-             return std::ranges::equal(name_of(listed.entries[other]),
-                                       name_of(listed.entries[entry]));
+             const auto other_name = name_of(listed.entries[other]);
+             const auto name = name_of(listed.entries[entry]);
+             return std::equal(other_name.begin(), other_name.end(), name.begin(), name.end());
            }) == 1;
   };
   // The typed form places files and carries the rows' settings; the other

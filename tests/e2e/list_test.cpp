@@ -30,7 +30,7 @@ const std::string kListTool = NAMEQUILT_LIST_EXE;
 const std::string kUsage =
     "Shows a D64 disk image's directory as a C64 lists it.\n"
     "usage: namequilt-list [options] disk\n"
-    "       namequilt-list [options] --art[=form] disk\n"
+    "       namequilt-list [options] --art[=form] [--asm=syntax] [--petscii] disk\n"
     "\n"
     "Options:\n"
     "  -h,-?,--help                Print this text and exit\n"
@@ -134,7 +134,8 @@ TEST_F(ListTest, RefusesUnknownOptionsAndExtraArgumentsWithStatus2) {
       {{"-disk.d64"},
        "unknown option -disk.d64; a file of that name is ./-disk.d64 or -- -disk.d64"},
       {{"disk.d64", "other.d64"}, "expected: namequilt-list [options] disk"},
-      {{"--art", "numbers", "disk.d64"}, "expected: namequilt-list [options] --art[=form] disk"},
+      {{"--art", "numbers", "disk.d64"},
+       "expected: namequilt-list [options] --art[=form] [--asm=syntax] [--petscii] disk"},
       {{"disk.d64", "--png"}, "--png: 1 required FILE missing"},
       {{"--color=yes", "disk.d64"}, "--color: yes not in {auto,always,never}"},
       {{"--art=png", "disk.d64"},
@@ -178,7 +179,7 @@ TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
     std::string err;
   } cases[] = {
       // The refusals namequilt has for a disk, after the tool and the file.
-      {"short.d64", "", "namequilt-list: short.d64: Disk file is not a valid D64\n"},
+      {"short.d64", "", "namequilt-list: short.d64: Disk file is not a valid D64, D71 or D81\n"},
       {"missing.d64", "",
        "namequilt-list: missing.d64: Couldn't open disk file: No such file or directory\n"},
       {"folder", "", "namequilt-list: folder: Couldn't open disk file: Is a directory\n"},
@@ -208,10 +209,10 @@ TEST_F(ListTest, ABrokenDirectoryChainEndsTheListingWithItsMessage) {
        "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
        "2    \"TWO\"              PRG\n",
        "Directory contains invalid T/S link to 18/1\n"},
-      {{{1, 18, 4}, {4, 19, 0}},
+      {{{1, 18, 4}, {4, 36, 0}},
        "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
        "2    \"TWO\"              PRG\n",
-       "Directory contains invalid T/S link to 19/0\n"},
+       "Directory contains invalid T/S link to 36/0\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

@@ -48,6 +48,17 @@ class VoiceTest : public ::testing::Test {
     return testing::run_process(tool == "namequilt-list" ? kList : kCompose, args, options);
   }
 
+  // A command-line error: status 2, nothing on standard output, the text and
+  // where to read more on standard error.
+  void expect_command_line_error(const std::string& tool, const std::vector<std::string>& args,
+                                 const std::string& text) {
+    SCOPED_TRACE(tool + shown(args));
+    const ProcessResult result = run(tool, args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, tool + ": " + text + "\n" + try_help(tool));
+  }
+
   TempDir dir;
 };
 
@@ -64,10 +75,20 @@ TEST_F(VoiceTest, HelpAndVersionAreTheSameOptionsInBothTools) {
       EXPECT_EQ(result.out.find('@'), std::string::npos) << result.out;
       EXPECT_NE(result.out.find("  -h,-?,--help "), std::string::npos);
       EXPECT_NE(result.out.find("  --version "), std::string::npos);
+      // An optional value as it is typed: no blank before "[=".
+      EXPECT_NE(result.out.find("  --color[=WHEN] "), std::string::npos) << result.out;
+      EXPECT_EQ(result.out.find(" [="), std::string::npos) << result.out;
+      // Nor CLI11's "{default}" after a name.
+      for (const std::string flag : {"{35}", "{always}", "{typed}", "{fail}"}) {
+        EXPECT_EQ(result.out.find(flag), std::string::npos) << result.out;
+      }
       if (!help.empty()) {
         EXPECT_EQ(result.out, help);
       }
       help = result.out;
+    }
+    if (tool == "namequilt-compose") {
+      EXPECT_NE(help.find("  --blank[=FORMAT] "), std::string::npos) << help;
     }
     const ProcessResult version = run(tool, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -154,13 +175,7 @@ TEST_F(VoiceTest, AnUnknownOptionNearARealOneSuggestsIt) {
        "unknown option --pgn; did you mean --png?"},
       {"namequilt-list", {"--x", "disk.d64"}, "unknown option --x"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tool + shown(c.args));
-    const ProcessResult result = run(c.tool, c.args);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.tool + ": " + c.err + "\n" + try_help(c.tool));
-  }
+  for (const auto& c : cases) expect_command_line_error(c.tool, c.args, c.err);
   EXPECT_FALSE(exists(dir / "out.d64"));
   EXPECT_FALSE(exists(dir / "x.png"));
 }
@@ -176,15 +191,9 @@ TEST_F(VoiceTest, ADiskImageAsArtTellsTheOrderOfThePaths) {
        "art disk outfile"},
       {{"--blank", "disk.d64", "out.d64"},
        "disk.d64: is a disk image, not art; the art comes first: namequilt-compose [options] "
-       "--blank[=40] art outfile"},
+       "--blank[=FORMAT] art outfile"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(shown(c.args));
-    const ProcessResult result = run("namequilt-compose", c.args);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "namequilt-compose: " + c.err + "\n" + try_help("namequilt-compose"));
-  }
+  for (const auto& c : cases) expect_command_line_error("namequilt-compose", c.args, c.err);
   EXPECT_FALSE(exists(dir / "out.d64"));
   // Of a disk's size but not a disk: read as the art it may be.
   write_file(dir / "sized.bin", Bytes(174848, 0x41));
@@ -285,7 +294,8 @@ TEST_F(VoiceTest, ADashIsStandardInputOrOutput) {
   EXPECT_EQ(listed.out, run("namequilt-list", {"--plain", "expected.d64"}).out);
   const ProcessResult not_a_disk = run("namequilt-list", {"-"}, from("art.txt"));
   EXPECT_EQ(not_a_disk.status, 1);
-  EXPECT_EQ(not_a_disk.err, "namequilt-list: standard input: Disk file is not a valid D64\n");
+  EXPECT_EQ(not_a_disk.err,
+            "namequilt-list: standard input: Disk file is not a valid D64, D71 or D81\n");
   const ProcessResult bad_art = run("namequilt-compose", {"-", "disk.d64", "out.d64"}, [&] {
     write_file(dir / "bad.txt", "OK\nA~\n");
     return from("bad.txt");
@@ -306,13 +316,7 @@ TEST_F(VoiceTest, ADashIsRefusedWhereOneStreamWouldBeTwoFiles) {
        "an output of - (standard output) cannot be given with --dry-run: the listing would go "
        "into the image"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(shown(c.args));
-    const ProcessResult result = run("namequilt-compose", c.args);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "namequilt-compose: " + c.err + "\n" + try_help("namequilt-compose"));
-  }
+  for (const auto& c : cases) expect_command_line_error("namequilt-compose", c.args, c.err);
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 

@@ -147,12 +147,14 @@ namequilt::RgbPicture raw_picture(std::span<const std::uint8_t> bytes, std::stri
   return picture;
 }
 
-void check_refusal(const namequilt::Failure& failure, std::string_view file_name) {
+// `picture`: the refusal may be the picture reader's, whose cells have a
+// place; other readers may echo any text the file holds.
+void check_refusal(const namequilt::Failure& failure, std::string_view file_name, bool picture) {
   if (!failure.text.starts_with(std::string(file_name) + ":")) {
     broken("a refusal does not name the file");
   }
   if (!failure.text.ends_with('\n')) broken("a refusal does not end its line");
-  if (failure.text.find("matches no glyph") != std::string::npos &&
+  if (picture && failure.text.find("matches no glyph") != std::string::npos &&
       failure.text.find(": frame 1, x ") == std::string::npos) {
     broken("a cell matching no glyph is refused without its place");
   }
@@ -202,7 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           broken("notices from a form that has none");
         }
       } catch (const Failure& failure) {
-        check_refusal(failure, kFileName);
+        check_refusal(
+            failure, kFileName,
+            format == ArtFormat::Png || (format == ArtFormat::Auto && text.starts_with("\x89PNG")));
       }
     }
   }
@@ -220,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (rows.rows.size() % 16 != 0) broken("picture rows are not whole");
       if (rows.format != ArtFormat::Png) broken("a picture was read as another form");
     } catch (const Failure& failure) {
-      check_refusal(failure, "fuzz.png");
+      check_refusal(failure, "fuzz.png", true);
       if (reading.matching.match == GlyphMatch::Nearest &&
           failure.text.find("matches no glyph") != std::string::npos) {
         broken("the nearest glyph was refused");

@@ -32,8 +32,9 @@ TEST(ArtListingCommandLine, ArtTakesTypedOrNumbersAfterAnEqualsSign) {
   EXPECT_STOPS_WITH(
       scanned({"--art=png", "disk.d64"}), Stream::Err,
       "--art: png not in {typed,numbers,petmate,c-array,screen,screen-prg,seq,asm}" + try_help);
-  EXPECT_STOPS_WITH(scanned({"--art", "numbers", "disk.d64"}), Stream::Err,
-                    "expected: namequilt-list [options] --art[=form] disk" + try_help);
+  EXPECT_STOPS_WITH(
+      scanned({"--art", "numbers", "disk.d64"}), Stream::Err,
+      "expected: namequilt-list [options] --art[=form] [--asm=syntax] [--petscii] disk" + try_help);
   EXPECT_NE(list_usage_text().find("--art[=FORM]"), std::string::npos);
 }
 

@@ -16,16 +16,16 @@
 namespace namequilt {
 namespace {
 
-// The largest directory a disk can hold: a D64's directory track of 18
-// sectors of 8 entries.
-constexpr std::size_t kMostEntries = kD64.max_entries;
+// The largest directory a disk can hold: a chain through every sector of the
+// largest format, 8 entries each.
+constexpr std::size_t kMostEntries = kD81.sector_count() * kEntriesPerSector;
 
 constexpr std::string_view kTool = "namequilt-compose";
 
 // The three ways to call the tool, as the help and the manual page show them
 // and as a wrong number of paths is told.
 constexpr std::string_view kSynopsis = "[options] art disk outfile";
-constexpr std::string_view kBlankSynopsis = "[options] --blank[=40] art outfile";
+constexpr std::string_view kBlankSynopsis = "[options] --blank[=FORMAT] art outfile";
 constexpr std::string_view kDryRunSynopsis = "[options] --dry-run art disk [outfile]";
 
 [[noreturn]] void command_line_error(const std::string& text) {
@@ -65,8 +65,7 @@ struct Parser {
   std::vector<std::string> paths;
   std::string format = "auto";
   std::string type = "DEL";
-  std::string color;
-  bool plain = false;
+  ColorOptions color;
   std::string check;
   std::size_t start = 0;
   int blocks = 0;
@@ -78,14 +77,17 @@ struct Parser {
   std::string area;
   std::string reverse = "refuse";
   std::string unplaced = "after";
+  std::string blank;
+  std::string bam40 = "speeddos";
   int width = 0;
   std::string match = "exact";
   std::string background;
 
   Parser(ComposeSettings& s, const OptionsWanted& wanted) {
-    prepare_command_line(app, kTool,
-                         "Composes a D64 disk's whole directory from art in one run.\n" +
-                             usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
+    prepare_command_line(
+        app, kTool,
+        "Composes a D64, D71 or D81 disk's whole directory from art in one run.\n" +
+            usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
     // --blank and --color, whose values are optional, allow theirs below.
     app.add_option("paths", paths)->group("");
     if (wanted("--format")) {
@@ -169,6 +171,10 @@ struct Parser {
       app.add_flag("--reclaim", s.reclaim,
                    "A full directory track may take empty sectors that no file reaches");
     }
+    if (wanted("--extend")) {
+      app.add_flag("--extend", s.extend,
+                   "A full directory track may grow onto other tracks (for release disks only)");
+    }
     if (wanted("--type")) {
       app.add_option("--type", type,
                      "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")
@@ -192,11 +198,20 @@ struct Parser {
       app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
     }
     if (wanted("--blank")) {
-      app.add_flag("--blank{35}", s.blank_tracks,
-                   "Start from a blank disk instead of a disk file; --blank=40 for 40 tracks")
+      app.add_flag(
+             "--blank{35}", blank,
+             "Start from a blank disk instead of a disk file: 35 (the default), 40, d71 or d81")
           ->disable_flag_override(false)
-          ->check(CLI::IsMember({35, 40}).description(""))
-          ->type_name("[=40]");
+          ->transform(CLI::IsMember({"35", "40", "d71", "d81"}, CLI::ignore_case).description(""))
+          ->type_name("[=FORMAT]");
+    }
+    if (wanted("--bam40")) {
+      app.add_option("--bam40", bam40,
+                     "The BAM of --blank=40's extra tracks: speeddos (the default), dolphindos or "
+                     "none")
+          ->transform(
+              CLI::IsMember({"speeddos", "dolphindos", "none"}, CLI::ignore_case).description(""))
+          ->type_name("LAYOUT");
     }
     if (wanted("--dry-run")) {
       app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
@@ -211,25 +226,18 @@ struct Parser {
           ->check(CLI::IsMember({"fail", "warn"}).description(""))
           ->type_name("[=warn]");
     }
-    if (wanted("--color")) {
-      app.add_flag("--color{always}", color,
-                   "Colours for the listing of --show and --dry-run: auto, always or never")
-          ->disable_flag_override(false)
-          ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
-          ->type_name("[=WHEN]");
-    }
-    if (wanted("--plain")) {
-      app.add_flag("--plain", plain, "The same as --color=never");
-    }
+    add_color_options(app, color,
+                      "Colours for the listing of --show and --dry-run: auto, always or never",
+                      wanted);
   }
 };
 
 }  // namespace
 
 std::string compose_synopsis(const ComposeSettings& settings) {
-  const std::string_view synopsis = settings.blank_tracks != 0 ? kBlankSynopsis
-                                    : settings.dry_run         ? kDryRunSynopsis
-                                                               : kSynopsis;
+  const std::string_view synopsis = settings.blank_format != nullptr ? kBlankSynopsis
+                                    : settings.dry_run               ? kDryRunSynopsis
+                                                                     : kSynopsis;
   return std::string(kTool) + " " + std::string(synopsis);
 }
 
@@ -298,26 +306,29 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   if (given_count(app, "--id") > 0) {
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
   }
+  if (given_count(app, "--blank") > 0) {
+    settings.blank_format = parser.blank == "40"    ? &kD64FortyTracks
+                            : parser.blank == "d71" ? &kD71
+                            : parser.blank == "d81" ? &kD81
+                                                    : &kD64;
+  }
+  if (given_count(app, "--bam40") > 0 && settings.blank_format != &kD64FortyTracks) {
+    command_line_error("--bam40 is for a blank disk of 40 tracks (--blank=40)");
+  }
+  settings.bam40 = parser.bam40 == "none"         ? Bam40::None
+                   : parser.bam40 == "dolphindos" ? Bam40::DolphinDos
+                                                  : Bam40::SpeedDos;
   if (given_count(app, "--check") > 0) {
     settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
-  // The last of --color and --plain counts, as in namequilt-list.
-  for (const CLI::Option* option : app.parse_order()) {
-    if (option->check_lname("plain")) {
-      settings.color_given = true;
-      settings.color = ColorWhen::Never;
-    }
-    if (option->check_lname("color")) {
-      settings.color_given = true;
-      settings.color = parser.color == "always"  ? ColorWhen::Always
-                       : parser.color == "never" ? ColorWhen::Never
-                                                 : ColorWhen::Auto;
-    }
+  if (const std::optional<ColorWhen> color = chosen_color(app, parser.color)) {
+    settings.color_given = true;
+    settings.color = *color;
   }
 
   // The paths: art, then the disk unless it is blank, then the output
   // unless nothing is written.
-  const std::size_t needed = settings.blank_tracks != 0 ? 2 : 3;
+  const std::size_t needed = settings.blank_format != nullptr ? 2 : 3;
   const std::size_t least = settings.dry_run ? needed - 1 : needed;
   auto& paths = parser.paths;
   if (paths.size() < least || paths.size() > needed) {
@@ -325,7 +336,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   settings.art_path = paths[0];
   std::size_t next = 1;
-  if (settings.blank_tracks == 0) settings.disk_path = paths[next++];
+  if (settings.blank_format == nullptr) settings.disk_path = paths[next++];
   if (next < paths.size()) settings.output_path = paths[next];
   // "-" is standard input for the art or the disk, standard output for the
   // output; one stream cannot be two files, nor hold a listing and an image.

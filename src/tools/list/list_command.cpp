@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kTool = "namequilt-list";
 constexpr std::string_view kSynopsis = "[options] disk";
-constexpr std::string_view kArtSynopsis = "[options] --art[=form] disk";
+constexpr std::string_view kArtSynopsis = "[options] --art[=form] [--asm=syntax] [--petscii] disk";
 
 // The Windows build never has giflib; elsewhere the package to build with.
 #if defined(_WIN32)
@@ -42,11 +42,10 @@ constexpr const char* kGifNotAvailable = "Not available: built without giflib (l
 struct Parser {
   CLI::App app;
   std::vector<std::string> paths;
-  std::string color;
+  ColorOptions color;
   std::string art;
   std::string asm_syntax;
   bool screen = false;
-  bool plain = false;
 
   Parser(ListSettings& s, const OptionsWanted& wanted) {
     prepare_command_line(app, kTool,
@@ -59,16 +58,8 @@ struct Parser {
     if (wanted("--lower")) {
       app.add_flag("--lower", s.lower_case, "Start in the lower/upper case character set");
     }
-    if (wanted("--color")) {
-      app.add_flag("--color{always}", color,
-                   "Colours and reverse video: auto (on a terminal), always or never")
-          ->disable_flag_override(false)
-          ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
-          ->type_name("[=WHEN]");
-    }
-    if (wanted("--plain")) {
-      app.add_flag("--plain", plain, "The same as --color=never");
-    }
+    add_color_options(app, color,
+                      "Colours and reverse video: auto (on a terminal), always or never", wanted);
     // A build without libpng (the Windows build, for one) says so here rather
     // than only when the option is tried.
     if (wanted("--png")) {
@@ -203,16 +194,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     settings.message = std::move(*message);
     return settings;
   }
-  // The last of --color and --plain counts.
-  for (const CLI::Option* option : parser.app.parse_order()) {
-    if (option->check_lname("screen")) settings.view = ListingView::MachineScreen;
-    if (option->check_lname("plain")) settings.color = ColorWhen::Never;
-    if (option->check_lname("color")) {
-      settings.color = parser.color == "always"  ? ColorWhen::Always
-                       : parser.color == "never" ? ColorWhen::Never
-                                                 : ColorWhen::Auto;
-    }
-  }
+  if (parser.screen) settings.view = ListingView::MachineScreen;
+  settings.color = chosen_color(parser.app, parser.color);
   if (given_count(parser.app, "--art") > 0) {
     settings.art = art_format_named(parser.art);
     // The art is the names alone: no picture, no screen.

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kMostEdits = 2;
 
 // Help lines name a flag with an optional value as it is typed,
-// "--blank[=40]", not with CLI11's "--blank{35}" notation for the value it
+// "--blank[=FORMAT]", not with CLI11's "--blank{35}" notation for the value it
 // takes without one, nor with a space before the value.
 class HelpFormatter : public CLI::Formatter {
  public:
@@ -164,6 +164,30 @@ std::optional<std::string> read_command_line(CLI::App& app, std::string_view too
   }
   refuse_unknown_options(app, tool, nearest);
   return std::nullopt;
+}
+
+void add_color_options(CLI::App& app, ColorOptions& options, const std::string& description,
+                       const OptionsWanted& wanted) {
+  if (wanted("--color")) {
+    app.add_flag("--color{always}", options.when, description)
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+        ->type_name("[=WHEN]");
+  }
+  if (wanted("--plain")) app.add_flag("--plain", options.plain, "The same as --color=never");
+}
+
+std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options) {
+  std::optional<list::ColorWhen> color;
+  for (const CLI::Option* option : app.parse_order()) {
+    if (option->check_lname("plain")) color = list::ColorWhen::Never;
+    if (option->check_lname("color")) {
+      color = options.when == "always"  ? list::ColorWhen::Always
+              : options.when == "never" ? list::ColorWhen::Never
+                                        : list::ColorWhen::Auto;
+    }
+  }
+  return color;
 }
 
 std::string help_text(const CLI::App& app) {

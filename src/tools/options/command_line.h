@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/terminal_render.h"
+
 namespace namequilt {
 
 // Sets up `app` for `tool` (e.g. "namequilt-list"): -h, -? and --help,
@@ -49,6 +51,21 @@ using NearestOption = std::function<std::optional<std::string>(std::string_view 
 std::optional<std::string> read_command_line(CLI::App& app, std::string_view tool,
                                              std::span<const std::string_view> args,
                                              const NearestOption& nearest);
+
+// --color[=WHEN] and --plain, the same in both tools, as read.
+struct ColorOptions {
+  std::string when;
+  bool plain = false;
+};
+
+// Adds --color[=WHEN] (always when no value is given; `description` says
+// what it colours) and --plain (--color=never) to `app`, read into `options`,
+// each where `wanted`.
+void add_color_options(CLI::App& app, ColorOptions& options, const std::string& description,
+                       const OptionsWanted& wanted);
+
+// The last of --color and --plain given, if any.
+std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options);
 
 // The help text, ending in a line feed.
 std::string help_text(const CLI::App& app);
