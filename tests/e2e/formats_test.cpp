@@ -464,6 +464,14 @@ TEST_F(FormatsTest, ExtendGrowsAFullTrack18OntoTrack17AndSaysWhatTheDiskIsFor) {
   ASSERT_EQ(lines.size(), 152u);
   EXPECT_EQ(lines[150], "0    \"ROW 150\"          DEL");
   EXPECT_EQ(lines[151], "663 BLOCKS FREE.");
+  // cc1541 follows the chain onto track 17 as the drive does.
+  if (const auto cc1541 = find_installed_program("cc1541")) {
+    std::filesystem::copy_file(dir / "out.d64", dir / "copy.d64");
+    const ProcessResult peer = run_process(*cc1541, {"-q", "-m", "-a", dir / "copy.d64"});
+    const std::vector<ListedEntry> entries = parse_cc1541_listing(peer.out);
+    ASSERT_EQ(entries.size(), 150u);
+    EXPECT_EQ(entries.back(), (ListedEntry{name_of("ROW 150"), 0x80, 0}));
+  }
 }
 
 // namequilt itself writes D64 images only, of 35 or 40 tracks.

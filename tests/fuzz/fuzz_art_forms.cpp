@@ -1,7 +1,8 @@
 // Any bytes as an art file in every form namequilt-compose reads: no reader
 // may crash; what a reader accepts is whole rows; what it refuses names the
 // file; and the typed form gives one row per line that is no {file} mark.
-// Typed art is placed onto a disk with files, loop entries and earlier art:
+// Typed art is placed onto a disk with files, loop entries and earlier art
+// (a D64 and a D81 with the same entries):
 // no file's data sector is written or freed, every file entry stands exactly
 // once with its bytes 2-31, and no first track/sector stands in two entries
 // unless a loop entry or a {link} row made it. The bytes as names, too: the
@@ -22,6 +23,8 @@
 #include "art/typed_text.h"
 #include "base/messages.h"
 #include "c64/typed_characters.h"
+#include "disk/blank_disk.h"
+#include "disk/directory_chain.h"
 #include "disk/directory_entries.h"
 #include "disk/directory_writer.h"
 #include "disk_builder.h"
@@ -69,10 +72,41 @@ DiskImage disk_with_files() {
   return image;
 }
 
-// Typed art placed onto the disk with files, as namequilt-compose places it.
-void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before) {
+// The same entries on a D81, in its first directory sector 40/3; the
+// editor's row points at its header 40/0.
+DiskImage d81_with_files() {
   using namespace namequilt;
-  static const DiskImage original = disk_with_files();
+  const DiskImage d64 = disk_with_files();
+  DiskImage image = format_blank_disk(kD81, false, "", "00");
+  for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
+    const auto from = directory_entry(d64, 1, slot);
+    const auto to = directory_entry(image, TrackSector{40, 3}, slot);
+    std::copy(from.begin() + 2, from.end(), to.begin() + 2);
+    if (to[kEntryFirstTrackOffset] == 18) to[kEntryFirstTrackOffset] = 40;
+  }
+  return image;
+}
+
+// True for a byte of a header or BAM sector that the writer may change: the
+// directory track's own BAM entry.
+bool directory_track_bam_byte(const namequilt::DiskFormat& format, namequilt::TrackSector sector,
+                              std::size_t offset) {
+  for (const namequilt::BamRun& run : format.bam_runs()) {
+    if (format.directory_track < run.first_track || format.directory_track > run.last_track) {
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(format.directory_track - run.first_track);
+    const std::size_t bitmap = run.bitmap_offset + run.bitmap_stride * index;
+    return (sector == run.count_sector && offset == run.count_offset + run.count_stride * index) ||
+           (sector == run.bitmap_sector && offset >= bitmap && offset < bitmap + run.bitmap_bytes);
+  }
+  return false;
+}
+
+// Typed art placed onto the disk with files, as namequilt-compose places it.
+void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before,
+                     const namequilt::DiskImage& original) {
+  using namespace namequilt;
   DiskImage image = original;
   const DirectorySlots before = read_directory_slots(image);
   LayoutOptions options;
@@ -92,18 +126,21 @@ void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before) {
     return;
   }
   // Sectors off the directory track, and the BAM of every other track.
-  const std::size_t track18 = image.format->sector_offset(18, 0);
-  const std::size_t track19 = image.format->sector_offset(19, 0);
-  if (!std::equal(image.bytes.begin(), image.bytes.begin() + track18, original.bytes.begin()) ||
-      !std::equal(image.bytes.begin() + track19, image.bytes.end(),
-                  original.bytes.begin() + track19)) {
+  const DiskFormat& format = *image.format;
+  const std::size_t track_start = format.sector_offset(format.directory_track, 0);
+  const std::size_t track_end = format.sector_offset(format.directory_track + 1, 0);
+  if (!std::equal(image.bytes.begin(), image.bytes.begin() + track_start, original.bytes.begin()) ||
+      !std::equal(image.bytes.begin() + track_end, image.bytes.end(),
+                  original.bytes.begin() + track_end)) {
     broken("a sector off the directory track was written");
   }
-  constexpr std::size_t kTrack18Bam = 4 + 17 * 4;
-  for (std::size_t i = 0; i < 256; ++i) {
-    const bool directory_track_bam = i >= kTrack18Bam && i < kTrack18Bam + 4;
-    if (!directory_track_bam && image.bytes[track18 + i] != original.bytes[track18 + i]) {
-      broken("the BAM of a file's track or the header changed");
+  for (const TrackSector system : format.system_sectors()) {
+    const std::size_t at = format.sector_offset(system.track, system.sector);
+    for (std::size_t i = 0; i < kSectorSize; ++i) {
+      if (!directory_track_bam_byte(format, system, i) &&
+          image.bytes[at + i] != original.bytes[at + i]) {
+        broken("the BAM of a file's track or the header changed");
+      }
     }
   }
   const DirectorySlots after = read_directory_slots(image);
@@ -189,7 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           broken("marks from a form that has none");
         }
         if (format == ArtFormat::Typed && set == list::CharacterSet::UpperGraphics) {
-          place_typed_art(rows, size > 0 && data[0] % 2 == 1);
+          static const namequilt::DiskImage d64 = disk_with_files();
+          static const namequilt::DiskImage d81 = d81_with_files();
+          place_typed_art(rows, size > 0 && data[0] % 2 == 1, d64);
+          place_typed_art(rows, size > 0 && data[0] % 2 == 1, d81);
         }
         const bool editor_file =
             detect_editor_format(content, kFileName) != EditorFormat::Undecided;
