@@ -15,12 +15,13 @@ std::size_t index_of(const DiskFormat& format, TrackSector where) {
 // The link rule every walk applies: a link must name a sector the rule
 // allows (on the directory track, or one the drive reads), not the header or
 // a BAM sector, and not lead back into the chain walked so far.
-bool link_is_bad(const DiskFormat& format, ChainRule rule, TrackSector next,
+bool link_is_bad(const DiskImage& image, ChainRule rule, TrackSector next,
                  const std::vector<bool>& visited) {
+  const DiskFormat& format = *image.format;
   const bool allowed =
       rule == ChainRule::DirectoryTrack
           ? next.track == format.directory_track && next.sector < format.directory_sectors()
-          : format.drive_reads(next.track, next.sector);
+          : drive_reads(image, next);
   return !allowed || format.is_system_sector(next) || visited[index_of(format, next)];
 }
 
@@ -35,7 +36,7 @@ TrackSector link_of(ConstSector sector) {
 std::optional<BadChainLink> bad_start(const DiskImage& image, ChainRule rule) {
   const TrackSector first = first_directory_sector(image);
   const std::vector<bool> none(image.format->sector_count(), false);
-  if (!link_is_bad(*image.format, rule, first, none)) return std::nullopt;
+  if (!link_is_bad(image, rule, first, none)) return std::nullopt;
   return BadChainLink{
       {image.format->directory_track, image.format->header_sector}, first.track, first.sector};
 }
@@ -58,7 +59,7 @@ bool chain_continues(const DiskImage& image, const ChainWalk& walk) {
 
 void follow_chain_link(const DiskImage& image, ChainWalk& walk) {
   const TrackSector next = link_of(sector_at(image, walk.current));
-  if (link_is_bad(*image.format, walk.rule, next, walk.visited)) {
+  if (link_is_bad(image, walk.rule, next, walk.visited)) {
     quit_with_format(kBadLinkFormat, next.track, next.sector);
   }
   walk.current = next;
@@ -143,7 +144,7 @@ DirectoryChain walk_directory_chain(const DiskImage& image, ChainRule rule) {
     chain.sectors.push_back(sector);
     const TrackSector next = link_of(sector_at(image, sector));
     if (next.track == 0) return chain;
-    if (link_is_bad(*image.format, rule, next, visited)) {
+    if (link_is_bad(image, rule, next, visited)) {
       chain.bad_link = BadChainLink{sector, next.track, next.sector};
       return chain;
     }
