@@ -250,7 +250,7 @@ TEST_F(ListTest, ZeroInANameGarblesTheListing) {
 
 TEST_F(ListTest, WritesThePictureAndStillPrintsTheListing) {
   const ProcessResult result = run({"--png", "out.png", "disk.d64"});
-  if (result.err.find("built without libpng") != std::string::npos) {
+  if (result.err.find("PNG output is not available") != std::string::npos) {
     GTEST_SKIP() << "namequilt-list was built without libpng";
   }
   EXPECT_EQ(result.status, 0);
@@ -470,7 +470,7 @@ TEST_F(ListTest, ScreenOfALongDiskCc1541MadeShowsItsLastRows) {
 
   // The picture holds the same 25 rows; the whole listing's is taller.
   const ProcessResult screen_png = run({"--screen", "--png", "screen.png", "long.d64"});
-  if (screen_png.err.find("built without libpng") != std::string::npos) {
+  if (screen_png.err.find("PNG output is not available") != std::string::npos) {
     GTEST_SKIP() << "namequilt-list was built without libpng";
   }
   ASSERT_EQ(screen_png.status, 0) << screen_png.err;
