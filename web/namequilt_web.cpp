@@ -34,9 +34,10 @@ constexpr const char* kBlankDiskId = "00";
 
 struct Page {
   std::optional<DiskImage> disk;
-  std::string result;                   // the last JSON handed out
-  std::array<list::Screen, 2> screens;  // the last listing of each view
-  std::vector<std::uint32_t> rgba;      // the last picture drawn
+  std::string result;                              // the last JSON handed out
+  std::array<list::Screen, 2> screens;             // the last listing of each view
+  std::array<std::vector<std::uint8_t>, 2> cells;  // and its cells, 3 bytes each
+  std::vector<std::uint32_t> rgba;                 // the last picture drawn
   int width = 0;
   int height = 0;
 };
@@ -68,8 +69,8 @@ json check_json(const list::CheckReport& report) {
 // A disk when the size is one the core reads as an image; art otherwise.
 json open_file(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   page.disk.reset();
-  if (is_accepted_image_size(bytes.size())) {
-    page.disk = with_context(name, [&] { return disk_image_from_bytes(bytes); });
+  if (is_accepted_image_size(bytes.size(), kAllImages)) {
+    page.disk = with_context(name, [&] { return disk_image_from_bytes(bytes, kAllImages); });
     return {{"kind", "disk"}, {"name", name}};
   }
   ComposeJob job;
@@ -98,17 +99,20 @@ json list_view(int view, bool lower) {
   job.view = view == 1 ? list::ListingView::MachineScreen : list::ListingView::WholeListing;
   job.set = lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
   const ListedDisk listed = list_disk(*page.disk, job);
-  json cells = json::array();
+  // The cells as bytes (screen code, reverse, colour), for the page to read
+  // from memory: a tall listing's cells are many for JSON.
+  std::vector<std::uint8_t>& cells =
+      page.cells[job.view == list::ListingView::MachineScreen ? 1 : 0];
+  cells.clear();
   for (const list::ScreenRow& row : listed.screen.rows) {
     for (const list::ScreenCell& cell : row) {
       cells.push_back(cell.screen_code);
       cells.push_back(cell.reverse ? 1 : 0);
-      cells.push_back(static_cast<int>(cell.colour));
+      cells.push_back(static_cast<std::uint8_t>(cell.colour));
     }
   }
   json out = {{"rows", listed.screen.rows.size()},
               {"columns", list::kScreenColumns},
-              {"cells", cells},
               {"text", listed.text},
               {"notices", lines_json(listed.notices)}};
   if (listed.bad_link) out["bad_link"] = bad_chain_link_message(*listed.bad_link);
@@ -122,7 +126,10 @@ json list_view(int view, bool lower) {
   return out;
 }
 
-// Draws the view's last listing as the PNG renderer draws it, as RGBA bytes.
+// Draws the view's last listing as the PNG renderer draws it, as RGBA bytes
+// at one pixel per C64 pixel: the page shows the canvas at the picture's
+// scale with its pixels kept sharp, which is the PNG's picture, and the
+// browser has a quarter of the pixels to take.
 json draw_view(int view) {
   const list::ScreenPicture picture = list::draw_screen(page.screens[view == 1 ? 1 : 0]);
   std::array<std::uint32_t, 16> rgba_of{};
@@ -131,11 +138,17 @@ json draw_view(int view) {
     const std::array<std::uint8_t, 4> bytes{rgb.red, rgb.green, rgb.blue, 0xFF};
     std::memcpy(&rgba_of[colour], bytes.data(), bytes.size());
   }
-  page.rgba.resize(picture.pixels.size());
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    page.rgba[i] = rgba_of[static_cast<std::size_t>(picture.pixels[i])];
+  const int width = picture.width / list::kPictureScale;
+  const int height = picture.height / list::kPictureScale;
+  page.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::size_t next = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const list::Colour colour = picture.at(x * list::kPictureScale, y * list::kPictureScale);
+      page.rgba[next++] = rgba_of[static_cast<std::size_t>(colour)];
+    }
   }
-  return {{"width", picture.width}, {"height", picture.height}};
+  return {{"width", width}, {"height", height}, {"scale", list::kPictureScale}};
 }
 
 // Every failure comes back as {"failure": ...}; anything else thrown is a
@@ -179,6 +192,12 @@ EMSCRIPTEN_KEEPALIVE const char* nq_list(int view, int lower) {
 // Draws the view nq_list listed last; the answer gives the picture's size.
 EMSCRIPTEN_KEEPALIVE const char* nq_draw(int view) {
   return answer([&] { return draw_view(view); });
+}
+
+// The cells of the view nq_list listed last: screen code, reverse (0 or 1)
+// and colour, row by row.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_cells(int view) {
+  return page.cells[view == 1 ? 1 : 0].data();
 }
 
 // The picture nq_draw drew last: RGBA, row by row.

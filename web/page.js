@@ -46,7 +46,12 @@ function openBytes(bytes, name) {
 // Lists both views in the current set; each is drawn when it is first shown.
 function listViews() {
   for (var view = 0; view < 2; ++view) {
-    namequiltPage.views[view] = callCore("nq_list", [view, namequiltPage.lower ? 1 : 0]);
+    var listed = callCore("nq_list", [view, namequiltPage.lower ? 1 : 0]);
+    if (!listed.failure) {
+      var start = Module._nq_cells(view);
+      listed.cells = Array.from(heap().subarray(start, start + listed.rows * listed.columns * 3));
+    }
+    namequiltPage.views[view] = listed;
     namequiltPage.pictures[view] = null;
   }
 }
@@ -56,8 +61,9 @@ function picture(view) {
     var size = callCore("nq_draw", [view]);
     var bytes = size.width * size.height * 4;
     var start = Module._nq_picture();
-    namequiltPage.pictures[view] = new ImageData(
+    var pixels = new ImageData(
         new Uint8ClampedArray(heap().slice(start, start + bytes).buffer), size.width, size.height);
+    namequiltPage.pictures[view] = { pixels: pixels, scale: size.scale };
   }
   return namequiltPage.pictures[view];
 }
@@ -136,9 +142,11 @@ function draw() {
   }
   var drawn = picture(namequiltPage.view);
   var canvas = document.getElementById("screen");
-  canvas.width = drawn.width;
-  canvas.height = drawn.height;
-  canvas.getContext("2d").putImageData(drawn, 0, 0);
+  canvas.width = drawn.pixels.width;
+  canvas.height = drawn.pixels.height;
+  canvas.style.width = drawn.pixels.width * drawn.scale + "px";
+  canvas.style.height = drawn.pixels.height * drawn.scale + "px";
+  canvas.getContext("2d").putImageData(drawn.pixels, 0, 0);
   if (listed.bad_link) {
     var note = element("div", "beside-note bad-link", listed.bad_link);
     note.style.top = (listed.picture.text_top + (listed.rows - 1) * listed.picture.cell) + "px";

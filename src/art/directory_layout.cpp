@@ -119,7 +119,7 @@ struct Layout {
   }
 
   void check_room(std::size_t entries) const {
-    if (entries > format.max_entries) {
+    if (entries > options.most_entries.value_or(format.max_entries)) {
       throw Failure{Stream::Out, options.disk_name + ": Not enough free sectors on track " +
                                      std::to_string(format.directory_track) + "\n"};
     }

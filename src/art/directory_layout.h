@@ -26,6 +26,9 @@ struct LayoutOptions {
   std::string art_name;   // failures about a line name it, with line and column
   std::string disk_name;  // failures about the disk's entries name it
   list::CharacterSet set = list::CharacterSet::UpperGraphics;  // names in messages
+  // The entries the directory may hold; none: a full directory track's worth
+  // (more where the chain leaves the track, or grows off it).
+  std::optional<std::size_t> most_entries;
 };
 
 struct DirectoryLayout {

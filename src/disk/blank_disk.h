@@ -21,11 +21,20 @@ inline constexpr std::size_t kDiskIdFieldLength = 5;
 DiskImage format_blank_disk(int tracks, bool error_bytes, std::string_view disk_name,
                             std::string_view disk_id);
 
+// A freshly formatted image of any format, as its drive formats it: the
+// header and BAM sectors and the first directory sector in use (on a D71 all
+// of track 53 too), the header's fields and the format's own bytes (the
+// 1571's double-sided flag, the 1581's BAM signatures and ID copies). A
+// 40-track D64 gets tracks 36 to 40 free in the `bam40` layout, if any.
+DiskImage format_blank_disk(const DiskFormat& format, bool error_bytes, std::string_view disk_name,
+                            std::string_view disk_id, Bam40 bam40 = Bam40::None);
+
 // Sets the disk name: `name` (at most 16 bytes), padded with $A0.
 void set_disk_name(DiskImage& image, std::span<const std::uint8_t> name);
 
 // Replaces the ID field's first bytes (at most 5: ID, the byte between, DOS
-// type) with `id`; the rest stay.
+// type) with `id`; the rest stay. Where the format keeps copies of the ID
+// (the 1581's BAM sectors), they take its first two bytes too.
 void set_disk_id(DiskImage& image, std::span<const std::uint8_t> id);
 
 // True when the DOS type is the format's own ("2A" on a D64), the only one

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "disk/directory_chain.h"
+
 namespace namequilt {
 namespace {
 
@@ -41,6 +43,16 @@ struct Reach {
     }
   }
 
+  // The entries of the directory sectors `directory`.
+  void walk_entries(const std::vector<TrackSector>& directory) {
+    for (const TrackSector where : directory) {
+      const ConstSector sector = sector_at(image, where);
+      for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
+        walk_entry(std::span<const std::uint8_t>(sector).subspan(slot * kEntrySize, kEntrySize));
+      }
+    }
+  }
+
   void walk_entry(std::span<const std::uint8_t> entry) {
     const std::uint8_t type = entry[kEntryTypeOffset];
     if (type == 0) return;  // scratched or never used: not listed
@@ -67,14 +79,50 @@ SectorSet sectors_reached_by_chains(const DiskImage& image) {
   // before the header's link (18/0 to 18/1 on a D64) reaches them too.
   const std::vector<TrackSector> directory = reach.walk(first_directory_sector(image));
   reach.walk({image.format->directory_track, image.format->header_sector});
-  for (const TrackSector where : directory) {
-    const ConstSector sector = sector_at(image, where);
-    for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
-      reach.walk_entry(
-          std::span<const std::uint8_t>(sector).subspan(slot * kEntrySize, kEntrySize));
-    }
+  // The BAM sectors are reached whatever links they hold: 53/0 of a D71
+  // begins with bitmap bytes, not a link.
+  for (const TrackSector system : image.format->system_sectors()) {
+    reach.reached.sectors[image.format->sector_index(system.track, system.sector)] = true;
   }
+  reach.walk_entries(directory);
   return std::move(reach.reached);
+}
+
+SectorSet sectors_reached_by_files(const DiskImage& image) {
+  Reach directory{image, SectorSet{std::vector<bool>(image.format->sector_count(), false)}};
+  Reach files{image, SectorSet{std::vector<bool>(image.format->sector_count(), false)}};
+  files.walk_entries(directory.walk(first_directory_sector(image)));
+  return std::move(files.reached);
+}
+
+std::vector<TrackSector> extension_sectors(const DiskImage& image) {
+  const DiskFormat& format = *image.format;
+  const SectorSet reached = sectors_reached_by_chains(image);
+  std::vector<TrackSector> sectors;
+  const auto add_track = [&](int track) {
+    if (track == format.reserved_track) return;
+    for (const int s : growth_order(format.sectors_in_track(track), format.directory_interleave,
+                                    format.first_directory_sector)) {
+      const TrackSector where{track, s};
+      if (format.is_system_sector(where) || contains(reached, format, where) ||
+          !bam_sector_is_free(image, track, s) || sector_is_unreadable(image, track, s)) {
+        continue;
+      }
+      const ConstSector bytes = sector_at(image, where);
+      if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) {
+        sectors.push_back(where);
+      }
+    }
+  };
+  // Outward from the directory track, one track below it first.
+  const int last_track = drive_track_limit(image);
+  for (int distance = 1; distance < last_track; ++distance) {
+    const int below = format.directory_track - distance;
+    const int above = format.directory_track + distance;
+    if (below >= 1) add_track(below);
+    if (above <= last_track) add_track(above);
+  }
+  return sectors;
 }
 
 bool sector_holds_nothing(ConstSector sector) {

@@ -38,6 +38,19 @@ bool contains(const SectorSet& set, const DiskFormat& format, TrackSector where)
 // everything it reached before the damage.
 SectorSet sectors_reached_by_chains(const DiskImage& image);
 
+// Every sector the listed entries' chains reach (as above, without the
+// directory's and the header's own): a directory sector among them holds a
+// file's data too, or a damaged link led the directory into it.
+SectorSet sectors_reached_by_files(const DiskImage& image);
+
+// The sectors the directory may grow into beyond its track, in the order
+// they are taken: tracks outward from the directory track (one below it,
+// one above, two below, ...) up to the last track the drive reads, never
+// a reserved track; on each, sectors in the order the chain grows on the
+// directory track. Only sectors that the BAM marks free, that no chain
+// reaches, that read fine and whose 256 bytes are all zero are in it.
+std::vector<TrackSector> extension_sectors(const DiskImage& image);
+
 // True when a sector holds nothing: all 256 bytes zero, or exactly what a DOS
 // writes into a fresh directory sector ($00 $FF, then zeros).
 bool sector_holds_nothing(ConstSector sector);

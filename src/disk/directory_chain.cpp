@@ -8,72 +8,103 @@
 namespace namequilt {
 namespace {
 
-// The link rule every walk applies: a link must stay on the directory track,
-// name a sector of the track other than the header sector, and not lead back
-// into the chain walked so far.
-bool link_is_bad(const DiskFormat& format, int track, int next, const VisitedSectors& visited) {
-  return track != format.directory_track || next >= format.directory_sectors() ||
-         next == format.header_sector || visited[static_cast<std::size_t>(next)];
+std::size_t index_of(const DiskFormat& format, TrackSector where) {
+  return format.sector_index(where.track, where.sector);
+}
+
+// The link rule every walk applies: a link must name a sector the rule
+// allows (on the directory track, or one the drive reads), not the header or
+// a BAM sector, and not lead back into the chain walked so far.
+bool link_is_bad(const DiskImage& image, ChainRule rule, TrackSector next,
+                 const std::vector<bool>& visited) {
+  const DiskFormat& format = *image.format;
+  const bool allowed =
+      rule == ChainRule::DirectoryTrack
+          ? next.track == format.directory_track && next.sector < format.directory_sectors()
+          : drive_reads(image, next);
+  return !allowed || format.is_system_sector(next) || visited[index_of(format, next)];
 }
 
 constexpr const char* kBadLinkFormat = "Directory contains invalid T/S link to %i/%i\n";
 
+TrackSector link_of(ConstSector sector) {
+  return {sector[kLinkTrackOffset], sector[kLinkSectorOffset]};
+}
+
+// The first sector, checked as a link from the header sector is: the 1581
+// takes it from the header.
+std::optional<BadChainLink> bad_start(const DiskImage& image, ChainRule rule) {
+  const TrackSector first = first_directory_sector(image);
+  const std::vector<bool> none(image.format->sector_count(), false);
+  if (!link_is_bad(image, rule, first, none)) return std::nullopt;
+  return BadChainLink{
+      {image.format->directory_track, image.format->header_sector}, first.track, first.sector};
+}
+
 }  // namespace
 
-ChainWalk start_chain_walk(const DiskImage& image) {
-  ChainWalk walk;
-  walk.visited[static_cast<std::size_t>(walk.current)] = false;
-  walk.current = first_directory_sector(image).sector;
-  walk.visited[static_cast<std::size_t>(walk.current)] = true;
+ChainWalk start_chain_walk(const DiskImage& image, ChainRule rule) {
+  if (const std::optional<BadChainLink> bad = bad_start(image, rule)) {
+    quit_with_format(kBadLinkFormat, bad->track, bad->next);
+  }
+  ChainWalk walk{first_directory_sector(image),
+                 std::vector<bool>(image.format->sector_count(), false), rule};
+  walk.visited[index_of(*image.format, walk.current)] = true;
   return walk;
 }
 
-bool chain_continues(DiskImage& image, const ChainWalk& walk) {
-  return directory_track_sector(image, walk.current)[kLinkTrackOffset] != 0;
+bool chain_continues(const DiskImage& image, const ChainWalk& walk) {
+  return sector_at(image, walk.current)[kLinkTrackOffset] != 0;
 }
 
-void follow_chain_link(DiskImage& image, ChainWalk& walk) {
-  const Sector sector = directory_track_sector(image, walk.current);
-  const int track = sector[kLinkTrackOffset];
-  const int next = sector[kLinkSectorOffset];
-  if (link_is_bad(*image.format, track, next, walk.visited)) {
-    quit_with_format(kBadLinkFormat, track, next);
+void follow_chain_link(const DiskImage& image, ChainWalk& walk) {
+  const TrackSector next = link_of(sector_at(image, walk.current));
+  if (link_is_bad(image, walk.rule, next, walk.visited)) {
+    quit_with_format(kBadLinkFormat, next.track, next.sector);
   }
   walk.current = next;
-  walk.visited[static_cast<std::size_t>(next)] = true;
+  walk.visited[index_of(*image.format, next)] = true;
 }
 
-Growth try_grow_chain(DiskImage& image, ChainWalk& walk, std::span<const int> reclaimable) {
+Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources) {
   const DiskFormat& format = *image.format;
   const int track = format.directory_track;
   const int sectors = format.directory_sectors();
-  const auto may_take = [&](int candidate) {
-    return candidate != format.header_sector &&
-           !walk.visited[static_cast<std::size_t>(candidate)] &&
-           !sector_is_unreadable(image, track, candidate);
+  const auto may_take = [&](TrackSector candidate) {
+    return !format.is_system_sector(candidate) && !walk.visited[index_of(format, candidate)] &&
+           !sector_is_unreadable(image, candidate.track, candidate.sector);
   };
-  const auto is_free = [&](int candidate) { return bam_sector_is_free(image, track, candidate); };
+  const auto take = [&](TrackSector candidate, Growth kind) {
+    const Sector sector = sector_at(image, walk.current);
+    sector[kLinkTrackOffset] = static_cast<std::uint8_t>(candidate.track);
+    sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate.sector);
+    const Sector fresh = sector_at(image, candidate);
+    std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
+    // A reclaimed sector is marked used already.
+    if (kind != Growth::Reclaimed) bam_allocate_sector(image, candidate.track, candidate.sector);
+    walk.current = candidate;
+    walk.visited[index_of(format, candidate)] = true;
+    return kind;
+  };
   const auto is_reclaimable = [&](int candidate) {
-    return std::find(reclaimable.begin(), reclaimable.end(), candidate) != reclaimable.end();
+    return std::find(sources.reclaimable.begin(), sources.reclaimable.end(), candidate) !=
+           sources.reclaimable.end();
   };
-  // Free sectors first, then reclaimable ones, each in the interleave's order.
+  // Free sectors of the track first, then reclaimable ones, each in the
+  // interleave's order from the current sector.
   for (const Growth kind : {Growth::Free, Growth::Reclaimed}) {
     for (int step = 1; step < sectors; ++step) {
-      const int candidate = (walk.current + step * format.directory_interleave) % sectors;
-      if (!may_take(candidate) ||
-          !(kind == Growth::Free ? is_free(candidate) : is_reclaimable(candidate))) {
-        continue;
-      }
-      const Sector sector = directory_track_sector(image, walk.current);
-      sector[kLinkTrackOffset] = static_cast<std::uint8_t>(track);
-      sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate);
-      const Sector fresh = directory_track_sector(image, candidate);
-      std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-      // A reclaimed sector is marked used already.
-      if (kind == Growth::Free) bam_allocate_sector(image, track, candidate);
-      walk.current = candidate;
-      walk.visited[static_cast<std::size_t>(candidate)] = true;
-      return kind;
+      const TrackSector candidate{
+          track, (walk.current.sector + step * format.directory_interleave) % sectors};
+      if (!may_take(candidate)) continue;
+      const bool fits = kind == Growth::Free ? bam_sector_is_free(image, track, candidate.sector)
+                                             : is_reclaimable(candidate.sector);
+      if (fits) return take(candidate, kind);
+    }
+  }
+  for (const TrackSector candidate : sources.extension) {
+    if (may_take(candidate) && bam_sector_is_free(image, candidate.track, candidate.sector)) {
+      return take(candidate, Growth::Extended);
     }
   }
   return Growth::None;
@@ -87,27 +118,27 @@ void grow_chain(DiskImage& image, ChainWalk& walk) {
 
 std::vector<int> directory_chain(DiskImage& image) {
   ChainWalk walk = start_chain_walk(image);
-  std::vector<int> sectors{walk.current};
+  std::vector<int> sectors{walk.current.sector};
   while (chain_continues(image, walk)) {
     follow_chain_link(image, walk);
-    sectors.push_back(walk.current);
+    sectors.push_back(walk.current.sector);
   }
   return sectors;
 }
 
-DirectoryChain walk_directory_chain(const DiskImage& image) {
-  VisitedSectors visited{};
+DirectoryChain walk_directory_chain(const DiskImage& image, ChainRule rule) {
   DirectoryChain chain;
-  int sector = first_directory_sector(image).sector;
+  chain.bad_link = bad_start(image, rule);
+  if (chain.bad_link) return chain;
+  std::vector<bool> visited(image.format->sector_count(), false);
+  TrackSector sector = first_directory_sector(image);
   while (true) {
-    visited[static_cast<std::size_t>(sector)] = true;
+    visited[index_of(*image.format, sector)] = true;
     chain.sectors.push_back(sector);
-    const ConstSector here = directory_track_sector(image, sector);
-    const int track = here[kLinkTrackOffset];
-    const int next = here[kLinkSectorOffset];
-    if (track == 0) return chain;
-    if (link_is_bad(*image.format, track, next, visited)) {
-      chain.bad_link = BadChainLink{sector, track, next};
+    const TrackSector next = link_of(sector_at(image, sector));
+    if (next.track == 0) return chain;
+    if (link_is_bad(image, rule, next, visited)) {
+      chain.bad_link = BadChainLink{sector, next.track, next.sector};
       return chain;
     }
     sector = next;
@@ -120,20 +151,43 @@ std::string bad_chain_link_message(const BadChainLink& link) {
   return text;
 }
 
+std::span<std::uint8_t, kEntrySize> directory_entry(DiskImage& image, TrackSector sector,
+                                                    std::size_t slot) {
+  return sector_at(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+}
+
+std::span<const std::uint8_t, kEntrySize> directory_entry(const DiskImage& image,
+                                                          TrackSector sector, std::size_t slot) {
+  return sector_at(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+}
+
 std::span<std::uint8_t, kEntrySize> directory_entry(DiskImage& image, int sector,
                                                     std::size_t slot) {
-  return directory_track_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+  return directory_entry(image, TrackSector{image.format->directory_track, sector}, slot);
 }
 
 std::span<const std::uint8_t, kEntrySize> directory_entry(const DiskImage& image, int sector,
                                                           std::size_t slot) {
-  return directory_track_sector(image, sector).subspan(slot * kEntrySize).first<kEntrySize>();
+  return directory_entry(image, TrackSector{image.format->directory_track, sector}, slot);
 }
 
-std::vector<int> whole_directory_chain(const DiskImage& image) {
+std::vector<TrackSector> whole_directory_chain(const DiskImage& image) {
   DirectoryChain chain = walk_directory_chain(image);
   if (chain.bad_link) quit_with_format(kBadLinkFormat, chain.bad_link->track, chain.bad_link->next);
   return std::move(chain.sectors);
+}
+
+std::vector<int> growth_order(int sectors, int interleave, int start) {
+  std::vector<int> order;
+  std::vector<bool> taken(static_cast<std::size_t>(sectors), false);
+  int sector = start % sectors;
+  while (order.size() < static_cast<std::size_t>(sectors)) {
+    while (taken[static_cast<std::size_t>(sector)]) sector = (sector + 1) % sectors;
+    order.push_back(sector);
+    taken[static_cast<std::size_t>(sector)] = true;
+    sector = (sector + interleave) % sectors;
+  }
+  return order;
 }
 
 }  // namespace namequilt

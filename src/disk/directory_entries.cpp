@@ -8,25 +8,21 @@
 namespace namequilt {
 
 bool is_header_or_bam_sector(const DiskFormat& format, TrackSector where) {
-  if (where == TrackSector{format.directory_track, format.header_sector}) return true;
-  return std::any_of(format.bam_runs().begin(), format.bam_runs().end(), [&](const BamRun& run) {
-    return where == run.count_sector || where == run.bitmap_sector;
-  });
+  return format.is_system_sector(where);
 }
 
 bool entry_holds_file(const DiskFormat& format, std::span<const std::uint8_t, kEntrySize> entry,
-                      std::span<const int> chain) {
+                      std::span<const TrackSector> chain) {
   if (entry[kEntryTypeOffset] == 0) return false;
   const TrackSector first{entry[kEntryFirstTrackOffset], entry[kEntryFirstSectorOffset]};
   if (!format.has_sector(first.track, first.sector) || is_header_or_bam_sector(format, first)) {
     return false;
   }
-  return first.track != format.directory_track ||
-         std::find(chain.begin(), chain.end(), first.sector) == chain.end();
+  return std::find(chain.begin(), chain.end(), first) == chain.end();
 }
 
 EntryKind entry_kind(const DiskFormat& format, std::span<const std::uint8_t, kEntrySize> entry,
-                     std::span<const int> chain) {
+                     std::span<const TrackSector> chain) {
   if (entry[kEntryTypeOffset] == 0) return EntryKind::Free;
   return entry_holds_file(format, entry, chain) ? EntryKind::File : EntryKind::ArtRow;
 }
@@ -44,8 +40,8 @@ DirectorySlots read_directory_slots(const DiskImage& image) {
   DirectorySlots slots;
   slots.chain = chain.sectors;
   slots.entries.reserve(chain.sectors.size() * kEntriesPerSector);
-  for (const int sector : chain.sectors) {
-    const ConstSector bytes = directory_track_sector(image, sector);
+  for (const TrackSector sector : chain.sectors) {
+    const ConstSector bytes = sector_at(image, sector);
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       auto& entry = slots.entries.emplace_back();
       std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(slot * kEntrySize), kEntrySize,

@@ -23,10 +23,10 @@ bool is_header_or_bam_sector(const DiskFormat& format, TrackSector where);
 
 // An entry holds a file when its type byte is not $00 and its first
 // track/sector names a sector that exists on the disk and is neither a header
-// or BAM sector nor one of `chain` (the directory chain's sectors on the
-// directory track). A loop entry, pointing into another file's data, is a file.
+// or BAM sector nor one of `chain` (the directory chain's sectors). A loop entry, pointing into
+// another file's data, is a file.
 bool entry_holds_file(const DiskFormat& format, std::span<const std::uint8_t, kEntrySize> entry,
-                      std::span<const int> chain);
+                      std::span<const TrackSector> chain);
 
 enum class EntryKind {
   Free,    // type $00: the drive does not list it
@@ -34,11 +34,11 @@ enum class EntryKind {
   ArtRow,  // listed, loads nothing: ours (track 0), editors' (the BAM sector), ...
 };
 EntryKind entry_kind(const DiskFormat& format, std::span<const std::uint8_t, kEntrySize> entry,
-                     std::span<const int> chain);
+                     std::span<const TrackSector> chain);
 
 // Every slot along the chain, in order, and the chain's sectors.
 struct DirectorySlots {
-  std::vector<int> chain;
+  std::vector<TrackSector> chain;
   std::vector<EntryBytes> entries;
   EntryKind kind(std::size_t index, const DiskFormat& format) const {
     return entry_kind(format, entries[index], chain);

@@ -1,7 +1,9 @@
 #include "disk/directory_writer.h"
 
 #include <algorithm>
+#include <array>
 
+#include "base/messages.h"
 #include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
 
@@ -18,13 +20,14 @@ bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
   return (entry[kEntryTypeOffset] & kFileClosedBit) != 0;
 }
 
-// How the chain may grow: into free sectors, and with `reclaim` into the
-// reclaimable ones too; the sectors reclaimed so far.
+// How the chain may grow: into free sectors, into the reclaimable ones and
+// off the directory track as far as those lists go; the sectors taken so
+// far in each way.
 struct Growing {
   bool may_grow = true;
-  bool reclaim = false;
   std::vector<int> reclaimable;
-  std::vector<TrackSector> reclaimed;
+  std::vector<TrackSector> extension;
+  TakenSectors taken;
 };
 
 // Moves the walk on until it stands in the sector that holds entry `index`,
@@ -37,18 +40,51 @@ bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
       follow_chain_link(image, walk);
     } else if (!growing.may_grow) {
       return false;
-    } else if (!growing.reclaim) {
-      grow_chain(image, walk);
     } else {
-      const Growth growth = try_grow_chain(image, walk, growing.reclaimable);
-      if (growth == Growth::None) grow_chain(image, walk);  // stops the run, as without reclaiming
-      if (growth == Growth::Reclaimed) {
-        growing.reclaimed.push_back({image.format->directory_track, walk.current});
-      }
+      const Growth growth = try_grow_chain(image, walk, {growing.reclaimable, growing.extension});
+      if (growth == Growth::None)
+        grow_chain(image, walk);  // stops the run with the track's refusal
+      if (growth == Growth::Reclaimed) growing.taken.reclaimed.push_back(walk.current);
+      if (growth == Growth::Extended) growing.taken.extended.push_back(walk.current);
     }
     ++sector_index;
   }
   return true;
+}
+
+// A sector of the chain off the directory track is written only when the
+// BAM marks it used and no file's chain reaches it; sectors this run took
+// off the track are its own.
+struct OffTrackCheck {
+  SectorSet files;
+
+  void check(const DiskImage& image, TrackSector where, const TakenSectors& taken) const {
+    const DiskFormat& format = *image.format;
+    if (where.track == format.directory_track ||
+        std::find(taken.extended.begin(), taken.extended.end(), where) != taken.extended.end()) {
+      return;
+    }
+    const char* why = nullptr;
+    if (bam_sector_is_free(image, where.track, where.sector)) {
+      why = "is marked free in the BAM";
+    } else if (contains(files, format, where)) {
+      why = "is in a file's chain";
+    }
+    if (why != nullptr) {
+      quit_with_format("Directory sector %i/%i, off track %i, %s; no row is written there\n",
+                       where.track, where.sector, format.directory_track, why);
+    }
+  }
+};
+
+// Writes `body` over bytes 2-31 of `slot`, checking first a sector off the
+// directory track that would change.
+void write_slot_body(const DiskImage& image, TrackSector where, Entry slot,
+                     std::span<const std::uint8_t> body, const OffTrackCheck& off_track,
+                     const TakenSectors& taken) {
+  if (std::equal(body.begin(), body.end(), slot.begin() + kEntryBodyOffset)) return;
+  off_track.check(image, where, taken);
+  std::copy(body.begin(), body.end(), slot.begin() + kEntryBodyOffset);
 }
 
 // A new entry: an empty closed DEL entry of 0 blocks.
@@ -68,7 +104,6 @@ std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const s
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
   Growing growing;
-  growing.reclaim = reclaim;
   // Found before anything is written: the rows change no chain but the
   // directory's own.
   if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
@@ -83,48 +118,62 @@ std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const s
     const auto row = art.subspan(r * kRowLength, kRowLength);
     std::copy(row.begin(), row.end(), entry.begin() + kEntryNameOffset);
   }
-  return growing.reclaimed;
+  return growing.taken.reclaimed;
 }
 
 std::vector<TrackSector> write_directory_slots(DiskImage& image,
                                                std::span<const EntryBytes> entries, bool reclaim) {
-  ChainWalk walk = start_chain_walk(image);
+  return write_directory_slots(image, entries, SlotWriting{reclaim, false}).reclaimed;
+}
+
+TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes> entries,
+                                   const SlotWriting& how) {
+  ChainWalk walk = start_chain_walk(image, ChainRule::Drive);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   Growing growing;
-  growing.reclaim = reclaim;
   // Found before anything is written: the entries change no chain but the
   // directory's own.
-  if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
+  if (how.reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
+  if (how.extend) growing.extension = extension_sectors(image);
+  const OffTrackCheck off_track{sectors_reached_by_files(image)};
   for (std::size_t index = 0; index < entries.size(); ++index) {
     walk_to_entry(image, walk, sector_index, index, growing);
     const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
-    std::copy(entries[index].begin() + kEntryBodyOffset, entries[index].end(),
-              slot.begin() + kEntryBodyOffset);
+    write_slot_body(image, walk.current, slot,
+                    std::span<const std::uint8_t>(entries[index]).subspan(kEntryBodyOffset),
+                    off_track, growing.taken);
   }
   // The rest of the chain is cleared, its links kept.
   growing.may_grow = false;
+  const std::array<std::uint8_t, kEntrySize - kEntryBodyOffset> cleared{};
   for (std::size_t index = entries.size();; ++index) {
     if (!walk_to_entry(image, walk, sector_index, index, growing)) break;
     const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
-    std::fill(slot.begin() + kEntryBodyOffset, slot.end(), std::uint8_t{0});
+    write_slot_body(image, walk.current, slot, cleared, off_track, growing.taken);
   }
-  return growing.reclaimed;
+  return growing.taken;
 }
 
 std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
-  const DirectoryChain chain = walk_directory_chain(image);
+  const DirectoryChain chain = walk_directory_chain(image, ChainRule::Drive);
   if (chain.bad_link) return std::nullopt;
   const UnreachedDirectorySectors unreached = unreached_directory_sectors(image);
   DirectoryRoom room;
   room.entries = chain.sectors.size() * kEntriesPerSector;
   room.unreached_holding_bytes = unreached.holding_bytes;
+  // Every sector of the extension can be taken: none is in the chain or the
+  // BAM's, and each is free.
+  room.extension_entries = extension_sectors(image).size() * kEntriesPerSector;
 
   DiskImage copy = image;
-  ChainWalk walk = start_chain_walk(copy);
-  for (const int sector : chain.sectors) walk.visited[static_cast<std::size_t>(sector)] = true;
+  ChainWalk walk = start_chain_walk(copy, ChainRule::Drive);
+  for (const TrackSector sector : chain.sectors) {
+    walk.visited[image.format->sector_index(sector.track, sector.sector)] = true;
+  }
   walk.current = chain.sectors.back();
-  for (Growth growth = try_grow_chain(copy, walk, unreached.empty); growth != Growth::None;
-       growth = try_grow_chain(copy, walk, unreached.empty)) {
+  const GrowthSources sources{unreached.empty, {}};
+  for (Growth growth = try_grow_chain(copy, walk, sources); growth != Growth::None;
+       growth = try_grow_chain(copy, walk, sources)) {
     if (growth == Growth::Free) {
       room.entries += kEntriesPerSector;
     } else {

@@ -34,6 +34,30 @@ std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const s
 std::vector<TrackSector> write_directory_slots(DiskImage& image,
                                                std::span<const EntryBytes> entries, bool reclaim);
 
+// How the chain of the slots may grow beyond the free sectors of its track.
+struct SlotWriting {
+  bool reclaim = false;  // as above
+  // When the directory track has no sector left (after the reclaimed ones,
+  // with `reclaim`), sectors of other tracks are taken (extension_sectors)
+  // and marked used.
+  bool extend = false;
+};
+
+// The sectors a write took beyond the free ones of the directory track, each
+// in the order the chain took them.
+struct TakenSectors {
+  std::vector<TrackSector> reclaimed;
+  std::vector<TrackSector> extended;
+};
+
+// The same writing, growing as `how` says. The chain is walked as the drive
+// walks it, off the directory track too; a sector off the track that the
+// BAM marks free or that a file's chain reaches stops the run, naming it,
+// before a byte of it would change (a damaged link may lead the directory
+// into a file's data, or into a sector the next save takes).
+TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes> entries,
+                                   const SlotWriting& how);
+
 // How many entries the directory can hold: those of the chain and those of
 // the sectors its growth can take, free ones and, apart, reclaimable ones.
 struct DirectoryRoom {
@@ -41,11 +65,13 @@ struct DirectoryRoom {
   std::size_t reclaimable_sectors = 0;      // marked used, reached by no chain, holding nothing
   std::size_t reclaimable_entries = 0;      // what they would add
   std::size_t unreached_holding_bytes = 0;  // marked used, reached by no chain: never taken
+  std::size_t extension_entries = 0;        // what sectors off the directory track would add
   bool operator==(const DirectoryRoom&) const = default;
 };
 
-// The room of the image's directory, found by growing a copy; nothing when
-// the chain has a bad link, which the writer then reports.
+// The room of the image's directory as the drive walks it, found by growing
+// a copy; nothing when the chain has a bad link, which the writer then
+// reports.
 std::optional<DirectoryRoom> directory_room(const DiskImage& image);
 
 }  // namespace namequilt

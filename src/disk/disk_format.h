@@ -53,6 +53,38 @@ struct HeaderLayout {
 
 inline constexpr std::size_t kMaxZones = 8;
 inline constexpr std::size_t kMaxBamRuns = 3;
+inline constexpr std::size_t kMaxSystemSectors = 3;
+inline constexpr std::size_t kMaxFreshBytes = 10;
+
+// The drive whose DOS reads the format: its listing and the tracks it reads.
+enum class Drive { Cbm1541, Cbm1571, Cbm1581 };
+
+constexpr const char* drive_name(Drive drive) {
+  switch (drive) {
+    case Drive::Cbm1541:
+      return "1541";
+    case Drive::Cbm1571:
+      return "1571";
+    case Drive::Cbm1581:
+      return "1581";
+  }
+  return "";
+}
+
+// A byte a fresh format writes outside the BAM entries, the header's fields
+// and the directory's first sector (a flag, a BAM sector's own link and
+// signature).
+struct FreshByte {
+  TrackSector sector;
+  std::size_t offset;
+  std::uint8_t value;
+};
+
+// Where the ID stands a second time, in a BAM sector.
+struct IdCopy {
+  TrackSector sector;
+  std::size_t offset;
+};
 
 struct DiskFormat {
   const char* name;
@@ -61,17 +93,46 @@ struct DiskFormat {
   std::size_t zone_count;
   int directory_track;
   int header_sector;           // on the directory track: header and (D64) BAM
-  int first_directory_sector;  // where the chain starts
-  int directory_interleave;    // sectors between one directory sector and the next
-  std::size_t max_entries;     // a full directory track's worth
+  int first_directory_sector;  // where the chain starts on a fresh disk
+  // The chain starts at the sector named by the header's byte 1 (the 1581
+  // reads it), not at a fixed sector (the 1541 and 1571 ignore it).
+  bool directory_start_in_header;
+  int directory_interleave;  // sectors between one directory sector and the next
+  std::size_t max_entries;   // a full directory track's worth
   std::array<BamRun, kMaxBamRuns> bam;
   std::size_t bam_run_count;
+  // The header sector and the BAM's sectors: never a directory sector.
+  std::array<TrackSector, kMaxSystemSectors> system;
+  std::size_t system_sector_count;
+  int reserved_track;  // a track the DOS never allocates on (0: none)
+  int drive_tracks;    // the tracks 1 to this its drive reads (drive_track_limit)
+  Drive drive;
   HeaderLayout header;
   std::uint8_t dos_version;
   std::array<std::uint8_t, 2> dos_type;
+  std::size_t padding_after_dos_type;  // $A0 bytes a fresh header has after the DOS type
+  std::array<FreshByte, kMaxFreshBytes> fresh;
+  std::size_t fresh_byte_count;
+  std::array<IdCopy, 2> id_copies;
+  std::size_t id_copy_count;
 
   constexpr std::span<const TrackZone> track_zones() const { return {zones.data(), zone_count}; }
   constexpr std::span<const BamRun> bam_runs() const { return {bam.data(), bam_run_count}; }
+  constexpr std::span<const TrackSector> system_sectors() const {
+    return {system.data(), system_sector_count};
+  }
+  constexpr std::span<const FreshByte> fresh_bytes() const {
+    return {fresh.data(), fresh_byte_count};
+  }
+  constexpr std::span<const IdCopy> id_copy_places() const {
+    return {id_copies.data(), id_copy_count};
+  }
+  constexpr bool is_system_sector(TrackSector where) const {
+    for (const TrackSector system_sector : system_sectors()) {
+      if (system_sector == where) return true;
+    }
+    return false;
+  }
 
   // Sectors on `track` (1 to tracks); 0 for a track the format does not have.
   constexpr int sectors_in_track(int track) const {
@@ -115,11 +176,120 @@ inline constexpr HeaderLayout kD64Header{0x02, 0x90, 0xA2, 0xA5, 0xA7 - 0x90};
 // image keeps the stock BAM: its extra tracks are in no entry the DOS reads.
 inline constexpr BamRun kD64Bam{1, 35, {18, 0}, 0x04, 4, {18, 0}, 0x05, 4, 3};
 
-inline constexpr DiskFormat kD64{"D64", 35,  kD64Zones,   4, 18,         0,    1,
-                                 3,     144, {{kD64Bam}}, 1, kD64Header, 0x41, {{'2', 'A'}}};
-inline constexpr DiskFormat kD64FortyTracks{
-    "D64 (40 tracks)", 40, kD64Zones,  4,    18,          0, 1, 3, 144,
-    {{kD64Bam}},       1,  kD64Header, 0x41, {{'2', 'A'}}};
+inline constexpr DiskFormat kD64{
+    "D64", 35,           kD64Zones, 4,           18, 0,  1,  false,          3,
+    144,   {{kD64Bam}},  1,         {{{18, 0}}}, 1,  0,  35, Drive::Cbm1541, kD64Header,
+    0x41,  {{'2', 'A'}}, 4,         {},          0,  {}, 0};
+inline constexpr DiskFormat kD64FortyTracks{"D64 (40 tracks)",
+                                            40,
+                                            kD64Zones,
+                                            4,
+                                            18,
+                                            0,
+                                            1,
+                                            false,
+                                            3,
+                                            144,
+                                            {{kD64Bam}},
+                                            1,
+                                            {{{18, 0}}},
+                                            1,
+                                            0,
+                                            35,
+                                            Drive::Cbm1541,
+                                            kD64Header,
+                                            0x41,
+                                            {{'2', 'A'}},
+                                            4,
+                                            {},
+                                            0,
+                                            {},
+                                            0};
+
+// The 1571's two sides: side 1 repeats side 0's zones on tracks 36 to 70.
+// Its free counts follow side 0's BAM in the header sector from $DD, one
+// byte a track; its bitmaps fill 53/0, three bytes a track. Track 53 is
+// reserved whole, and $03 = $80 marks the disk double-sided.
+inline constexpr std::size_t kDoubleSidedFlagOffset = 0x03;
+inline constexpr std::uint8_t kDoubleSidedFlag = 0x80;
+inline constexpr BamRun kD71SideOneBam{36, 70, {18, 0}, 0xDD, 1, {53, 0}, 0x00, 3, 3};
+inline constexpr DiskFormat kD71{
+    "D71",
+    70,
+    {{{17, 21}, {24, 19}, {30, 18}, {35, 17}, {52, 21}, {59, 19}, {65, 18}, {70, 17}}},
+    8,
+    18,
+    0,
+    1,
+    false,
+    3,
+    144,
+    {{kD64Bam, kD71SideOneBam}},
+    2,
+    {{{18, 0}, {53, 0}}},
+    2,
+    53,
+    70,
+    Drive::Cbm1571,
+    kD64Header,
+    0x41,
+    {{'2', 'A'}},
+    4,
+    {{{{18, 0}, kDoubleSidedFlagOffset, kDoubleSidedFlag}}},
+    1,
+    {},
+    0};
+
+// The 1581: 80 tracks of 40 sectors, header 40/0, BAM 40/1 (tracks 1-40) and
+// 40/2 (41-80) with six bytes a track from $10, each BAM sector signed 'D',
+// $BB and carrying the ID; the directory from 40/3 on, interleave 1.
+inline constexpr BamRun kD81LowBam{1, 40, {40, 1}, 0x10, 6, {40, 1}, 0x11, 6, 5};
+inline constexpr BamRun kD81HighBam{41, 80, {40, 2}, 0x10, 6, {40, 2}, 0x11, 6, 5};
+inline constexpr HeaderLayout kD81Header{0x02, 0x04, 0x16, 0x19, 0x1B - 0x04};
+inline constexpr std::size_t kD81BamVersionOffset = 0x02;
+inline constexpr std::uint8_t kD81BamVersion = 'D';
+inline constexpr std::uint8_t kD81BamVersionComplement = 0xBB;
+inline constexpr std::uint8_t kD81DefaultIoByte = 0xC0;  // verify on, CRC check on
+inline constexpr DiskFormat kD81{"D81",
+                                 80,
+                                 {{{80, 40}}},
+                                 1,
+                                 40,
+                                 0,
+                                 3,
+                                 true,
+                                 1,
+                                 296,
+                                 {{kD81LowBam, kD81HighBam}},
+                                 2,
+                                 {{{40, 0}, {40, 1}, {40, 2}}},
+                                 3,
+                                 0,
+                                 80,
+                                 Drive::Cbm1581,
+                                 kD81Header,
+                                 'D',
+                                 {{'3', 'D'}},
+                                 2,
+                                 {{{{40, 1}, 0x00, 40},
+                                   {{40, 1}, 0x01, 2},
+                                   {{40, 1}, 0x02, kD81BamVersion},
+                                   {{40, 1}, 0x03, kD81BamVersionComplement},
+                                   {{40, 1}, 0x06, kD81DefaultIoByte},
+                                   {{40, 2}, 0x00, 0x00},
+                                   {{40, 2}, 0x01, 0xFF},
+                                   {{40, 2}, 0x02, kD81BamVersion},
+                                   {{40, 2}, 0x03, kD81BamVersionComplement},
+                                   {{40, 2}, 0x06, kD81DefaultIoByte}}},
+                                 10,
+                                 {{{{40, 1}, 0x04}, {{40, 2}, 0x04}}},
+                                 2};
+
+// Where a 40-track D64's BAM keeps tracks 36 to 40 in the header sector, as
+// the DOS that reads them lays it out; a stock 1541 reads none of them.
+enum class Bam40 { SpeedDos, DolphinDos, None };
+inline constexpr std::size_t kSpeedDosBamOffset = 0xC0;
+inline constexpr std::size_t kDolphinDosBamOffset = 0xAC;
 
 // One kind of image file: a format, with or without error bytes.
 struct ImageKind {
@@ -129,24 +299,40 @@ struct ImageKind {
 };
 
 // The image files the tools accept, told apart by their size.
-inline constexpr std::array<ImageKind, 4> kImageKinds{{
+inline constexpr std::array<ImageKind, 8> kImageKinds{{
     {&kD64, false},
     {&kD64, true},
     {&kD64FortyTracks, false},
     {&kD64FortyTracks, true},
+    {&kD71, false},
+    {&kD71, true},
+    {&kD81, false},
+    {&kD81, true},
 }};
+// The D64's four, the first of the table.
+inline constexpr std::span<const ImageKind> kD64ImageKinds{kImageKinds.data(), 4};
 static_assert(kImageKinds[0].file_size() == 174848);
 static_assert(kImageKinds[1].file_size() == 175531);
 static_assert(kImageKinds[2].file_size() == 196608);
 static_assert(kImageKinds[3].file_size() == 197376);
 static_assert(kD64.sector_offset(18, 0) == 0x16500);
 static_assert(kD64.directory_sectors() == 19);
+static_assert(kImageKinds[4].file_size() == 349696);
+static_assert(kImageKinds[5].file_size() == 351062);
+static_assert(kImageKinds[6].file_size() == 819200);
+static_assert(kImageKinds[7].file_size() == 822400);
+static_assert(kD71.sector_offset(36, 0) == 0x2AB00);
+static_assert(kD71.sector_offset(53, 0) == 0x41000);
+static_assert(kD81.sector_offset(40, 0) == 0x61800);
+static_assert(kD81.max_entries == 37 * 8);
 
-inline constexpr std::size_t kLargestImageSize = kImageKinds[3].file_size();
+inline constexpr std::size_t kLargestD64Size = kImageKinds[3].file_size();
+inline constexpr std::size_t kLargestImageSize = kImageKinds[7].file_size();
 
-// The kind of image file of that size, if any.
-constexpr std::optional<ImageKind> image_kind_of_size(std::size_t size) {
-  for (const ImageKind& kind : kImageKinds) {
+// The kind of image file of that size among `kinds`, if any.
+constexpr std::optional<ImageKind> image_kind_of_size(
+    std::size_t size, std::span<const ImageKind> kinds = kImageKinds) {
+  for (const ImageKind& kind : kinds) {
     if (kind.file_size() == size) return kind;
   }
   return std::nullopt;

@@ -52,8 +52,8 @@ std::size_t checked_sector_offset(const DiskImage& image, TrackSector where) {
 
 }  // namespace
 
-bool is_accepted_image_size(std::size_t size) {
-  return image_kind_of_size(size).has_value();
+bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted) {
+  return image_kind_of_size(size, accepted.kinds).has_value();
 }
 
 bool looks_like_disk_image(std::span<const std::uint8_t> bytes) {
@@ -65,9 +65,9 @@ bool looks_like_disk_image(std::span<const std::uint8_t> bytes) {
          bytes[header + format.header.dos_version_offset] == format.dos_version;
 }
 
-DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes) {
-  const std::optional<ImageKind> kind = image_kind_of_size(bytes.size());
-  if (!kind) quit_with_message("Disk file is not a valid D64");
+DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes, const AcceptedImages& accepted) {
+  const std::optional<ImageKind> kind = image_kind_of_size(bytes.size(), accepted.kinds);
+  if (!kind) quit_with_message(accepted.refusal);
   return DiskImage{std::move(bytes), kind->format, kind->has_error_bytes};
 }
 
@@ -92,7 +92,25 @@ ConstSector header_sector(const DiskImage& image) {
 }
 
 TrackSector first_directory_sector(const DiskImage& image) {
-  return {image.format->directory_track, image.format->first_directory_sector};
+  const DiskFormat& format = *image.format;
+  if (format.directory_start_in_header) {
+    return {format.directory_track, header_sector(image)[kLinkSectorOffset]};
+  }
+  return {format.directory_track, format.first_directory_sector};
+}
+
+int drive_track_limit(const DiskImage& image) {
+  const DiskFormat& format = *image.format;
+  if (format.drive != Drive::Cbm1571) return format.drive_tracks;
+  const bool flagged = (header_sector(image)[kDoubleSidedFlagOffset] & kDoubleSidedFlag) != 0;
+  const TrackSector side_one_bam = kD71SideOneBam.bitmap_sector;
+  const bool bam_reads = !sector_is_unreadable(image, side_one_bam.track, side_one_bam.sector);
+  return flagged && bam_reads ? format.drive_tracks : kD64.tracks;
+}
+
+bool drive_reads(const DiskImage& image, TrackSector where) {
+  return where.track <= drive_track_limit(image) &&
+         image.format->has_sector(where.track, where.sector);
 }
 
 // The place is looked up (and the sector checked) before its bit is

@@ -49,8 +49,19 @@ struct DiskImage {
 using Sector = std::span<std::uint8_t, kSectorSize>;
 using ConstSector = std::span<const std::uint8_t, kSectorSize>;
 
+// The image files a tool takes: their kinds, and what it says of a file of
+// any other size.
+struct AcceptedImages {
+  std::span<const ImageKind> kinds;
+  const char* refusal;
+};
+// namequilt's: the D64's four sizes.
+inline constexpr AcceptedImages kD64Images{kD64ImageKinds, "Disk file is not a valid D64"};
+// namequilt-compose's and namequilt-list's: every format of the table.
+inline constexpr AcceptedImages kAllImages{kImageKinds, "Disk file is not a valid D64, D71 or D81"};
+
 // True when `size` is one of the accepted image file sizes.
-bool is_accepted_image_size(std::size_t size);
+bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted = kD64Images);
 
 // True when `bytes` are a disk image by size and content: an accepted image
 // size whose header sector links to the directory track and carries the
@@ -58,7 +69,8 @@ bool is_accepted_image_size(std::size_t size);
 bool looks_like_disk_image(std::span<const std::uint8_t> bytes);
 
 // Takes the bytes of an image file; stops the run unless the size is accepted.
-DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes);
+DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes,
+                                const AcceptedImages& accepted = kD64Images);
 
 // A sector of the image, in place. Throws std::out_of_range for a sector the
 // format does not have.
@@ -73,8 +85,17 @@ ConstSector directory_track_sector(const DiskImage& image, int sector);
 // The header sector: disk name, ID and DOS type as the format lays them out.
 ConstSector header_sector(const DiskImage& image);
 
-// Where the directory chain starts.
+// Where the directory chain starts: a fixed sector, or on the 1581 the one
+// the header's byte 1 names on the directory track.
 TrackSector first_directory_sector(const DiskImage& image);
+
+// The last track the format's drive reads on this disk: a 1571 reads side 1
+// (tracks 36-70) only of a disk that 18/0 $03 marks double-sided and whose
+// 53/0 reads; otherwise the format's own.
+int drive_track_limit(const DiskImage& image);
+
+// True for a sector the drive reads: on the disk, up to drive_track_limit.
+bool drive_reads(const DiskImage& image, TrackSector where);
 
 // BAM bit of a sector; tracks the format's BAM covers, with their own sector
 // counts; anything else throws std::out_of_range.

@@ -45,15 +45,18 @@ std::string sectors_marked_used(std::size_t count) {
 }
 
 // Refuses, before anything is written, rows the directory has no room for,
-// saying what fits and what reclaiming would add. A broken chain is left to
-// the writer, which names its bad link.
-void check_directory_room(const DiskImage& image, std::size_t rows, std::size_t first_entry,
-                          bool reclaim) {
+// saying what fits and what reclaiming and extending would add; returns the
+// entries the directory can hold. A broken chain is left to the writer, which
+// names its bad link.
+std::optional<std::size_t> check_directory_room(const DiskImage& image, std::size_t rows,
+                                                std::size_t first_entry, const ComposeJob& job) {
   const std::optional<DirectoryRoom> room = directory_room(image);
-  if (rows == 0 || !room) return;
-  if (first_entry + rows <= room->entries + (reclaim ? room->reclaimable_entries : 0)) return;
+  if (!room) return std::nullopt;
+  const std::size_t entries = room->entries + (job.reclaim ? room->reclaimable_entries : 0) +
+                              (job.extend ? room->extension_entries : 0);
+  if (rows == 0 || first_entry + rows <= entries) return entries;
   throw Failure{Stream::Err, directory_room_refusal(*room, image.format->directory_track, rows,
-                                                    first_entry, reclaim)};
+                                                    first_entry, job.reclaim, job.extend)};
 }
 
 // Art that places files gives the whole order, and art that places none has
@@ -84,8 +87,9 @@ void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job)
 }  // namespace
 
 std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
-                                   std::size_t first_entry, bool reclaim) {
-  const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0);
+                                   std::size_t first_entry, bool reclaim, bool extend) {
+  const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0) +
+                              (extend ? room.extension_entries : 0);
   const std::size_t fit = entries > first_entry ? entries - first_entry : 0;
   std::string text = "Not enough room on track " + std::to_string(track) + " for " +
                      std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") +
@@ -99,6 +103,12 @@ std::string directory_room_refusal(const DirectoryRoom& room, int track, std::si
   } else if (empty > 0) {
     text += "; --reclaim would make room for " + std::to_string(room.reclaimable_entries) +
             " more (" + empty_ones + ")";
+  }
+  if (extend) {
+    text += " with --extend";
+  } else if (room.extension_entries > 0) {
+    text += "; --extend would make room for " + std::to_string(room.extension_entries) +
+            " more off track " + std::to_string(track);
   }
   const std::size_t held = room.unreached_holding_bytes;
   if (held > 0) {
@@ -173,10 +183,8 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
   } else if (job.start) {
     first = *job.start - 1;
   }
-  with_context(job.disk_name, [&] {
-    check_directory_room(image, needed, first, job.reclaim);
-    return 0;
-  });
+  const std::optional<std::size_t> most_entries =
+      with_context(job.disk_name, [&] { return check_directory_room(image, needed, first, job); });
   LayoutOptions layout_options;
   layout_options.start = job.start;
   layout_options.after_files = job.after_files;
@@ -187,17 +195,31 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
   layout_options.art_name = job.art_name;
   layout_options.disk_name = job.disk_name;
   layout_options.set = job.reading.set;
+  layout_options.most_entries = most_entries;
   DirectoryLayout layout =
       lay_out_directory(slots, *image.format, art.rows, art.marks, layout_options);
   composed.notices = std::move(layout.notices);
-  composed.reclaimed = with_context(
-      job.disk_name, [&] { return write_directory_slots(image, layout.entries, job.reclaim); });
+  TakenSectors taken = with_context(job.disk_name, [&] {
+    return write_directory_slots(image, layout.entries, SlotWriting{job.reclaim, job.extend});
+  });
+  composed.reclaimed = std::move(taken.reclaimed);
+  composed.extended = std::move(taken.extended);
   if (job.header) set_disk_name(image, *job.header);
   if (job.id) set_disk_id(image, *job.id);
 
+  if (job.extend) {
+    composed.notices.push_back(warning(
+        "--extend puts directory sectors off track " +
+        std::to_string(image.format->directory_track) +
+        ": a drive that saves, scratches or validates on this disk corrupts its directory; it "
+        "is for release only"));
+  }
   if (!has_standard_dos_type(image)) {
+    const DiskFormat& format = *image.format;
     composed.notices.push_back(
-        warning("the DOS type is not 2A; a 1541 will refuse to write to this disk"));
+        warning(std::string("the DOS type is not ") + static_cast<char>(format.dos_type[0]) +
+                static_cast<char>(format.dos_type[1]) + "; a " + drive_name(format.drive) +
+                " will refuse to write to this disk"));
   }
   const auto programs =
       with_context(job.disk_name, [&] { return art_programs_before_first_program(image); });

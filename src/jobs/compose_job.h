@@ -36,6 +36,9 @@ struct ComposeJob {
   // A full directory track may grow into sectors marked used that hold
   // nothing and that no chain reaches.
   bool reclaim = false;
+  // When the directory track is full, the directory may grow off it into
+  // free, unreached, empty sectors.
+  bool extend = false;
   RowDefaults defaults;  // what rows' entries show where no setting says otherwise
   std::optional<std::vector<std::uint8_t>> header;  // PETSCII codes
   std::optional<std::vector<std::uint8_t>> id;
@@ -60,6 +63,7 @@ struct ComposedDisk {
   DiskImage image;                     // the new disk
   std::vector<std::string> notices;    // warnings, whole lines
   std::vector<TrackSector> reclaimed;  // with job.reclaim: the sectors taken so, in order
+  std::vector<TrackSector> extended;   // with job.extend: the sectors taken off the track
   std::string listing;                 // with job.listing: the new disk as listed
   // The chain link that ended the listing early: the listing stands before it.
   std::optional<BadChainLink> listing_bad_link;
@@ -77,10 +81,11 @@ std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::
 ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job);
 
 // The refusal of rows that do not fit in the directory: how many were asked,
-// how many fit from `first_entry` (with --reclaim when `reclaim`), what
-// --reclaim would add and how many unreached sectors hold bytes.
+// how many fit from `first_entry` (with --reclaim and --extend as given),
+// what --reclaim and --extend would add and how many unreached sectors hold
+// bytes.
 std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
-                                   std::size_t first_entry, bool reclaim);
+                                   std::size_t first_entry, bool reclaim, bool extend = false);
 
 // Entries of `image` along the chain that show type PRG without being a
 // program and come before the first real program, counted from 1.

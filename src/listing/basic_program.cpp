@@ -27,18 +27,46 @@ constexpr std::uint8_t kLockedMark = '<';
 // gn37 clears bit 7 of every byte after the closing quote.
 constexpr std::uint8_t kAfterQuoteMask = 0x7F;
 
-// getnam's three 5-byte tables of type letters (first, second and third
-// letter, indexed by type AND $0F), followed by the ROM bytes that come after
-// them, which types 5 to 15 reach: type k shows the bytes at k, k+5, k+10.
-constexpr std::array<std::uint8_t, 26> kTypeLetters{
-    'D',  'S',  'P',  'U',  'R',                     // first letters
-    'E',  'E',  'R',  'S',  'E',                     // second letters
-    'L',  'Q',  'G',  'R',  'L',                     // third letters
-    0x08, 0x00, 0x00, 0x3F, 0x7F, 0xBF, 0xFF, 0x11,  // the ROM bytes after them
-    0x12, 0x13, 0x15,
+// getnam's three tables of type letters (first, second and third letter,
+// indexed by type AND $0F), followed by the ROM bytes that come after them,
+// which the higher types reach: type k shows the bytes at k, k+n, k+2n for
+// tables of n letters. The 1581's tables have a sixth type, CBM (a
+// partition); what follows them is known only for its first byte, $00, and
+// taken as $00 throughout.
+struct TypeLetters {
+  std::array<std::uint8_t, 28> bytes;
+  std::size_t stride;
 };
-constexpr std::size_t kTypeLetterStride = 5;
-static_assert(kTypeTableIndexMask + 2 * kTypeLetterStride < kTypeLetters.size());
+constexpr TypeLetters k1541TypeLetters{
+    {
+        'D',  'S',  'P',  'U',  'R',   // first letters
+        'E',  'E',  'R',  'S',  'E',   // second letters
+        'L',  'Q',  'G',  'R',  'L',   // third letters
+        0x08, 0x00, 0x00, 0x3F, 0x7F,  // the ROM bytes after them
+        0xBF, 0xFF, 0x11, 0x12, 0x13, 0x15,
+    },
+    5};
+constexpr TypeLetters k1581TypeLetters{{
+                                           'D', 'S', 'P', 'U', 'R', 'C',  // first letters
+                                           'E', 'E', 'R', 'S', 'E', 'B',  // second letters
+                                           'L', 'Q', 'G', 'R', 'L', 'M',  // third letters
+                                       },
+                                       6};
+static_assert(kTypeTableIndexMask + 2 * k1541TypeLetters.stride < 26);
+static_assert(kTypeTableIndexMask + 2 * k1581TypeLetters.stride < k1581TypeLetters.bytes.size());
+
+// How a drive's DOS lists a directory where drives differ: the 1571 lists
+// as the 1541 does; the 1581 has its own type table and sends an $A0 at the
+// second DOS-type byte as a blank like any other.
+struct DriveListing {
+  const TypeLetters* letters;
+  bool second_dos_type_padding_as_digit;
+};
+
+DriveListing drive_listing(Drive drive) {
+  if (drive == Drive::Cbm1581) return {&k1581TypeLetters, false};
+  return {&k1541TypeLetters, true};
+}
 
 // Positions in an entry's text, counted from the opening quote: the 16 name
 // bytes, the byte after them (where the closing quote goes when the name
@@ -77,14 +105,16 @@ void append_line(std::vector<std::uint8_t>& program, unsigned number,
 
 }  // namespace
 
-std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry) {
+std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry,
+                                          Drive drive) {
   std::vector<ListingEvent> unused;
-  return entry_line_text(entry, kNoSource, unused);
+  return entry_line_text(entry, kNoSource, unused, drive);
 }
 
 std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry,
                                           std::uint32_t first_source,
-                                          std::vector<ListingEvent>& events) {
+                                          std::vector<ListingEvent>& events, Drive drive) {
+  const TypeLetters& type_letters = *drive_listing(drive).letters;
   const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
   const std::uint8_t type = entry[kEntryTypeOffset];
   const auto name = entry.subspan<kEntryNameOffset, kEntryNameLength>();
@@ -102,7 +132,7 @@ std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySi
   if ((type & kFileClosedBit) == 0) at(kUnclosedMarkAt) = kUnclosedMark;
   const std::size_t letters = type & kTypeTableIndexMask;
   for (std::size_t i = 0; i < kTypeLength; ++i) {
-    at(kTypeAt + i) = kTypeLetters[letters + i * kTypeLetterStride];
+    at(kTypeAt + i) = type_letters.bytes[letters + i * type_letters.stride];
   }
   if ((type & kLockedBit) != 0) at(kLockedMarkAt) = kLockedMark;
 
@@ -136,11 +166,12 @@ std::vector<std::uint8_t> header_line_text(const DiskImage& image) {
   const auto header = header_sector(image);
   const HeaderLayout& layout = image.format->header;
   const std::size_t second_dos_type = layout.dos_type_offset + 1;
+  const bool digit = drive_listing(image.format->drive).second_dos_type_padding_as_digit;
   // newdir: every $A0 of the name, ID and DOS type is sent as a blank, but
-  // at the second DOS-type byte as '1'.
+  // at the second DOS-type byte as '1' (not on the 1581).
   const auto unpadded = [&](std::size_t offset) -> std::uint8_t {
     if (header[offset] != kPadding) return header[offset];
-    return offset == second_dos_type ? kSecondDosTypePadding : kBlank;
+    return digit && offset == second_dos_type ? kSecondDosTypePadding : kBlank;
   };
   std::vector<std::uint8_t> text{kReverseOn, kQuote};
   for (std::size_t i = 0; i < kDiskNameLength; ++i)
@@ -153,12 +184,24 @@ std::vector<std::uint8_t> header_line_text(const DiskImage& image) {
 }
 
 // nfcalc: the free counts of the tracks in the BAM but the directory track;
-// a 40-track image's extra tracks are in no entry the drive reads.
+// a 40-track image's extra tracks are in no entry the drive reads. The 1571
+// adds side 1's counts only for a disk flagged double-sided whose 53/0
+// reads; the 1581 counts nothing on a disk whose BAM sectors are not signed.
 unsigned free_blocks(const DiskImage& image) {
+  const DiskFormat& format = *image.format;
+  const int last_track = drive_track_limit(image);
   unsigned free = 0;
-  for (const BamRun& run : image.format->bam_runs()) {
+  for (const BamRun& run : format.bam_runs()) {
+    if (run.first_track > last_track) continue;
+    if (format.drive == Drive::Cbm1581) {
+      const ConstSector bam = sector_at(image, run.count_sector);
+      if (bam[kD81BamVersionOffset] != kD81BamVersion ||
+          bam[kD81BamVersionOffset + 1] != kD81BamVersionComplement) {
+        return 0;
+      }
+    }
     for (int track = run.first_track; track <= run.last_track; ++track) {
-      if (track != image.format->directory_track) free += bam_free_count(image, track);
+      if (track != format.directory_track) free += bam_free_count(image, track);
     }
   }
   return free;
@@ -166,9 +209,9 @@ unsigned free_blocks(const DiskImage& image) {
 
 ListedEntries listed_entries(const DiskImage& image) {
   ListedEntries listed;
-  const DirectoryChain chain = walk_directory_chain(image);
+  const DirectoryChain chain = walk_directory_chain(image, ChainRule::Drive);
   for (std::size_t s = 0; s < chain.sectors.size(); ++s) {
-    const auto sector_bytes = directory_track_sector(image, chain.sectors[s]);
+    const auto sector_bytes = sector_at(image, chain.sectors[s]);
     for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
       const auto entry = sector_bytes.subspan(slot * kEntrySize).first<kEntrySize>();
       if (entry[kEntryTypeOffset] == kScratchedType) continue;
@@ -203,7 +246,8 @@ DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) 
     const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
     const std::size_t text_at = bytes.size() + kLineHeader;
     append_line(bytes, blocks,
-                entry_line_text(entry, static_cast<std::uint32_t>(text_at), trace.events));
+                entry_line_text(entry, static_cast<std::uint32_t>(text_at), trace.events,
+                                image.format->drive));
     trace.origins.resize(bytes.size(), ByteOrigin{});
     const std::size_t quote_at = text_at + blanks_before_quote(blocks);
     trace.opening_quotes.push_back(quote_at);
@@ -222,7 +266,7 @@ DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) 
     std::vector<std::uint8_t> blocks_free;
     append_text(blocks_free, "BLOCKS FREE.");
     blocks_free.resize(blocks_free.size() + kBlocksFreeTrailingBlanks, kBlank);
-    // The count is a 16-bit line number; 35 tracks cannot exceed it.
+    // The count is a 16-bit line number; 80 tracks of 40 cannot exceed it.
     append_line(bytes, free_blocks(image), blocks_free);
     trace.origins.resize(bytes.size(), ByteOrigin{});
     trace.origins.back().line_end = true;

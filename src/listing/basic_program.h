@@ -28,20 +28,23 @@ inline constexpr std::size_t kBlocksFreeTrailingBlanks = 13;
 
 // The 27-byte text of the line for one 32-byte directory entry, as the
 // drive's getnam builds it.
-std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry);
+std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry,
+                                          Drive drive = Drive::Cbm1541);
 
 // The same text, and what the drive did to the name on the way: the closing
 // quote it found in the name, the bytes whose bit 7 it cleared. Each event's
 // source is `first_source` plus the byte's position in the text.
 std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySize> entry,
                                           std::uint32_t first_source,
-                                          std::vector<ListingEvent>& events);
+                                          std::vector<ListingEvent>& events,
+                                          Drive drive = Drive::Cbm1541);
 
 // The text of the header line (newdir): reverse on, the disk name in quotes,
 // a blank, the ID, the byte between and the DOS type.
 std::vector<std::uint8_t> header_line_text(const DiskImage& image);
 
-// The BAM's free counts of tracks 1 to 35, track 18 not counted.
+// BLOCKS FREE: the BAM's free counts of the tracks the drive counts, the
+// directory track not counted.
 unsigned free_blocks(const DiskImage& image);
 
 // The entries the drive lists, in chain order: those whose type byte is not

@@ -10,8 +10,8 @@
 namespace namequilt {
 
 // Reads the image file at `path`; stops the run when it cannot be read or its
-// size is not an image's.
-DiskImage load_disk_image(const std::string& path);
+// size is not one of the accepted images'.
+DiskImage load_disk_image(const std::string& path, const AcceptedImages& accepted = kD64Images);
 
 // Saves the image as replace_file_atomically does; stops with the protected
 // file's refusal when the output is that file.

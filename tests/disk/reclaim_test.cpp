@@ -19,7 +19,7 @@ namespace namequilt {
 void PrintTo(const DirectoryRoom& room, std::ostream* out) {
   *out << "{entries " << room.entries << ", reclaimable " << room.reclaimable_sectors << " ("
        << room.reclaimable_entries << " entries), holding bytes " << room.unreached_holding_bytes
-       << "}";
+       << ", extension " << room.extension_entries << "}";
 }
 
 namespace {
@@ -116,17 +116,21 @@ struct RoomCase {
 };
 
 const RoomCase kRoomCases[] = {
-    {"EditorsDisk", [](DiskImage&) {}, {32, 14, 112, 0}},
+    // Off track 18, every free sector of tracks 1-35 holds nothing: 664 less
+    // what the disk's files use, 8 entries each.
+    {"EditorsDisk", [](DiskImage&) {}, {32, 14, 112, 0, 5312}},
     {"OneFreeAndOneHoldingBytes",
      [](DiskImage& image) {
        bam_free_sector(image, 18, 5);
        directory_track_sector(image, 6)[9] = 0xEA;
      },
-     {40, 12, 96, 1}},
-    {"FreshDisk", [](DiskImage& image) { image = testing::format_blank_image(); }, {144, 0, 0, 0}},
+     {40, 12, 96, 1, 5312}},
+    {"FreshDisk",
+     [](DiskImage& image) { image = testing::format_blank_image(); },
+     {144, 0, 0, 0, 5312}},
     {"WholeTrackInTheChain",
      [](DiskImage& image) { image = editor_exported_image(144); },
-     {144, 0, 0, 0}},
+     {144, 0, 0, 0, 5312}},
 };
 
 class DirectoryRoomOf : public ::testing::TestWithParam<RoomCase> {};

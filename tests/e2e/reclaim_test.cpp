@@ -97,7 +97,8 @@ TEST_F(ComposeReclaimTest, WithoutItTheRefusalCountsWhatFitsAndWhatItWouldAdd) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "namequilt-compose: game.d64: Not enough room on track 18 for 60 rows: 29 fit; "
-            "--reclaim would make room for 80 more (10 sectors marked used hold nothing); 1 sector "
+            "--reclaim would make room for 80 more (10 sectors marked used hold nothing); --extend "
+            "would make room for 5280 more off track 18; 1 sector "
             "marked used that no file reaches holds bytes, and is never taken\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
 }
@@ -145,8 +146,9 @@ TEST_F(ComposeReclaimTest, WhenEvenReclaimingIsNotEnoughNothingIsWritten) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "namequilt-compose: game.d64: Not enough room on track 18 for 110 rows: 109 fit with "
-            "--reclaim (10 sectors marked used hold nothing, all taken); 1 sector marked used "
-            "that no file reaches holds bytes, and is never taken\n");
+            "--reclaim (10 sectors marked used hold nothing, all taken); --extend would make "
+            "room for 5280 more off track 18; 1 sector marked used that no file reaches holds "
+            "bytes, and is never taken\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
 }
 

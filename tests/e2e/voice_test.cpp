@@ -88,7 +88,7 @@ TEST_F(VoiceTest, HelpAndVersionAreTheSameOptionsInBothTools) {
       help = result.out;
     }
     if (tool == "namequilt-compose") {
-      EXPECT_NE(help.find("  --blank[=40] "), std::string::npos) << help;
+      EXPECT_NE(help.find("  --blank[=FORMAT] "), std::string::npos) << help;
     }
     const ProcessResult version = run(tool, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -191,7 +191,7 @@ TEST_F(VoiceTest, ADiskImageAsArtTellsTheOrderOfThePaths) {
        "art disk outfile"},
       {{"--blank", "disk.d64", "out.d64"},
        "disk.d64: is a disk image, not art; the art comes first: namequilt-compose [options] "
-       "--blank[=40] art outfile"},
+       "--blank[=FORMAT] art outfile"},
   };
   for (const auto& c : cases) expect_command_line_error("namequilt-compose", c.args, c.err);
   EXPECT_FALSE(exists(dir / "out.d64"));
@@ -294,7 +294,8 @@ TEST_F(VoiceTest, ADashIsStandardInputOrOutput) {
   EXPECT_EQ(listed.out, run("namequilt-list", {"--plain", "expected.d64"}).out);
   const ProcessResult not_a_disk = run("namequilt-list", {"-"}, from("art.txt"));
   EXPECT_EQ(not_a_disk.status, 1);
-  EXPECT_EQ(not_a_disk.err, "namequilt-list: standard input: Disk file is not a valid D64\n");
+  EXPECT_EQ(not_a_disk.err,
+            "namequilt-list: standard input: Disk file is not a valid D64, D71 or D81\n");
   const ProcessResult bad_art = run("namequilt-compose", {"-", "disk.d64", "out.d64"}, [&] {
     write_file(dir / "bad.txt", "OK\nA~\n");
     return from("bad.txt");

@@ -1,7 +1,8 @@
 // Any bytes as an art file in every form namequilt-compose reads: no reader
 // may crash; what a reader accepts is whole rows; what it refuses names the
 // file; and the typed form gives one row per line that is no {file} mark.
-// Typed art is placed onto a disk with files, loop entries and earlier art:
+// Typed art is placed onto a disk with files, loop entries and earlier art
+// (a D64 and a D81 with the same entries):
 // no file's data sector is written or freed, every file entry stands exactly
 // once with its bytes 2-31, and no first track/sector stands in two entries
 // unless a loop entry or a {link} row made it. The bytes as names, too: the
@@ -22,6 +23,8 @@
 #include "art/typed_text.h"
 #include "base/messages.h"
 #include "c64/typed_characters.h"
+#include "disk/blank_disk.h"
+#include "disk/directory_chain.h"
 #include "disk/directory_entries.h"
 #include "disk/directory_writer.h"
 #include "disk_builder.h"
@@ -69,10 +72,41 @@ DiskImage disk_with_files() {
   return image;
 }
 
-// Typed art placed onto the disk with files, as namequilt-compose places it.
-void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before) {
+// The same entries on a D81, in its first directory sector 40/3; the
+// editor's row points at its header 40/0.
+DiskImage d81_with_files() {
   using namespace namequilt;
-  static const DiskImage original = disk_with_files();
+  const DiskImage d64 = disk_with_files();
+  DiskImage image = format_blank_disk(kD81, false, "", "00");
+  for (std::size_t slot = 0; slot < kEntriesPerSector; ++slot) {
+    const auto from = directory_entry(d64, 1, slot);
+    const auto to = directory_entry(image, TrackSector{40, 3}, slot);
+    std::copy(from.begin() + 2, from.end(), to.begin() + 2);
+    if (to[kEntryFirstTrackOffset] == 18) to[kEntryFirstTrackOffset] = 40;
+  }
+  return image;
+}
+
+// True for a byte of a header or BAM sector that the writer may change: the
+// directory track's own BAM entry.
+bool directory_track_bam_byte(const namequilt::DiskFormat& format, namequilt::TrackSector sector,
+                              std::size_t offset) {
+  for (const namequilt::BamRun& run : format.bam_runs()) {
+    if (format.directory_track < run.first_track || format.directory_track > run.last_track) {
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(format.directory_track - run.first_track);
+    const std::size_t bitmap = run.bitmap_offset + run.bitmap_stride * index;
+    return (sector == run.count_sector && offset == run.count_offset + run.count_stride * index) ||
+           (sector == run.bitmap_sector && offset >= bitmap && offset < bitmap + run.bitmap_bytes);
+  }
+  return false;
+}
+
+// Typed art placed onto the disk with files, as namequilt-compose places it.
+void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before,
+                     const namequilt::DiskImage& original) {
+  using namespace namequilt;
   DiskImage image = original;
   const DirectorySlots before = read_directory_slots(image);
   LayoutOptions options;
@@ -92,18 +126,21 @@ void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before) {
     return;
   }
   // Sectors off the directory track, and the BAM of every other track.
-  const std::size_t track18 = image.format->sector_offset(18, 0);
-  const std::size_t track19 = image.format->sector_offset(19, 0);
-  if (!std::equal(image.bytes.begin(), image.bytes.begin() + track18, original.bytes.begin()) ||
-      !std::equal(image.bytes.begin() + track19, image.bytes.end(),
-                  original.bytes.begin() + track19)) {
+  const DiskFormat& format = *image.format;
+  const std::size_t track_start = format.sector_offset(format.directory_track, 0);
+  const std::size_t track_end = format.sector_offset(format.directory_track + 1, 0);
+  if (!std::equal(image.bytes.begin(), image.bytes.begin() + track_start, original.bytes.begin()) ||
+      !std::equal(image.bytes.begin() + track_end, image.bytes.end(),
+                  original.bytes.begin() + track_end)) {
     broken("a sector off the directory track was written");
   }
-  constexpr std::size_t kTrack18Bam = 4 + 17 * 4;
-  for (std::size_t i = 0; i < 256; ++i) {
-    const bool directory_track_bam = i >= kTrack18Bam && i < kTrack18Bam + 4;
-    if (!directory_track_bam && image.bytes[track18 + i] != original.bytes[track18 + i]) {
-      broken("the BAM of a file's track or the header changed");
+  for (const TrackSector system : format.system_sectors()) {
+    const std::size_t at = format.sector_offset(system.track, system.sector);
+    for (std::size_t i = 0; i < kSectorSize; ++i) {
+      if (!directory_track_bam_byte(format, system, i) &&
+          image.bytes[at + i] != original.bytes[at + i]) {
+        broken("the BAM of a file's track or the header changed");
+      }
     }
   }
   const DirectorySlots after = read_directory_slots(image);
@@ -147,12 +184,14 @@ namequilt::RgbPicture raw_picture(std::span<const std::uint8_t> bytes, std::stri
   return picture;
 }
 
-void check_refusal(const namequilt::Failure& failure, std::string_view file_name) {
+// `picture`: the refusal may be the picture reader's, whose cells have a
+// place; other readers may echo any text the file holds.
+void check_refusal(const namequilt::Failure& failure, std::string_view file_name, bool picture) {
   if (!failure.text.starts_with(std::string(file_name) + ":")) {
     broken("a refusal does not name the file");
   }
   if (!failure.text.ends_with('\n')) broken("a refusal does not end its line");
-  if (failure.text.find("matches no glyph") != std::string::npos &&
+  if (picture && failure.text.find("matches no glyph") != std::string::npos &&
       failure.text.find(": frame 1, x ") == std::string::npos) {
     broken("a cell matching no glyph is refused without its place");
   }
@@ -187,7 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           broken("marks from a form that has none");
         }
         if (format == ArtFormat::Typed && set == list::CharacterSet::UpperGraphics) {
-          place_typed_art(rows, size > 0 && data[0] % 2 == 1);
+          static const namequilt::DiskImage d64 = disk_with_files();
+          static const namequilt::DiskImage d81 = d81_with_files();
+          place_typed_art(rows, size > 0 && data[0] % 2 == 1, d64);
+          place_typed_art(rows, size > 0 && data[0] % 2 == 1, d81);
         }
         const bool editor_file =
             detect_editor_format(content, kFileName) != EditorFormat::Undecided;
@@ -202,7 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           broken("notices from a form that has none");
         }
       } catch (const Failure& failure) {
-        check_refusal(failure, kFileName);
+        check_refusal(
+            failure, kFileName,
+            format == ArtFormat::Png || (format == ArtFormat::Auto && text.starts_with("\x89PNG")));
       }
     }
   }
@@ -220,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (rows.rows.size() % 16 != 0) broken("picture rows are not whole");
       if (rows.format != ArtFormat::Png) broken("a picture was read as another form");
     } catch (const Failure& failure) {
-      check_refusal(failure, "fuzz.png");
+      check_refusal(failure, "fuzz.png", true);
       if (reading.matching.match == GlyphMatch::Nearest &&
           failure.text.find("matches no glyph") != std::string::npos) {
         broken("the nearest glyph was refused");

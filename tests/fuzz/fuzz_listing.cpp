@@ -1,16 +1,18 @@
 // Both views of an image's listing, the whole listing and the machine's 25
 // rows (directory program, relink, LIST and the screen editor, both text
 // renderings; the PNG renderer has a target of its own) on a formatted
-// disk that the input patches, mostly on track 18. No image may crash it or
-// stop it with anything but a bad chain link, and every cell must hold a
-// screen code and a colour the machine has.
+// disk of any format that the input patches, mostly on its directory track.
+// No image may crash it or stop it with anything but a bad chain link, and
+// every cell must hold a screen code and a colour the machine has.
 //
 // Input layout (see make_corpus.py):
-//   byte 0   bit 0: lower/upper case set; bits 2-3: image size (35 tracks,
-//            35 with error bytes, 40, 40 with error bytes)
+//   byte 0   bit 0: lower/upper case set; bits 2-4: image (D64 of 35 tracks,
+//            35 with error bytes, 40, 40 with error bytes, D71, D71 with
+//            error bytes, D81, D81 with error bytes)
 //   byte 1   number of patches
-//   patches  selector, then for a selector below $E0 an offset in track 18
-//            sector (selector mod 19), for $E0 and above two more bytes that
+//   patches  selector, then for a selector below $E0 an offset in sector
+//            (selector mod its sectors) of the directory track (18, or 40 on
+//            a D81), for $E0 and above two more bytes that
 //            with the selector's low five bits give an offset anywhere in the
 //            image; then a length and that many bytes to write there
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "art/typed_text.h"
 #include "base/messages.h"
 #include "c64/charset.h"
+#include "disk/blank_disk.h"
 #include "disk/directory_entries.h"
 #include "disk/disk_image.h"
 #include "disk_builder.h"
@@ -40,9 +43,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kTrack18 = 91392;
-constexpr int kTrack18Sectors = 19;
-constexpr std::size_t kSectorBytes = 256;
+constexpr int kLayouts = 8;
 constexpr std::uint8_t kFarPatch = 0xE0;
 constexpr int kScreenCodes = 128;
 constexpr int kColours = 16;
@@ -62,14 +63,16 @@ struct Input {
   Bytes image;
 };
 
-// The four formatted images, made once: formatting one per input would cost
-// as much as listing it.
-const Bytes& blank_image(int layout) {
-  static const std::array<Bytes, 4> images = [] {
-    std::array<Bytes, 4> made;
-    for (int i = 0; i < 4; ++i) {
+// The eight formatted images, made once: formatting one per input would
+// cost as much as listing it.
+const namequilt::DiskImage& blank_image(int layout) {
+  static const std::array<namequilt::DiskImage, kLayouts> images = [] {
+    using namespace namequilt;
+    std::array<DiskImage, kLayouts> made;
+    const DiskFormat* formats[] = {&kD64, &kD64FortyTracks, &kD71, &kD81};
+    for (int i = 0; i < kLayouts; ++i) {
       made[static_cast<std::size_t>(i)] =
-          namequilt::testing::format_blank_image(i < 2 ? 35 : 40, (i & 1) != 0).bytes;
+          format_blank_disk(*formats[i / 2], (i & 1) != 0, "", "00", Bam40::SpeedDos);
     }
     return made;
   }();
@@ -82,15 +85,16 @@ Input decode(const std::uint8_t* data, std::size_t size) {
   Input input;
   const std::uint8_t flags = next();
   input.lower_case = (flags & 1) != 0;
-  const int layout = (flags >> 2) & 3;
-  input.image = blank_image(layout);
+  const namequilt::DiskImage& blank = blank_image((flags >> 2) & 7);
+  input.image = blank.bytes;
+  const namequilt::DiskFormat& format = *blank.format;
   const int patches = next();
   for (int p = 0; p < patches && at < size; ++p) {
     const std::uint8_t selector = next();
     std::size_t offset = 0;
     if (selector < kFarPatch) {
-      offset =
-          kTrack18 + static_cast<std::size_t>(selector % kTrack18Sectors) * kSectorBytes + next();
+      offset = format.sector_offset(format.directory_track, selector % format.directory_sectors()) +
+               next();
     } else {
       const std::size_t high = selector & 0x1F;
       const std::size_t middle = next();
@@ -221,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input input = decode(data, size);
   DiskImage image;
   try {
-    image = disk_image_from_bytes(input.image);
+    image = disk_image_from_bytes(input.image, kAllImages);
   } catch (const Failure& failure) {
     broken("image of %zu bytes refused: %s", input.image.size(), failure.text.c_str());
   }

@@ -10,6 +10,10 @@ HERE = pathlib.Path(__file__).resolve().parent
 
 BINARY, PETSCII, RECLAIM = 1, 2, 16
 D64_35, D64_35_ERRORS, D64_40, D64_40_ERRORS = 0 << 2, 1 << 2, 2 << 2, 3 << 2
+# The listing's target takes the other formats too (bits 2-4).
+D71, D71_ERRORS, D81, D81_ERRORS = 4 << 2, 5 << 2, 6 << 2, 7 << 2
+D64_SECTOR_19_0 = 0x16500 + 19 * 256
+D81_SECTOR_39_0 = 38 * 40 * 256
 PRG, LOCKED_PRG, UNCLOSED_PRG, SCRATCHED = 0x82, 0xC2, 0x02, 0x00
 
 
@@ -147,6 +151,22 @@ LISTINGS = {
         D64_35, FULL_SECTOR_1 + [link(1, 18, 4), link(4, 18, 7)]
         + [file_entry(sector, slot, PRG) for sector in (4, 7) for slot in range(8)]
         + [file_entry(1, 0, PRG, b"\x8d\x14X")]),
+    # A chain that leaves the directory track, as the drive follows it, and
+    # one that runs off the tracks the drive reads.
+    "off_track_chain": listing(
+        D64_35, FULL_SECTOR_1 + [link(1, 19, 0), far_patch(D64_SECTOR_19_0,
+                                                             [0, 0xFF, PRG, 17, 0]
+                                                             + list(b"OFF TRACK"))]),
+    "off_track_to_36": listing(D64_40, FULL_SECTOR_1 + [link(1, 36, 0)]),
+    "d71_files": listing(D71, [file_entry(1, slot, PRG) for slot in range(8)]
+                         + [link(1, 53, 0)]),
+    "d71_side_one_chain": listing(D71_ERRORS, FULL_SECTOR_1 + [link(1, 52, 20)]),
+    # On a D81 the directory track is 40 and its chain starts at 40/3.
+    "d81_files": listing(D81, [file_entry(3, slot, 0x80 + slot) for slot in range(8)]
+                         + [link(3, 40, 4), file_entry(4, 0, 0x85)]),
+    "d81_start_from_header": listing(D81, [patch(0, 1, [7]), file_entry(7, 0, PRG)]),
+    "d81_off_track": listing(D81_ERRORS, [link(3, 39, 0), far_patch(D81_SECTOR_39_0,
+                                                                            [0, 0xFF, PRG, 1, 0])]),
     "wrap_on_last_row": listing(
         D64_35, FULL_SECTOR_1 + [link(1, 18, 4)]
         + [file_entry(4, slot, PRG) for slot in range(3)]

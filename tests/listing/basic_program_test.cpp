@@ -204,7 +204,7 @@ TEST(DirectoryProgram, ABadLinkEndsItAfterTheSectorThatHoldsItWithoutTheFreeCoun
   place_file(image, 4, 0, {.type = kSeq, .blocks = 2});
   set_link(image, 4, 18, 1);
   const DirectoryProgram program = directory_program(image);
-  EXPECT_EQ(program.bad_link, (BadChainLink{4, 18, 1}));
+  EXPECT_EQ(program.bad_link, (BadChainLink{{18, 4}, 18, 1}));
   const auto lines = relink_program(program.bytes);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].number, 1);

@@ -19,15 +19,16 @@ function pixelsOf(png) {
   return PNG.sync.read(png).data;
 }
 
-// A screenshot of the canvas at its own size, as the browser shows it: the
-// canvas stands on whole pixels, wherever the text around it ends.
+// A screenshot of the canvas as the browser shows it, at the picture's scale:
+// the canvas stands on whole pixels, wherever the text around it ends.
 async function canvasScreenshot(page) {
   const box = await page.locator("#screen").boundingBox();
   const size = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
-    return { width: canvas.width, height: canvas.height };
+    const scale = namequiltPage.pictures[namequiltPage.view].scale;
+    return { width: canvas.width * scale, height: canvas.height * scale };
   });
-  assert.deepEqual([box.width, box.height], [size.width, size.height], "drawn at its own size");
+  assert.deepEqual([box.width, box.height], [size.width, size.height], "shown at the picture's size");
   return page.screenshot({ fullPage: true,
     clip: { x: Math.round(box.x), y: Math.round(box.y), width: size.width, height: size.height } });
 }
@@ -132,6 +133,32 @@ test.describe("the page", () => {
     assert.ok(textBox.y < cellBox.y + cellBox.height && textBox.y + textBox.height > cellBox.y,
       "the text is on the cell's row");
     assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a link that ends the listing early is said beside the listing's last row", async () => {
+    const disk = path.join(scratch, "bad-link.d64");
+    b.tool("namequilt-compose", ["--blank", workspace, disk]);
+    // The first directory sector (18/1) links on to sector 99, which track 18 lacks.
+    const bytes = fs.readFileSync(disk);
+    const firstDirectorySector = (17 * 21 + 1) * 256;
+    bytes[firstDirectorySector] = 18;
+    bytes[firstDirectorySector + 1] = 99;
+    fs.writeFileSync(disk, bytes);
+    const failed = b.toolFailure("namequilt-list", ["--plain", disk]);
+    const page = await b.openPage(browser, b.fileUrl());
+    await b.chooseFile(page, disk);
+    const listed = await page.evaluate(() => namequiltPage.views[0]);
+    assert.ok(listed.bad_link.length > 0);
+    assert.equal(failed.output, listed.text + "namequilt-list: " + disk + ": " +
+      listed.bad_link, "the same rows, then the same words");
+    const note = page.locator("#beside .bad-link");
+    assert.equal(await note.textContent(), listed.bad_link);
+    const canvasBox = await page.locator("#screen").boundingBox();
+    const noteBox = await note.boundingBox();
+    const lastRowTop = canvasBox.y + listed.picture.text_top + (listed.rows - 1) * listed.picture.cell;
+    assert.ok(noteBox.x >= canvasBox.x + canvasBox.width, "beside the listing");
+    assert.ok(Math.abs(noteBox.y - lastRowTop) < 1, `at the last row: ${noteBox.y} ${lastRowTop}`);
     await page.close();
   });
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "disk/disk_format.h"
 #include "listing/art_forms.h"
 #include "listing/terminal_render.h"
 
@@ -43,7 +44,10 @@ struct ComposeSettings {
   // --header and --id as the PETSCII codes their typed text gives.
   std::optional<std::vector<std::uint8_t>> header;
   std::optional<std::vector<std::uint8_t>> id;
-  int blank_tracks = 0;  // 35 or 40 for a blank disk, 0 otherwise
+  bool extend = false;  // a full directory track may grow onto other tracks
+  // The format of a blank disk (--blank), none for a disk file.
+  const DiskFormat* blank_format = nullptr;
+  Bam40 bam40 = Bam40::SpeedDos;  // the extra tracks' BAM of a blank 40-track disk
   bool dry_run = false;
   bool show = false;
   CheckMode check = CheckMode::Off;

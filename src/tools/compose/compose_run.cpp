@@ -40,7 +40,8 @@ ComposeJob job_of(const ComposeSettings& settings) {
   job.verbose = settings.verbose;
   // A blank disk has no file name: failures of the directory then name the
   // art, whose size is what a blank disk can refuse.
-  job.disk_name = input_name(settings.blank_tracks != 0 ? settings.art_path : settings.disk_path);
+  job.disk_name =
+      input_name(settings.blank_format != nullptr ? settings.art_path : settings.disk_path);
   job.start = settings.start;
   job.after_files = settings.after_files;
   job.clear_rest = settings.clear_rest;
@@ -48,6 +49,7 @@ ComposeJob job_of(const ComposeSettings& settings) {
   job.unplaced_before = settings.unplaced_before;
   job.unplaced_given = settings.unplaced_given;
   job.reclaim = settings.reclaim;
+  job.extend = settings.extend;
   job.defaults = RowDefaults{settings.type, settings.blocks};
   job.header = settings.header;
   job.id = settings.id;
@@ -81,7 +83,7 @@ void check_standard_output(const ComposeSettings& settings,
   const std::optional<FileIdentity> output = identity_of_standard_output();
   if (!output) return;
   if (art_file && art_file->identity == *output) refuse("Output is the art file");
-  if (settings.blank_tracks == 0) {
+  if (settings.blank_format == nullptr) {
     const std::optional<ProtectedFile> disk =
         protect_input(settings.disk_path, "Couldn't write output file: Output is the disk file");
     if (disk && disk->identity == *output) refuse("Output is the disk file");
@@ -90,13 +92,25 @@ void check_standard_output(const ComposeSettings& settings,
 
 }  // namespace
 
-std::string reclaimed_notice(std::span<const TrackSector> reclaimed) {
-  std::string text = "reclaimed ";
-  for (std::size_t i = 0; i < reclaimed.size(); ++i) {
+namespace {
+
+std::string sector_list(std::span<const TrackSector> sectors) {
+  std::string text;
+  for (std::size_t i = 0; i < sectors.size(); ++i) {
     if (i > 0) text += ", ";
-    text += std::to_string(reclaimed[i].track) + "/" + std::to_string(reclaimed[i].sector);
+    text += std::to_string(sectors[i].track) + "/" + std::to_string(sectors[i].sector);
   }
-  return text + " (marked used, unused by any file)\n";
+  return text;
+}
+
+}  // namespace
+
+std::string reclaimed_notice(std::span<const TrackSector> reclaimed) {
+  return "reclaimed " + sector_list(reclaimed) + " (marked used, unused by any file)\n";
+}
+
+std::string extended_notice(std::span<const TrackSector> extended) {
+  return "directory extended into " + sector_list(extended) + " (now marked used)\n";
 }
 
 bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const char* term,
@@ -134,8 +148,8 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   const ComposedArt art = compose_art(content, job);
   print_notices(art.notices);
   DiskImage image =
-      settings.blank_tracks != 0
-          ? format_blank_disk(settings.blank_tracks, false, "", kBlankDiskId)
+      settings.blank_format != nullptr
+          ? format_blank_disk(*settings.blank_format, false, "", kBlankDiskId, settings.bam40)
           : with_context(job.disk_name, [&] { return load_input_disk(settings.disk_path); });
   if (job.listing) {
     job.styled = colours_wanted(settings, standard_output_takes_styles(), std::getenv("TERM"),
@@ -177,6 +191,9 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   // now belong to the directory.
   if (!composed.reclaimed.empty()) {
     print_notices({job.disk_name + ": " + reclaimed_notice(composed.reclaimed)});
+  }
+  if (!composed.extended.empty()) {
+    print_notices({job.disk_name + ": " + extended_notice(composed.extended)});
   }
   if (job.listing) {
     try {

@@ -19,9 +19,10 @@ std::vector<std::uint8_t> read_input(const std::string& path, const char* failur
 }
 
 DiskImage load_input_disk(const std::string& path) {
-  if (path != kStandardStream) return load_disk_image(path);
+  if (path != kStandardStream) return load_disk_image(path, kAllImages);
   // Reading one byte past the largest size is enough to refuse a larger one.
-  return disk_image_from_bytes(read_standard_input("Couldn't open disk file", kLargestImageSize));
+  return disk_image_from_bytes(read_standard_input("Couldn't open disk file", kLargestImageSize),
+                               kAllImages);
 }
 
 std::optional<ProtectedFile> protect_input(const std::string& path, std::string refusal) {

@@ -28,7 +28,7 @@ std::vector<std::uint8_t> read_input(
     std::size_t max_bytes = std::numeric_limits<std::size_t>::max() - 1);
 
 // The disk image at `path`, or on standard input for "-", as load_disk_image
-// reads it.
+// reads it, of any format namequilt-compose and namequilt-list take.
 DiskImage load_input_disk(const std::string& path);
 
 // protect_file for `path`, or for the file standard input is for "-".

@@ -29,7 +29,7 @@ TEST(ComposeCommandLine, ThreePathsAndTheDefaults) {
   EXPECT_EQ(s.reading.code_mode, CodeMode::Screencodes);
   EXPECT_EQ(s.type, 0x80);
   EXPECT_EQ(s.blocks, 0);
-  EXPECT_EQ(s.blank_tracks, 0);
+  EXPECT_EQ(s.blank_format, nullptr);
   EXPECT_FALSE(s.start.has_value());
   EXPECT_FALSE(s.finished);
 }
@@ -140,13 +140,38 @@ TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
   EXPECT_EQ(scan({"--petscii", "a", "d", "o"}).form_options, std::vector<std::string>{"--petscii"});
 }
 
-TEST(ComposeCommandLine, BlankTakesItsTrackCountOnlyAfterAnEqualsSign) {
+TEST(ComposeCommandLine, BlankTakesItsFormatOnlyAfterAnEqualsSign) {
   const ComposeSettings blank = scan({"--blank", "art", "out"});
-  EXPECT_EQ(blank.blank_tracks, 35);
+  EXPECT_EQ(blank.blank_format, &kD64);
   EXPECT_EQ(blank.art_path, "art");
   EXPECT_EQ(blank.output_path, "out");
   EXPECT_TRUE(blank.disk_path.empty());
-  EXPECT_EQ(scan({"--blank=40", "art", "out"}).blank_tracks, 40);
+  EXPECT_EQ(scan({"--blank=35", "art", "out"}).blank_format, &kD64);
+  EXPECT_EQ(scan({"--blank=40", "art", "out"}).blank_format, &kD64FortyTracks);
+  EXPECT_EQ(scan({"--blank=d71", "art", "out"}).blank_format, &kD71);
+  EXPECT_EQ(scan({"--blank=D81", "art", "out"}).blank_format, &kD81);
+  EXPECT_EQ(scan({"--blank=40", "art", "out"}).bam40, Bam40::SpeedDos);
+  EXPECT_EQ(scan({"--blank=40", "--bam40=dolphindos", "art", "out"}).bam40, Bam40::DolphinDos);
+  EXPECT_EQ(scan({"--blank=40", "--bam40=none", "art", "out"}).bam40, Bam40::None);
+  EXPECT_TRUE(scan({"--extend", "a", "d", "o"}).extend);
+  EXPECT_FALSE(scan({"a", "d", "o"}).extend);
+}
+
+TEST(ComposeCommandLine, RefusesABlankFormatItDoesNotKnowAndBam40WithoutFortyTracks) {
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--blank=d64", "art", "out"},
+        std::vector<std::string_view>{"--blank=41", "art", "out"},
+        std::vector<std::string_view>{"--blank=40", "--bam40=prologic", "art", "out"},
+        std::vector<std::string_view>{"--blank=d71", "--bam40=none", "art", "out"},
+        std::vector<std::string_view>{"--bam40=speeddos", "art", "disk", "out"}}) {
+    SCOPED_TRACE(args[0]);
+    try {
+      scan_compose_command_line(args);
+      ADD_FAILURE() << "accepted";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.status, kCommandLineStatus);
+    }
+  }
 }
 
 TEST(ComposeCommandLine, DryRunNeedsNoOutput) {
@@ -199,11 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"art", "disk"}, "expected: namequilt-compose [options] art disk outfile"},
         BadCase{{"a", "b", "c", "d"}, "expected: namequilt-compose [options] art disk outfile"},
         BadCase{{"--blank", "art", "disk", "out"},
-                "expected: namequilt-compose [options] --blank[=40] art outfile"},
+                "expected: namequilt-compose [options] --blank[=FORMAT] art outfile"},
         BadCase{{"--blank=36", "a", "b"}, "--blank"},
         BadCase{{"--bogus", "a", "b", "c"}, "--bogus"},
         BadCase{{"--start=0", "a", "b", "c"}, "--start"},
-        BadCase{{"--start=145", "a", "b", "c"}, "--start"},
+        BadCase{{"--start=25601", "a", "b", "c"}, "--start"},
         BadCase{{"--start", "2", "--after-files", "a", "b", "c"}, "excludes"},
         BadCase{{"--blocks=65536", "a", "b", "c"}, "--blocks"},
         BadCase{{"--type", "EXE", "a", "b", "c"}, "--type"},
