@@ -66,25 +66,14 @@ void follow_chain_link(const DiskImage& image, ChainWalk& walk) {
   walk.visited[index_of(*image.format, next)] = true;
 }
 
-Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources) {
+std::optional<GrowthStep> next_growth(const DiskImage& image, const ChainWalk& walk,
+                                      const GrowthSources& sources) {
   const DiskFormat& format = *image.format;
   const int track = format.directory_track;
   const int sectors = format.directory_sectors();
   const auto may_take = [&](TrackSector candidate) {
     return !format.is_system_sector(candidate) && !walk.visited[index_of(format, candidate)] &&
            !sector_is_unreadable(image, candidate.track, candidate.sector);
-  };
-  const auto take = [&](TrackSector candidate, Growth kind) {
-    const Sector sector = sector_at(image, walk.current);
-    sector[kLinkTrackOffset] = static_cast<std::uint8_t>(candidate.track);
-    sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate.sector);
-    const Sector fresh = sector_at(image, candidate);
-    std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-    // A reclaimed sector is marked used already.
-    if (kind != Growth::Reclaimed) bam_allocate_sector(image, candidate.track, candidate.sector);
-    walk.current = candidate;
-    walk.visited[index_of(format, candidate)] = true;
-    return kind;
   };
   const auto is_reclaimable = [&](int candidate) {
     return std::find(sources.reclaimable.begin(), sources.reclaimable.end(), candidate) !=
@@ -99,15 +88,33 @@ Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& so
       if (!may_take(candidate)) continue;
       const bool fits = kind == Growth::Free ? bam_sector_is_free(image, track, candidate.sector)
                                              : is_reclaimable(candidate.sector);
-      if (fits) return take(candidate, kind);
+      if (fits) return GrowthStep{candidate, kind};
     }
   }
   for (const TrackSector candidate : sources.extension) {
     if (may_take(candidate) && bam_sector_is_free(image, candidate.track, candidate.sector)) {
-      return take(candidate, Growth::Extended);
+      return GrowthStep{candidate, Growth::Extended};
     }
   }
-  return Growth::None;
+  return std::nullopt;
+}
+
+Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources) {
+  const std::optional<GrowthStep> next = next_growth(image, walk, sources);
+  if (!next) return Growth::None;
+  const TrackSector candidate = next->sector;
+  const Sector sector = sector_at(image, walk.current);
+  sector[kLinkTrackOffset] = static_cast<std::uint8_t>(candidate.track);
+  sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate.sector);
+  const Sector fresh = sector_at(image, candidate);
+  std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
+  // A reclaimed sector is marked used already.
+  if (next->kind != Growth::Reclaimed) {
+    bam_allocate_sector(image, candidate.track, candidate.sector);
+  }
+  walk.current = candidate;
+  walk.visited[index_of(*image.format, candidate)] = true;
+  return next->kind;
 }
 
 void grow_chain(DiskImage& image, ChainWalk& walk) {
