@@ -80,7 +80,11 @@ struct Layout {
     const RowSettings& settings = mark.settings;
     if (settings.start) {
       const TrackSector start = *settings.start;
-      if (start.track != 0 && !is_header_or_bam_sector(format, start)) {
+      // Judged by the file rule, so that every art row --art lists (one
+      // pointing into the directory or at a sector the disk lacks too) can
+      // be written back; the name and type do not matter here.
+      const EntryBytes entry = row_entry({}, settings, options.defaults);
+      if (entry_holds_file(format, entry, slots.chain)) {
         char what[200];
         std::snprintf(what, sizeof what,
                       "{start %d/%d} would load the data there: a row starts on track 0 or at a "

@@ -115,11 +115,12 @@ std::vector<TrackSector> extension_sectors(const DiskImage& image) {
     }
   };
   // Outward from the directory track, one track below it first.
-  for (int distance = 1; distance < format.drive_tracks; ++distance) {
+  const int last_track = drive_track_limit(image);
+  for (int distance = 1; distance < last_track; ++distance) {
     const int below = format.directory_track - distance;
     const int above = format.directory_track + distance;
     if (below >= 1) add_track(below);
-    if (above <= format.drive_tracks) add_track(above);
+    if (above <= last_track) add_track(above);
   }
   return sectors;
 }

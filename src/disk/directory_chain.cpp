@@ -15,12 +15,13 @@ std::size_t index_of(const DiskFormat& format, TrackSector where) {
 // The link rule every walk applies: a link must name a sector the rule
 // allows (on the directory track, or one the drive reads), not the header or
 // a BAM sector, and not lead back into the chain walked so far.
-bool link_is_bad(const DiskFormat& format, ChainRule rule, TrackSector next,
+bool link_is_bad(const DiskImage& image, ChainRule rule, TrackSector next,
                  const std::vector<bool>& visited) {
+  const DiskFormat& format = *image.format;
   const bool allowed =
       rule == ChainRule::DirectoryTrack
           ? next.track == format.directory_track && next.sector < format.directory_sectors()
-          : format.drive_reads(next.track, next.sector);
+          : drive_reads(image, next);
   return !allowed || format.is_system_sector(next) || visited[index_of(format, next)];
 }
 
@@ -35,7 +36,7 @@ TrackSector link_of(ConstSector sector) {
 std::optional<BadChainLink> bad_start(const DiskImage& image, ChainRule rule) {
   const TrackSector first = first_directory_sector(image);
   const std::vector<bool> none(image.format->sector_count(), false);
-  if (!link_is_bad(*image.format, rule, first, none)) return std::nullopt;
+  if (!link_is_bad(image, rule, first, none)) return std::nullopt;
   return BadChainLink{
       {image.format->directory_track, image.format->header_sector}, first.track, first.sector};
 }
@@ -58,32 +59,21 @@ bool chain_continues(const DiskImage& image, const ChainWalk& walk) {
 
 void follow_chain_link(const DiskImage& image, ChainWalk& walk) {
   const TrackSector next = link_of(sector_at(image, walk.current));
-  if (link_is_bad(*image.format, walk.rule, next, walk.visited)) {
+  if (link_is_bad(image, walk.rule, next, walk.visited)) {
     quit_with_format(kBadLinkFormat, next.track, next.sector);
   }
   walk.current = next;
   walk.visited[index_of(*image.format, next)] = true;
 }
 
-Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources) {
+std::optional<GrowthStep> next_growth(const DiskImage& image, const ChainWalk& walk,
+                                      const GrowthSources& sources) {
   const DiskFormat& format = *image.format;
   const int track = format.directory_track;
   const int sectors = format.directory_sectors();
   const auto may_take = [&](TrackSector candidate) {
     return !format.is_system_sector(candidate) && !walk.visited[index_of(format, candidate)] &&
            !sector_is_unreadable(image, candidate.track, candidate.sector);
-  };
-  const auto take = [&](TrackSector candidate, Growth kind) {
-    const Sector sector = sector_at(image, walk.current);
-    sector[kLinkTrackOffset] = static_cast<std::uint8_t>(candidate.track);
-    sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate.sector);
-    const Sector fresh = sector_at(image, candidate);
-    std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-    // A reclaimed sector is marked used already.
-    if (kind != Growth::Reclaimed) bam_allocate_sector(image, candidate.track, candidate.sector);
-    walk.current = candidate;
-    walk.visited[index_of(format, candidate)] = true;
-    return kind;
   };
   const auto is_reclaimable = [&](int candidate) {
     return std::find(sources.reclaimable.begin(), sources.reclaimable.end(), candidate) !=
@@ -98,15 +88,33 @@ Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& so
       if (!may_take(candidate)) continue;
       const bool fits = kind == Growth::Free ? bam_sector_is_free(image, track, candidate.sector)
                                              : is_reclaimable(candidate.sector);
-      if (fits) return take(candidate, kind);
+      if (fits) return GrowthStep{candidate, kind};
     }
   }
   for (const TrackSector candidate : sources.extension) {
     if (may_take(candidate) && bam_sector_is_free(image, candidate.track, candidate.sector)) {
-      return take(candidate, Growth::Extended);
+      return GrowthStep{candidate, Growth::Extended};
     }
   }
-  return Growth::None;
+  return std::nullopt;
+}
+
+Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources) {
+  const std::optional<GrowthStep> next = next_growth(image, walk, sources);
+  if (!next) return Growth::None;
+  const TrackSector candidate = next->sector;
+  const Sector sector = sector_at(image, walk.current);
+  sector[kLinkTrackOffset] = static_cast<std::uint8_t>(candidate.track);
+  sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate.sector);
+  const Sector fresh = sector_at(image, candidate);
+  std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
+  // A reclaimed sector is marked used already.
+  if (next->kind != Growth::Reclaimed) {
+    bam_allocate_sector(image, candidate.track, candidate.sector);
+  }
+  walk.current = candidate;
+  walk.visited[index_of(*image.format, candidate)] = true;
+  return next->kind;
 }
 
 void grow_chain(DiskImage& image, ChainWalk& walk) {
@@ -136,7 +144,7 @@ DirectoryChain walk_directory_chain(const DiskImage& image, ChainRule rule) {
     chain.sectors.push_back(sector);
     const TrackSector next = link_of(sector_at(image, sector));
     if (next.track == 0) return chain;
-    if (link_is_bad(*image.format, rule, next, visited)) {
+    if (link_is_bad(image, rule, next, visited)) {
       chain.bad_link = BadChainLink{sector, next.track, next.sector};
       return chain;
     }

@@ -63,6 +63,15 @@ struct GrowthSources {
 // leaving the image as it was, when there is none.
 Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources);
 
+// The sector try_grow_chain would take next, and its kind, without taking
+// it; nullopt when there is none.
+struct GrowthStep {
+  TrackSector sector;
+  Growth kind;
+};
+std::optional<GrowthStep> next_growth(const DiskImage& image, const ChainWalk& walk,
+                                      const GrowthSources& sources);
+
 // Every sector of the chain on the directory track, in order, walked to its
 // end; stops the run as follow_chain_link does.
 std::vector<int> directory_chain(DiskImage& image);

@@ -165,15 +165,22 @@ std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
   // BAM's, and each is free.
   room.extension_entries = extension_sectors(image).size() * kEntriesPerSector;
 
-  DiskImage copy = image;
-  ChainWalk walk = start_chain_walk(copy, ChainRule::Drive);
+  ChainWalk walk = start_chain_walk(image, ChainRule::Drive);
   for (const TrackSector sector : chain.sectors) {
     walk.visited[image.format->sector_index(sector.track, sector.sector)] = true;
   }
   walk.current = chain.sectors.back();
   const GrowthSources sources{unreached.empty, {}};
-  for (Growth growth = try_grow_chain(copy, walk, sources); growth != Growth::None;
-       growth = try_grow_chain(copy, walk, sources)) {
+  // The growth is followed on the image as it is, without a copy to grow (a
+  // copy cost more than the rest of a small run's room check): a step reads
+  // the walk, error bytes and the BAM's bits of the sectors it may take, and
+  // taking a sector changes only the walk, links, that sector (never a
+  // header or BAM sector) and its own bit.
+  for (std::optional<GrowthStep> next = next_growth(image, walk, sources); next;
+       next = next_growth(image, walk, sources)) {
+    walk.current = next->sector;
+    walk.visited[image.format->sector_index(next->sector.track, next->sector.sector)] = true;
+    const Growth growth = next->kind;
     if (growth == Growth::Free) {
       room.entries += kEntriesPerSector;
     } else {

@@ -105,7 +105,7 @@ struct DiskFormat {
   std::array<TrackSector, kMaxSystemSectors> system;
   std::size_t system_sector_count;
   int reserved_track;  // a track the DOS never allocates on (0: none)
-  int drive_tracks;    // the tracks 1 to this its drive reads
+  int drive_tracks;    // the tracks 1 to this its drive reads (drive_track_limit)
   Drive drive;
   HeaderLayout header;
   std::uint8_t dos_version;
@@ -144,10 +144,6 @@ struct DiskFormat {
   }
   constexpr bool has_sector(int track, int sector) const {
     return sector >= 0 && sector < sectors_in_track(track);
-  }
-  // A sector the drive can read: on the disk and on a track it reaches.
-  constexpr bool drive_reads(int track, int sector) const {
-    return track <= drive_tracks && has_sector(track, sector);
   }
   // Sectors on the tracks before `track`.
   constexpr std::size_t sectors_before_track(int track) const {

@@ -99,6 +99,20 @@ TrackSector first_directory_sector(const DiskImage& image) {
   return {format.directory_track, format.first_directory_sector};
 }
 
+int drive_track_limit(const DiskImage& image) {
+  const DiskFormat& format = *image.format;
+  if (format.drive != Drive::Cbm1571) return format.drive_tracks;
+  const bool flagged = (header_sector(image)[kDoubleSidedFlagOffset] & kDoubleSidedFlag) != 0;
+  const TrackSector side_one_bam = kD71SideOneBam.bitmap_sector;
+  const bool bam_reads = !sector_is_unreadable(image, side_one_bam.track, side_one_bam.sector);
+  return flagged && bam_reads ? format.drive_tracks : kD64.tracks;
+}
+
+bool drive_reads(const DiskImage& image, TrackSector where) {
+  return where.track <= drive_track_limit(image) &&
+         image.format->has_sector(where.track, where.sector);
+}
+
 // The place is looked up (and the sector checked) before its bit is
 // computed: a negative sector would otherwise shift by a negative amount.
 bool bam_sector_is_free(const DiskImage& image, int track, int sector) {

@@ -89,6 +89,14 @@ ConstSector header_sector(const DiskImage& image);
 // the header's byte 1 names on the directory track.
 TrackSector first_directory_sector(const DiskImage& image);
 
+// The last track the format's drive reads on this disk: a 1571 reads side 1
+// (tracks 36-70) only of a disk that 18/0 $03 marks double-sided and whose
+// 53/0 reads; otherwise the format's own.
+int drive_track_limit(const DiskImage& image);
+
+// True for a sector the drive reads: on the disk, up to drive_track_limit.
+bool drive_reads(const DiskImage& image, TrackSector where);
+
 // BAM bit of a sector; tracks the format's BAM covers, with their own sector
 // counts; anything else throws std::out_of_range.
 bool bam_sector_is_free(const DiskImage& image, int track, int sector);

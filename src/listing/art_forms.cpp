@@ -310,9 +310,16 @@ void write_seq(Writer& writer, Names names) {
 }
 
 // A screen dump holds the codes alone: what it cannot hold is said.
-void say_what_a_dump_leaves_out(Writer& writer, const char* read_back) {
+void say_what_a_dump_leaves_out(Writer& writer, Names names, const char* read_back) {
   writer.notice(std::string("a screen dump does not hold its width: read it back with --width 16") +
                 read_back + "\n");
+  // The reader takes a dump twice a screen's rows long as a screen and its
+  // colours.
+  if (name_count(names) == 2 * static_cast<std::size_t>(kScreenRows)) {
+    writer.notice(
+        "a screen dump of 50 names reads back as 25 rows and their colours: write another form "
+        "for these\n");
+  }
   if (writer.writing.set == list::CharacterSet::LowerUpper) {
     writer.notice(
         "a screen dump does not hold its character set: namequilt-compose shows it with "
@@ -323,14 +330,14 @@ void say_what_a_dump_leaves_out(Writer& writer, const char* read_back) {
 void write_screen(Writer& writer, Names names) {
   const Bytes codes = all_screen_codes(writer, names);
   writer.out.bytes.insert(writer.out.bytes.end(), codes.begin(), codes.end());
-  say_what_a_dump_leaves_out(writer, "");
+  say_what_a_dump_leaves_out(writer, names, "");
 }
 
 void write_screen_prg(Writer& writer, Names names) {
   writer.out.bytes = {kScreenMemory & 0xFF, kScreenMemory >> 8};
   const Bytes codes = all_screen_codes(writer, names);
   writer.out.bytes.insert(writer.out.bytes.end(), codes.begin(), codes.end());
-  say_what_a_dump_leaves_out(writer, " from a file named *.prg");
+  say_what_a_dump_leaves_out(writer, names, " from a file named *.prg");
 }
 
 struct AsmDialect {

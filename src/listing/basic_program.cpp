@@ -189,13 +189,10 @@ std::vector<std::uint8_t> header_line_text(const DiskImage& image) {
 // reads; the 1581 counts nothing on a disk whose BAM sectors are not signed.
 unsigned free_blocks(const DiskImage& image) {
   const DiskFormat& format = *image.format;
-  const bool double_sided =
-      (header_sector(image)[kDoubleSidedFlagOffset] & kDoubleSidedFlag) != 0 &&
-      !sector_is_unreadable(image, kD71SideOneBam.bitmap_sector.track,
-                            kD71SideOneBam.bitmap_sector.sector);
+  const int last_track = drive_track_limit(image);
   unsigned free = 0;
   for (const BamRun& run : format.bam_runs()) {
-    if (format.drive == Drive::Cbm1571 && run.first_track > kD64.tracks && !double_sided) continue;
+    if (run.first_track > last_track) continue;
     if (format.drive == Drive::Cbm1581) {
       const ConstSector bam = sector_at(image, run.count_sector);
       if (bam[kD81BamVersionOffset] != kD81BamVersion ||

@@ -669,7 +669,8 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
   for (std::size_t n = 0; n < listed.entries.size(); ++n) {
     text += std::string("entry ") + std::to_string(n + 1) + ":";
     for (int k = 0; k < static_cast<int>(kEntryNameLength); ++k) {
-      text += std::string(" ") + hex(reading.name_byte(n, k));
+      text += ' ';
+      text += hex(reading.name_byte(n, k));
     }
     text += '\n';
     const RowFacts facts = row_facts(reading, n);

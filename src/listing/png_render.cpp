@@ -7,10 +7,7 @@
 
 #include "base/messages.h"
 #include "c64/charset.h"
-
-#if NAMEQUILT_HAVE_PNG
-#include <png.h>
-#endif
+#include "listing/picture_encoders.h"
 
 namespace namequilt::list {
 
@@ -65,6 +62,31 @@ ScreenPicture draw_screen(const Screen& screen) {
   return picture;
 }
 
+std::vector<std::uint8_t> palette_indices(const ScreenPicture& picture) {
+  std::vector<std::uint8_t> indices(picture.pixels.size());
+  std::transform(picture.pixels.begin(), picture.pixels.end(), indices.begin(),
+                 [](Colour colour) { return static_cast<std::uint8_t>(colour); });
+  return indices;
+}
+
+NqPalette palette_of_c64() {
+  static_assert(sizeof(Rgb) == 3, "kPalette is read as bytes of red, green and blue");
+  return {reinterpret_cast<const unsigned char*>(kPalette.data()),
+          static_cast<int>(kPalette.size())};
+}
+
+NqByteSink byte_sink(std::vector<std::uint8_t>& bytes) {
+  return {&bytes, [](void* context, const unsigned char* data, std::size_t length) {
+            auto* into = static_cast<std::vector<std::uint8_t>*>(context);
+            try {
+              into->insert(into->end(), data, data + length);
+            } catch (const std::bad_alloc&) {
+              return 0;  // the encoder fails with "out of memory"
+            }
+            return 1;
+          }};
+}
+
 ScreenPicture draw_text_rows(std::span<const ScreenRow> rows, CharacterSet set) {
   ScreenPicture picture;
   picture.width = kScreenColumns * kCellPixels;
@@ -78,89 +100,23 @@ ScreenPicture draw_text_rows(std::span<const ScreenRow> rows, CharacterSet set) 
 
 #if NAMEQUILT_HAVE_PNG
 
-namespace {
-
-// Shared with libpng's callbacks. libpng reports errors by longjmp, which
-// must not skip a destructor, so this holds only plain data and a pointer.
-struct PngWriteState {
-  std::vector<std::uint8_t>* bytes;
-  char error[256];
-};
-
-[[noreturn]] void on_png_error(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
-  std::snprintf(state->error, sizeof state->error, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void on_png_warning(png_structp, png_const_charp) {}
-
-void on_png_write(png_structp png, png_bytep data, png_size_t length) {
-  auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-  bool out_of_memory = false;
-  try {
-    state->bytes->insert(state->bytes->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    out_of_memory = true;
-  }
-  // Outside the handler, so that the longjmp leaves no exception behind.
-  if (out_of_memory) png_error(png, "out of memory");
-}
-
-void on_png_flush(png_structp) {}
-
-// Encodes `height` rows of `width` palette indices. No object with a
-// destructor lives in this frame, so libpng's longjmp back to it is safe.
-bool encode_indexed_png(const std::uint8_t* indices, int width, int height, PngWriteState* state) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, state, on_png_error, on_png_warning);
-  if (png == nullptr) {
-    std::snprintf(state->error, sizeof state->error, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    std::snprintf(state->error, sizeof state->error, "out of memory");
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, state, on_png_write, on_png_flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[kPalette.size()];
-  for (std::size_t index = 0; index < kPalette.size(); ++index) {
-    palette[index] = png_color{kPalette[index].red, kPalette[index].green, kPalette[index].blue};
-  }
-  png_set_PLTE(png, info, palette, static_cast<int>(kPalette.size()));
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    png_write_row(png, indices + static_cast<std::ptrdiff_t>(y) * width);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
 bool png_output_available() {
   return true;
 }
 
 std::vector<std::uint8_t> encode_screen_png(const Screen& screen) {
+  const char* why = nullptr;
+  const PictureEncoders* encoders = picture_encoders(&why);
+  if (encoders == nullptr || encoders->encode_png == nullptr) {
+    quit_with_format("PNG output is not available: %s\n", why != nullptr ? why : "no encoder");
+  }
   const ScreenPicture picture = draw_screen(screen);
-  std::vector<std::uint8_t> indices(picture.pixels.size());
-  std::transform(picture.pixels.begin(), picture.pixels.end(), indices.begin(),
-                 [](Colour colour) { return static_cast<std::uint8_t>(colour); });
+  std::vector<std::uint8_t> indices = palette_indices(picture);
   std::vector<std::uint8_t> bytes;
-  PngWriteState state{&bytes, {}};
-  if (!encode_indexed_png(indices.data(), picture.width, picture.height, &state)) {
-    quit_with_format("Couldn't encode PNG picture: %s\n", state.error);
+  char error[256] = {};
+  if (encoders->encode_png({indices.data(), picture.width, picture.height}, palette_of_c64(),
+                           byte_sink(bytes), error, sizeof error) == 0) {
+    quit_with_format("Couldn't encode PNG picture: %s\n", error);
   }
   return bytes;
 }

@@ -9,6 +9,7 @@
 
 #include "c64/charset.h"
 #include "c64/screen.h"
+#include "listing/picture_encoders.h"
 
 namespace namequilt::list {
 
@@ -43,6 +44,12 @@ ScreenPicture draw_screen(const Screen& screen);
 // background where no glyph has ink. Drawn as draw_screen draws them, so that
 // a part of the screen can be drawn again by itself.
 ScreenPicture draw_text_rows(std::span<const ScreenRow> rows, CharacterSet set);
+
+// What the encoders take (picture_encoders.h): the picture's colours as
+// palette indices, kPalette, and a sink that appends to `bytes`.
+std::vector<std::uint8_t> palette_indices(const ScreenPicture& picture);
+NqPalette palette_of_c64();
+NqByteSink byte_sink(std::vector<std::uint8_t>& bytes);
 
 // False when the program was built without libpng; the PNG functions below
 // then throw a `Failure` that says so.

@@ -315,6 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "art.txt:2:1: {start 17/0} would load the data there: a row starts on track "
                     "0 or at a header or BAM sector (18/0); a row that loads a file's data is a "
                     "{link NAME}\n"},
+        MarkFailure{"StartOnTheDirectoryTrackOffTheChain", "{file #1}\n{start 18/7}ROW\n",
+                    "art.txt:2:1: {start 18/7} would load the data there: a row starts on track "
+                    "0 or at a header or BAM sector (18/0); a row that loads a file's data is a "
+                    "{link NAME}\n"},
         MarkFailure{"OpenDel", "{file #1}\n{locked}{open}ROW\n",
                     "art.txt:2:1: {open} on a DEL row would make its type $00 (or $40), which "
                     "the drive does not list as a row\n"}),
@@ -332,6 +336,18 @@ TEST(PlacedByMarks, RowSettingsOverrideTheDefaultsForTheirRowOnly) {
   EXPECT_EQ(body(entry_at(image, 1, 2)), body(row_of("B", 0x02, 1)));
   EXPECT_EQ(body(entry_at(image, 1, 3)), body(row_of("C", 0x85, 1)));
   EXPECT_EQ(body(entry_at(image, 1, 4)), body(row_of("D", 0x82, 1)));
+}
+
+// Every start that makes no file, as --art lists such rows: the directory's
+// own sector, past a track's last sector, past the disk's last track.
+TEST(PlacedByMarks, ARowMayStartWhereverItsEntryHoldsNoFile) {
+  DiskImage image = demo_disk();
+  compose(image, "{file #1}\n{start 18/1}A\n{start 18/19}B\n{start 36/0}C\n{start 247/255}D\n");
+  EXPECT_EQ(body(entry_at(image, 1, 1)), body(row_of("A", 0x80, 0, 18, 1)));
+  EXPECT_EQ(body(entry_at(image, 1, 2)), body(row_of("B", 0x80, 0, 18, 19)));
+  EXPECT_EQ(body(entry_at(image, 1, 3)), body(row_of("C", 0x80, 0, 36, 0)));
+  EXPECT_EQ(body(entry_at(image, 1, 4)), body(row_of("D", 0x80, 0, 247, 255)));
+  for (int slot = 1; slot <= 4; ++slot) EXPECT_EQ(kind_at(image, 1, slot), EntryKind::ArtRow);
 }
 
 TEST(PlacedByMarks, ALinkRowLoadsItsFilesDataAndSaysWhatScratchingDoes) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "art/typed_text.h"
+#include "c64/typed_characters.h"
 #include "failure_matchers.h"
 
 namespace namequilt {
@@ -61,6 +62,64 @@ TEST(RowMarks, FileMarksEscapeWhatWouldReadOtherwise) {
   EXPECT_EQ(typed_file_mark(Bytes{'#', '1'}, 0, set), "{file {$23}1}");
   EXPECT_EQ(typed_file_mark(Bytes{'A', 0xA0, 'B'}, 0, set), "{file A{$a0}B}");
   EXPECT_EQ(typed_file_mark(Bytes{'A'}, 12, set), "{file #12}");
+}
+
+// A line as an editor that strips trailing white space on save keeps it.
+std::string without_trailing_white_space(std::string line) {
+  for (bool stripped = true; stripped;) {
+    stripped = false;
+    for (const std::string_view space : {" ", "\t", "\u00A0", "\u2007", "\u202F", "\u3000"}) {
+      if (line.ends_with(space)) {
+        line.resize(line.size() - space.size());
+        stripped = true;
+      }
+    }
+  }
+  return line;
+}
+
+// Names whose bytes are the ASCII codes of the notation itself, and every
+// byte at a line's start, inside and at its end: an art row's line (bare and
+// behind marks) and a file's mark read back as the same bytes in both sets.
+TEST(RowMarks, NamesThatSpellTheNotationComeBackByteForByte) {
+  const auto bytes_of = [](std::string_view text) { return Bytes(text.begin(), text.end()); };
+  std::vector<Bytes> names;
+  for (const std::string_view text :
+       {"{type PRG}", "{TYPE $60}X", "{file #1}", "{FILE A}", "{link A}", "{$a0}", "{clr}",
+        "{locked}{open}", "#1", "}", "A}B{", "{", "{{}}", "$A0", "  X  ", "\\n"}) {
+    names.push_back(bytes_of(text));
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    names.push_back(Bytes{b});
+    names.push_back(Bytes{b, 'X', b});
+    names.push_back(Bytes{'{', b, '}'});
+  }
+  RowSettings settings;
+  settings.type = 0x60;
+  settings.start = TrackSector{247, 255};
+  for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
+    for (const Bytes& name : names) {
+      Bytes row = name;
+      row.resize(kRowLength, 0xA0);
+      for (const RowSettings& given : {RowSettings{}, settings}) {
+        const std::string line = typed_settings(given) + typed_row_text(name, set);
+        EXPECT_EQ(without_trailing_white_space(line), line) << "an editor would strip its end";
+        const TypedArt art = typed(line + "\n", set);
+        EXPECT_EQ(art.rows, row) << line;
+        const RowSettings read = art.marks.empty() ? RowSettings{} : art.marks[0].settings;
+        EXPECT_EQ(read, given) << line;
+      }
+      Bytes unpadded = name;
+      while (!unpadded.empty() && unpadded.back() == 0xA0) unpadded.pop_back();
+      const std::string mark = typed_file_mark(name, 0, set);
+      const TypedArt art = typed(mark + "\n", set);
+      ASSERT_EQ(art.marks.size(), 1u) << mark;
+      EXPECT_EQ(art.marks[0].kind, MarkKind::File) << mark;
+      EXPECT_EQ(art.marks[0].file.name, unpadded) << mark;
+      EXPECT_EQ(art.marks[0].file.number, 0u) << mark;
+    }
+  }
 }
 
 TEST(TypedMarks, LinesWithMarksAreDataBesideTheRows) {

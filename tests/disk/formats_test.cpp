@@ -211,5 +211,29 @@ TEST(DriveListing, BlocksFreeAsEachDriveCountsThem) {
   EXPECT_EQ(list::free_blocks(single), 664u);
 }
 
+// A 1571 reads side 1 only of a disk flagged double-sided whose 53/0 reads:
+// otherwise a link there ends the chain and nothing grows there.
+TEST(DriveListing, A1571ReadsSideOneOnlyOfADoubleSidedDisk) {
+  const auto link_to_side_one = [](DiskImage& disk) {
+    sector_at(disk, {18, 1})[0] = 36;
+    sector_at(disk, {18, 1})[1] = 0;
+  };
+  DiskImage both = format_blank_disk(kD71, true, "", "00");
+  link_to_side_one(both);
+  EXPECT_FALSE(walk_directory_chain(both).bad_link);
+  EXPECT_EQ(extension_sectors(both).size(), 1328u - 1);
+
+  DiskImage single = both;
+  sector_at(single, {18, 0})[3] = 0x00;
+  EXPECT_EQ(walk_directory_chain(single).bad_link, (BadChainLink{{18, 1}, 36, 0}));
+  DiskImage unreadable = both;
+  unreadable.bytes[1366 * 256 + kD71.sector_index(53, 0)] = 0x05;  // 53/0's error byte
+  EXPECT_TRUE(walk_directory_chain(unreadable).bad_link);
+  EXPECT_EQ(list::free_blocks(unreadable), 664u);
+  const std::vector<TrackSector> on_side_zero = extension_sectors(unreadable);
+  EXPECT_TRUE(std::none_of(on_side_zero.begin(), on_side_zero.end(),
+                           [](TrackSector where) { return where.track > 35; }));
+}
+
 }  // namespace
 }  // namespace namequilt

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/blank_disk.h"
+#include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_entries.h"
 #include "disk/directory_writer.h"
@@ -150,6 +152,49 @@ TEST(DirectoryRoomOf, ABrokenChainHasNone) {
   DiskImage image = editor_exported_image();
   testing::set_link(image, 10, 18, 0);
   EXPECT_FALSE(directory_room(image).has_value());
+}
+
+// The room is found without growing a copy; it must be what growing a copy
+// finds, on every format, also where a damaged BAM calls its own sectors
+// and the header free, and with sectors to reclaim.
+TEST(DirectoryRoomOf, IsWhatGrowingACopyFindsOnEveryFormat) {
+  for (const DiskFormat* format : {&kD64, &kD64FortyTracks, &kD71, &kD81}) {
+    DiskImage fresh = format_blank_disk(*format, false, "", "00");
+    DiskImage damaged = fresh;
+    for (const TrackSector system : format->system_sectors()) {
+      bam_free_sector(damaged, system.track, system.sector);
+    }
+    for (const DiskImage* image : {&fresh, &damaged}) {
+      SCOPED_TRACE(std::string(format->name) + (image == &damaged ? ", damaged BAM" : ""));
+      const std::optional<DirectoryRoom> room = directory_room(*image);
+      ASSERT_TRUE(room.has_value());
+      DiskImage copy = *image;
+      const DirectoryChain chain = walk_directory_chain(copy, ChainRule::Drive);
+      ChainWalk walk = start_chain_walk(copy, ChainRule::Drive);
+      walk.current = chain.sectors.back();
+      std::size_t sectors = chain.sectors.size();
+      while (try_grow_chain(copy, walk, {}) == Growth::Free) ++sectors;
+      EXPECT_EQ(room->entries, sectors * kEntriesPerSector);
+      EXPECT_EQ(room->reclaimable_sectors, 0u);
+    }
+  }
+  DiskImage image = editor_exported_image();
+  bam_free_sector(image, 18, 0);
+  DiskImage copy = image;
+  const UnreachedDirectorySectors unreached = unreached_directory_sectors(copy);
+  ChainWalk walk = start_chain_walk(copy, ChainRule::Drive);
+  for (const TrackSector sector : walk_directory_chain(copy, ChainRule::Drive).sectors) {
+    walk.visited[kD64.sector_index(sector.track, sector.sector)] = true;
+    walk.current = sector;
+  }
+  const GrowthSources sources{unreached.empty, {}};
+  std::size_t reclaimed = 0;
+  for (Growth growth = try_grow_chain(copy, walk, sources); growth != Growth::None;
+       growth = try_grow_chain(copy, walk, sources)) {
+    reclaimed += growth == Growth::Reclaimed;
+  }
+  EXPECT_EQ(directory_room(image)->reclaimable_sectors, reclaimed);
+  EXPECT_GT(reclaimed, 0u);
 }
 
 }  // namespace

@@ -218,6 +218,17 @@ TEST_F(ArtForms, AsmOptionsGoTogether) {
 
 // --- Pictures ----------------------------------------------------------
 
+// A build without libpng (the Windows build) refuses a picture, saying why.
+TEST_F(ArtForms, APictureIsRefusedSayingSoWhereLibpngIsMissing) {
+  if (NAMEQUILT_LIST_HAS_PNG) GTEST_SKIP() << "this build reads pictures";
+  write_file(dir / "art.png", std::string("\x89PNG\r\n\x1a\n", 8));
+  const ProcessResult result = run(kComposeTool, {"art.png", "--blank", "back.d64"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.err.starts_with("namequilt-compose: art.png: pictures cannot be read: "))
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "back.d64"));
+}
+
 // The screen code whose glyph shows PETSCII `code` as a name shows it.
 std::uint8_t screen_code_of(std::uint8_t code) {
   if (code == 0xFF) return 0x5E;

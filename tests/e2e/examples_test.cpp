@@ -157,7 +157,7 @@ TEST(Examples, ShippedPicturesShowTheLogosDiskInBothViews) {
     std::vector<std::string> args = c.view;
     args.insert(args.end(), {"--png", dir / "drawn.png", dir / "logo.d64"});
     const ProcessResult drawn = run_process(NAMEQUILT_LIST_EXE, args);
-    if (drawn.err.find("built without libpng") != std::string::npos) {
+    if (drawn.err.find("PNG output is not available") != std::string::npos) {
       GTEST_SKIP() << "namequilt-list was built without libpng";
     }
     ASSERT_EQ(drawn.status, 0) << drawn.err;
@@ -178,7 +178,7 @@ TEST(Examples, ShippedPictureShowsTheQuickStartsReleaseDisk) {
   EXPECT_EQ(composed.out, "");
   const ProcessResult drawn =
       run_process(NAMEQUILT_LIST_EXE, {"--png", dir / "release.png", dir / "release.d64"});
-  if (drawn.err.find("built without libpng") != std::string::npos) {
+  if (drawn.err.find("PNG output is not available") != std::string::npos) {
     GTEST_SKIP() << "namequilt-list was built without libpng";
   }
   ASSERT_EQ(drawn.status, 0) << drawn.err;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -249,10 +250,8 @@ TEST_F(ListTest, ZeroInANameGarblesTheListing) {
 }
 
 TEST_F(ListTest, WritesThePictureAndStillPrintsTheListing) {
+  if (!NAMEQUILT_LIST_HAS_PNG) GTEST_SKIP() << "namequilt-list was built without libpng";
   const ProcessResult result = run({"--png", "out.png", "disk.d64"});
-  if (result.err.find("built without libpng") != std::string::npos) {
-    GTEST_SKIP() << "namequilt-list was built without libpng";
-  }
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kBlankListing);
   EXPECT_EQ(result.err, "");
@@ -469,10 +468,8 @@ TEST_F(ListTest, ScreenOfALongDiskCc1541MadeShowsItsLastRows) {
   EXPECT_EQ(result.err, "");
 
   // The picture holds the same 25 rows; the whole listing's is taller.
+  if (!NAMEQUILT_LIST_HAS_PNG) GTEST_SKIP() << "namequilt-list was built without libpng";
   const ProcessResult screen_png = run({"--screen", "--png", "screen.png", "long.d64"});
-  if (screen_png.err.find("built without libpng") != std::string::npos) {
-    GTEST_SKIP() << "namequilt-list was built without libpng";
-  }
   ASSERT_EQ(screen_png.status, 0) << screen_png.err;
   EXPECT_EQ(screen_png.out, expected);
   ASSERT_EQ(run({"--png", "whole.png", "long.d64"}).status, 0);
@@ -556,6 +553,86 @@ TEST_F(ListTest, GifIsRefusedWithWhatToInstallWhenNotBuiltIn) {
                      : "GIF output is not available: namequilt-list was built without "
                        "giflib (install libgif-dev and build it again)\n"));
   EXPECT_FALSE(exists(dir / "out.gif"));
+}
+
+// The shared objects the dynamic loader opened for a run, as its log
+// (LD_DEBUG=files, glibc's) names them.
+std::string loaded_files(const TempDir& dir, const std::vector<std::string>& args) {
+  const std::string log_directory = dir / "loader-log";
+  std::filesystem::remove_all(log_directory);
+  std::filesystem::create_directory(log_directory);
+  ProcessOptions options;
+  options.working_directory = dir.path;
+  options.environment = {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + log_directory + "/log"};
+  const ProcessResult result = testing::run_process(kListTool, args, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(log_directory)) {
+    const std::vector<unsigned char> bytes = read_file(entry.path().string());
+    log.append(bytes.begin(), bytes.end());
+  }
+  return log;
+}
+
+// The picture encoders and their libraries are loaded only by a run that
+// writes a picture; each picture loads what it needs.
+TEST_F(ListTest, OnlyARunThatWritesAPictureLoadsThePictureLibraries) {
+  if (NAMEQUILT_ENCODER_MODULE_FILE[0] == '\0') {
+    GTEST_SKIP() << "this build links the picture encoders in";
+  }
+  const std::string plain = loaded_files(dir, {"--plain", "disk.d64"});
+  EXPECT_NE(plain.find("file=libc.so"), std::string::npos) << plain;  // the log is read
+  for (const char* library : {"namequilt-encoders", "libpng", "libz.", "libgif"}) {
+    EXPECT_EQ(plain.find(library), std::string::npos) << library << " loaded by a plain run";
+  }
+  for (const std::vector<std::string>& picture : {std::vector<std::string>{"--png", "out.png"},
+                                                  std::vector<std::string>{"--gif", "out.gif"}}) {
+    std::vector<std::string> args = picture;
+    args.push_back("disk.d64");
+    const std::string log = loaded_files(dir, args);
+    EXPECT_NE(log.find("namequilt-encoders"), std::string::npos) << picture[0] << ":\n" << log;
+    const char* library = picture[0] == "--png" ? "libpng" : "libgif";
+    EXPECT_NE(log.find(library), std::string::npos) << picture[0] << ":\n" << log;
+  }
+}
+
+// The encoders' module is looked for beside the executable, where an
+// installation puts it, and nowhere else: not in the working directory,
+// not on a library path from the environment.
+TEST_F(ListTest, FindsThePictureEncodersBesideTheExecutableOnly) {
+  if (NAMEQUILT_ENCODER_MODULE_FILE[0] == '\0') {
+    GTEST_SKIP() << "this build links the picture encoders in";
+  }
+  namespace fs = std::filesystem;
+  const fs::path module = NAMEQUILT_ENCODER_MODULE_FILE;
+  const fs::path bin = fs::path(dir.path) / "prefix" / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(kListTool, bin / "namequilt-list");
+  fs::copy_file(module, fs::path(dir.path) / module.filename());  // in the working directory
+  ProcessOptions options;
+  options.working_directory = dir.path;
+  options.environment = {"LD_LIBRARY_PATH=" + dir.path};
+  const std::string tool = (bin / "namequilt-list").string();
+  const std::string installed =
+      (bin / NAMEQUILT_MODULE_DIRECTORY / module.filename()).lexically_normal().string();
+
+  const ProcessResult missing =
+      testing::run_process(tool, {"--png", "out.png", "disk.d64"}, options);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "namequilt-list: out.png: PNG output is not available: " + bin.string() +
+                             "/" + NAMEQUILT_MODULE_DIRECTORY + "/" + module.filename().string() +
+                             " is missing\n");
+  EXPECT_FALSE(exists(dir / "out.png"));
+  // A plain listing needs no module.
+  EXPECT_EQ(testing::run_process(tool, {"--plain", "disk.d64"}, options).out, kBlankListing);
+
+  fs::create_directories(fs::path(installed).parent_path());
+  fs::copy_file(module, installed);
+  const ProcessResult found = testing::run_process(tool, {"--png", "out.png", "disk.d64"}, options);
+  EXPECT_EQ(found.status, 0) << found.err;
+  ASSERT_EQ(run({"--png", "build.png", "disk.d64"}).status, 0);
+  EXPECT_EQ(read_file(dir / "out.png"), read_file(dir / "build.png"));
 }
 
 TEST_F(ListTest, PngIsRefusedWithWhatToInstallWhenNotBuiltIn) {

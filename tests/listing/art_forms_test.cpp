@@ -286,6 +286,12 @@ INSTANTIATE_TEST_SUITE_P(
                    ArtFormat::Screen,
                    one_name({'A'}),
                    {"a screen dump does not hold its width: read it back with --width 16\n"}},
+        NoticeCase{"screen_dump_of_two_screens_of_rows",
+                   ArtFormat::Screen,
+                   Bytes(50 * 16, 'A'),
+                   {"a screen dump does not hold its width: read it back with --width 16\n",
+                    "a screen dump of 50 names reads back as 25 rows and their colours: write "
+                    "another form for these\n"}},
         NoticeCase{"typed_carries_every_byte", ArtFormat::Typed, one_name({0x05, 0x0D, 0x61}), {}}),
     [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
 
@@ -299,6 +305,21 @@ TEST(WrittenForms, SeqStartsWithTheSetAndEndsEachNameWithAReturn) {
   writing.set = list::CharacterSet::LowerUpper;
   wanted[0] = 0x0E;
   EXPECT_EQ(write_art(one_name({'A', 'B'}), writing).bytes, wanted);
+}
+
+// What the notice of a 50-name dump says: the reader takes it as a screen
+// of 25 rows and their colours.
+TEST(WrittenForms, AScreenDumpOfFiftyNamesReadsBackAsAScreenAndItsColours) {
+  ArtWriting writing;
+  writing.format = ArtFormat::Screen;
+  const WrittenArt art = write_art(Bytes(50 * 16, 'A'), writing);
+  ArtReading reading;
+  reading.format = ArtFormat::Screen;
+  reading.width = 16;
+  EXPECT_EQ(read_art(art.bytes, "a.bin", reading).rows.size(), 25u * 16);
+  const WrittenArt other = write_art(Bytes(49 * 16, 'A'), writing);
+  EXPECT_EQ(read_art(other.bytes, "a.bin", reading).rows.size(), 49u * 16);
+  EXPECT_EQ(other.notices.size(), 1u);
 }
 
 TEST(WrittenForms, ScreenPrgLoadsAtScreenMemory) {

@@ -56,6 +56,13 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       const rlimit limit{*options.address_space_limit, *options.address_space_limit};
       ::setrlimit(RLIMIT_AS, &limit);
     }
+    for (const std::string& setting : options.environment) {
+      const std::size_t equals = setting.find('=');
+      if (equals == std::string::npos ||
+          ::setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1) != 0) {
+        ::_exit(127);
+      }
+    }
     if (options.user_id) {
       // The test's own groups (root's) must not pass to the unprivileged user.
       const std::vector<gid_t> groups(options.supplementary_groups.begin(),

@@ -20,6 +20,7 @@ struct ProcessOptions {
   std::optional<unsigned long> address_space_limit;  // RLIMIT_AS in bytes
   std::optional<unsigned> user_id;                   // run as this user and group id (needs root)
   std::vector<unsigned> supplementary_groups;        // with user_id: its only other groups
+  std::vector<std::string> environment;              // NAME=value, set beside the test's own
 };
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,

@@ -83,96 +83,152 @@ struct Parser {
   std::string match = "exact";
   std::string background;
 
-  explicit Parser(ComposeSettings& s) {
+  Parser(ComposeSettings& s, const OptionsWanted& wanted) {
     prepare_command_line(
         app, kTool,
         "Composes a D64, D71 or D81 disk's whole directory from art in one run.\n" +
             usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
     // --blank and --color, whose values are optional, allow theirs below.
     app.add_option("paths", paths)->group("");
-    app.add_option("--format", format, "Form of the art: " + art_format_list(true))
-        ->check(CLI::IsMember(art_format_names()).description(""))
-        ->type_name("FORM");
-    app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
-    app.add_flag("--lower", s.lower,
-                 "Typed text and --show use the lower/upper case character set");
-    app.add_flag("--verbose", s.verbose, "Say which form the art was read as");
-    app.add_option("--frame", frame, "Editor files: the screen to take, from 1")
-        ->transform(decimal_number())
-        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
-        ->type_name("N");
-    app.add_option("--area", area,
-                   "Editor files: the cells to take, from 0 in the editor's coordinates")
-        ->type_name("X,Y,W,H");
-    app.add_option("--reverse", reverse,
-                   "Editor files: reverse cells are refused (refuse) or taken plain (plain)")
-        ->check(CLI::IsMember({"refuse", "plain"}).description(""))
-        ->type_name("HOW");
-    app.add_option("--width", width, "Screen dumps: cells a row (40 is assumed, and said)")
-        ->transform(decimal_number())
-        ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
-        ->type_name("W");
-    app.add_option("--match", match,
-                   "Pictures: a cell is the glyph it shows exactly (exact) or the nearest "
-                   "(nearest)")
-        ->check(CLI::IsMember({"exact", "nearest"}).description(""))
-        ->type_name("HOW");
-    app.add_option("--background", background,
-                   "Pictures: the background colour, a C64 colour 0-15 or #rrggbb (the commonest "
-                   "is assumed)")
-        ->type_name("COLOUR");
-    auto* start_option =
-        app.add_option("--start", start,
-                       "First entry that takes a row, from 1 (not with --after-files)")
-            ->transform(decimal_number())
-            ->check(CLI::Range(std::size_t{1}, kMostEntries).description(""))
-            ->type_name("N");
-    auto* after_option =
-        app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
-    start_option->excludes(after_option);
-    app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
-    app.add_flag("--rename-files", s.rename_files,
-                 "Rows may land on files and rename them (art without {file} marks)");
-    app.add_option("--unplaced", unplaced,
-                   "Files the art's {file} marks leave out go after the art (after) or before")
-        ->check(CLI::IsMember({"after", "before"}).description(""))
-        ->type_name("WHERE");
-    app.add_flag("--reclaim", s.reclaim,
-                 "A full directory track may take empty sectors that no file reaches");
-    app.add_flag("--extend", s.extend,
-                 "A full directory track may grow onto other tracks (for release disks only)");
-    app.add_option("--type", type,
-                   "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")
-        ->transform(
-            CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
-        ->type_name("TYPE");
-    app.add_flag("--locked", locked, "New entries are locked");
-    app.add_option("--blocks", blocks, "Block count new entries show (no sectors are taken)")
-        ->transform(decimal_number())
-        ->check(CLI::Range(0, 65535).description(""))
-        ->type_name("N");
-    app.add_option("--header", header, "Disk name, typed, at most 16 characters");
-    app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
-    app.add_flag("--blank{35}", blank,
-                 "Start from a blank disk instead of a disk file: 35 (the default), 40, d71 or d81")
-        ->disable_flag_override(false)
-        ->transform(CLI::IsMember({"35", "40", "d71", "d81"}, CLI::ignore_case).description(""))
-        ->type_name("[=FORMAT]");
-    app.add_option("--bam40", bam40,
-                   "The BAM of --blank=40's extra tracks: speeddos (the default), dolphindos or "
-                   "none")
-        ->transform(
-            CLI::IsMember({"speeddos", "dolphindos", "none"}, CLI::ignore_case).description(""))
-        ->type_name("LAYOUT");
-    app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
-    app.add_flag("--show", s.show, "Show the listing after writing");
-    app.add_flag("--check{fail}", check,
-                 "Compare each row with what the listing shows; --check=warn reports and goes on")
-        ->disable_flag_override(false)
-        ->check(CLI::IsMember({"fail", "warn"}).description(""))
-        ->type_name("[=warn]");
+    if (wanted("--format")) {
+      app.add_option("--format", format, "Form of the art: " + art_format_list(true))
+          ->check(CLI::IsMember(art_format_names()).description(""))
+          ->type_name("FORM");
+    }
+    if (wanted("--petscii")) {
+      app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
+    }
+    if (wanted("--lower")) {
+      app.add_flag("--lower", s.lower,
+                   "Typed text and --show use the lower/upper case character set");
+    }
+    if (wanted("--verbose")) {
+      app.add_flag("--verbose", s.verbose, "Say which form the art was read as");
+    }
+    if (wanted("--frame")) {
+      app.add_option("--frame", frame, "Editor files: the screen to take, from 1")
+          ->transform(decimal_number())
+          ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
+          ->type_name("N");
+    }
+    if (wanted("--area")) {
+      app.add_option("--area", area,
+                     "Editor files: the cells to take, from 0 in the editor's coordinates")
+          ->type_name("X,Y,W,H");
+    }
+    if (wanted("--reverse")) {
+      app.add_option("--reverse", reverse,
+                     "Editor files: reverse cells are refused (refuse) or taken plain (plain)")
+          ->check(CLI::IsMember({"refuse", "plain"}).description(""))
+          ->type_name("HOW");
+    }
+    if (wanted("--width")) {
+      app.add_option("--width", width, "Screen dumps: cells a row (40 is assumed, and said)")
+          ->transform(decimal_number())
+          ->check(CLI::Range(1, std::numeric_limits<int>::max()).description(""))
+          ->type_name("W");
+    }
+    if (wanted("--match")) {
+      app.add_option("--match", match,
+                     "Pictures: a cell is the glyph it shows exactly (exact) or the nearest "
+                     "(nearest)")
+          ->check(CLI::IsMember({"exact", "nearest"}).description(""))
+          ->type_name("HOW");
+    }
+    if (wanted("--background")) {
+      app.add_option("--background", background,
+                     "Pictures: the background colour, a C64 colour 0-15 or #rrggbb (the commonest "
+                     "is assumed)")
+          ->type_name("COLOUR");
+    }
+    CLI::Option* start_option = nullptr;
+    if (wanted("--start")) {
+      start_option = app.add_option("--start", start,
+                                    "First entry that takes a row, from 1 (not with --after-files)")
+                         ->transform(decimal_number())
+                         ->check(CLI::Range(std::size_t{1}, kMostEntries).description(""))
+                         ->type_name("N");
+    }
+    if (wanted("--after-files")) {
+      CLI::Option* after_option =
+          app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
+      if (start_option != nullptr) start_option->excludes(after_option);
+    }
+    if (wanted("--clear-rest")) {
+      app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+    }
+    if (wanted("--rename-files")) {
+      app.add_flag("--rename-files", s.rename_files,
+                   "Rows may land on files and rename them (art without {file} marks)");
+    }
+    if (wanted("--unplaced")) {
+      app.add_option("--unplaced", unplaced,
+                     "Files the art's {file} marks leave out go after the art (after) or before")
+          ->check(CLI::IsMember({"after", "before"}).description(""))
+          ->type_name("WHERE");
+    }
+    if (wanted("--reclaim")) {
+      app.add_flag("--reclaim", s.reclaim,
+                   "A full directory track may take empty sectors that no file reaches");
+    }
+    if (wanted("--extend")) {
+      app.add_flag("--extend", s.extend,
+                   "A full directory track may grow onto other tracks (for release disks only)");
+    }
+    if (wanted("--type")) {
+      app.add_option("--type", type,
+                     "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")
+          ->transform(
+              CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
+          ->type_name("TYPE");
+    }
+    if (wanted("--locked")) {
+      app.add_flag("--locked", locked, "New entries are locked");
+    }
+    if (wanted("--blocks")) {
+      app.add_option("--blocks", blocks, "Block count new entries show (no sectors are taken)")
+          ->transform(decimal_number())
+          ->check(CLI::Range(0, 65535).description(""))
+          ->type_name("N");
+    }
+    if (wanted("--header")) {
+      app.add_option("--header", header, "Disk name, typed, at most 16 characters");
+    }
+    if (wanted("--id")) {
+      app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
+    }
+    if (wanted("--blank")) {
+      app.add_flag(
+             "--blank{35}", blank,
+             "Start from a blank disk instead of a disk file: 35 (the default), 40, d71 or d81")
+          ->disable_flag_override(false)
+          ->transform(CLI::IsMember({"35", "40", "d71", "d81"}, CLI::ignore_case).description(""))
+          ->type_name("[=FORMAT]");
+    }
+    if (wanted("--bam40")) {
+      app.add_option("--bam40", bam40,
+                     "The BAM of --blank=40's extra tracks: speeddos (the default), dolphindos or "
+                     "none")
+          ->transform(
+              CLI::IsMember({"speeddos", "dolphindos", "none"}, CLI::ignore_case).description(""))
+          ->type_name("LAYOUT");
+    }
+    if (wanted("--dry-run")) {
+      app.add_flag("--dry-run", s.dry_run, "Show the listing and write nothing");
+    }
+    if (wanted("--show")) {
+      app.add_flag("--show", s.show, "Show the listing after writing");
+    }
+    if (wanted("--check")) {
+      app.add_flag("--check{fail}", check,
+                   "Compare each row with what the listing shows; --check=warn reports and goes on")
+          ->disable_flag_override(false)
+          ->check(CLI::IsMember({"fail", "warn"}).description(""))
+          ->type_name("[=warn]");
+    }
     add_color_options(app, color,
-                      "Colours for the listing of --show and --dry-run: auto, always or never");
+                      "Colours for the listing of --show and --dry-run: auto, always or never",
+                      wanted);
   }
 };
 
@@ -191,14 +247,19 @@ void refuse_compose_command_line(std::string_view text) {
 
 std::string compose_usage_text() {
   ComposeSettings settings;
-  Parser parser(settings);
+  Parser parser(settings, OptionsWanted{});
   return help_text(parser.app);
 }
 
 ComposeSettings scan_compose_command_line(std::span<const std::string_view> args) {
   ComposeSettings settings;
-  Parser parser(settings);
-  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args)) {
+  Parser parser(settings, options_wanted(args));
+  const auto nearest = [](std::string_view typed) {
+    ComposeSettings unused;
+    const Parser whole(unused, OptionsWanted{});
+    return nearest_option(whole.app, typed);
+  };
+  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args, nearest)) {
     settings.finished = true;
     settings.message = std::move(*message);
     return settings;
@@ -211,7 +272,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
       settings.lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
   EditorSelection& selection = settings.reading.selection;
   selection.frame = parser.frame;
-  if (app.count("--area") > 0) {
+  if (given_count(app, "--area") > 0) {
     selection.area = parse_editor_area(parser.area);
     if (!selection.area) {
       command_line_error("--area: \"" + parser.area +
@@ -219,9 +280,9 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
     }
   }
   if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
-  if (app.count("--width") > 0) settings.reading.width = parser.width;
+  if (given_count(app, "--width") > 0) settings.reading.width = parser.width;
   if (parser.match == "nearest") settings.reading.matching.match = GlyphMatch::Nearest;
-  if (app.count("--background") > 0) {
+  if (given_count(app, "--background") > 0) {
     settings.reading.matching.background = parse_background_colour(parser.background);
     if (!settings.reading.matching.background) {
       command_line_error("--background: \"" + parser.background +
@@ -230,34 +291,34 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   for (const char* option :
        {"--frame", "--area", "--reverse", "--width", "--petscii", "--match", "--background"}) {
-    if (app.count(option) > 0) settings.form_options.emplace_back(option);
+    if (given_count(app, option) > 0) settings.form_options.emplace_back(option);
   }
-  if (app.count("--start") > 0) settings.start = parser.start;
+  if (given_count(app, "--start") > 0) settings.start = parser.start;
   settings.type = static_cast<std::uint8_t>(kFileClosedBit | *file_type_named(parser.type));
   if (parser.locked) settings.type |= kLockedBit;
   settings.unplaced_before = parser.unplaced == "before";
-  settings.unplaced_given = app.count("--unplaced") > 0;
+  settings.unplaced_given = given_count(app, "--unplaced") > 0;
   settings.blocks = static_cast<std::uint16_t>(parser.blocks);
-  if (app.count("--header") > 0) {
+  if (given_count(app, "--header") > 0) {
     settings.header =
         typed_option(parser.header, settings.reading.set, kDiskNameLength, "--header");
   }
-  if (app.count("--id") > 0) {
+  if (given_count(app, "--id") > 0) {
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
   }
-  if (app.count("--blank") > 0) {
+  if (given_count(app, "--blank") > 0) {
     settings.blank_format = parser.blank == "40"    ? &kD64FortyTracks
                             : parser.blank == "d71" ? &kD71
                             : parser.blank == "d81" ? &kD81
                                                     : &kD64;
   }
-  if (app.count("--bam40") > 0 && settings.blank_format != &kD64FortyTracks) {
+  if (given_count(app, "--bam40") > 0 && settings.blank_format != &kD64FortyTracks) {
     command_line_error("--bam40 is for a blank disk of 40 tracks (--blank=40)");
   }
   settings.bam40 = parser.bam40 == "none"         ? Bam40::None
                    : parser.bam40 == "dolphindos" ? Bam40::DolphinDos
                                                   : Bam40::SpeedDos;
-  if (app.count("--check") > 0) {
+  if (given_count(app, "--check") > 0) {
     settings.check = parser.check == "warn" ? CheckMode::Warn : CheckMode::Fail;
   }
   if (const std::optional<ColorWhen> color = chosen_color(app, parser.color)) {

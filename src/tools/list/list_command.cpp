@@ -47,42 +47,58 @@ struct Parser {
   std::string asm_syntax;
   bool screen = false;
 
-  explicit Parser(ListSettings& s) {
+  Parser(ListSettings& s, const OptionsWanted& wanted) {
     prepare_command_line(app, kTool,
                          "Shows a D64 disk image's directory as a C64 lists it.\n" +
                              usage_lines(kTool, {kSynopsis, kArtSynopsis}));
     app.add_option("paths", paths)->group("");
-    app.add_flag("--screen", screen, "The machine's 25 rows as LIST leaves them, LOAD above");
-    app.add_flag("--lower", s.lower_case, "Start in the lower/upper case character set");
+    if (wanted("--screen")) {
+      app.add_flag("--screen", screen, "The machine's 25 rows as LIST leaves them, LOAD above");
+    }
+    if (wanted("--lower")) {
+      app.add_flag("--lower", s.lower_case, "Start in the lower/upper case character set");
+    }
     add_color_options(app, color,
-                      "Colours and reverse video: auto (on a terminal), always or never");
+                      "Colours and reverse video: auto (on a terminal), always or never", wanted);
     // A build without libpng (the Windows build, for one) says so here rather
     // than only when the option is tried.
-    app.add_option("--png", s.png_path,
-                   png_output_available() ? "Also draw the listing as a PNG picture into FILE"
-                                          : "Not available: built without libpng")
-        ->type_name("FILE");
-    app.add_option("--gif", s.gif_path,
-                   gif_output_available() ? "Also draw the listing as it plays, as an animated "
-                                            "GIF, into FILE"
-                                          : kGifNotAvailable)
-        ->type_name("FILE");
-    app.add_flag("--art{typed}", art,
-                 "The entries as art, files as {file NAME} in the typed form: " +
-                     written_art_format_list() +
-                     "; typed is the default, numbers are PETSCII, screen-prg loads at $0400, "
-                     "and the binary forms (seq, screen, screen-prg) go only into a file or a "
-                     "pipe")
-        ->disable_flag_override(false)
-        ->check(CLI::IsMember(written_art_format_names()).description(""))
-        ->type_name("[=FORM]");
-    app.add_option("--asm", asm_syntax, "For --art=asm: " + listed_names(asm_syntax_names()))
-        ->check(CLI::IsMember(asm_syntax_names()).description(""))
-        ->type_name("SYNTAX");
-    app.add_flag("--petscii", s.petscii, "For --art=asm: PETSCII codes instead of screen codes");
-    app.add_flag("--explain", s.explain,
-                 "After the listing, each name's bytes and what the drive, LIST and the screen "
-                 "editor do with every byte that is not a plain character");
+    if (wanted("--png")) {
+      app.add_option("--png", s.png_path,
+                     png_output_available() ? "Also draw the listing as a PNG picture into FILE"
+                                            : "Not available: built without libpng")
+          ->type_name("FILE");
+    }
+    if (wanted("--gif")) {
+      app.add_option("--gif", s.gif_path,
+                     gif_output_available() ? "Also draw the listing as it plays, as an animated "
+                                              "GIF, into FILE"
+                                            : kGifNotAvailable)
+          ->type_name("FILE");
+    }
+    if (wanted("--art")) {
+      app.add_flag("--art{typed}", art,
+                   "The entries as art, files as {file NAME} in the typed form: " +
+                       written_art_format_list() +
+                       "; typed is the default, numbers are PETSCII, screen-prg loads at $0400, "
+                       "and the binary forms (seq, screen, screen-prg) go only into a file or a "
+                       "pipe")
+          ->disable_flag_override(false)
+          ->check(CLI::IsMember(written_art_format_names()).description(""))
+          ->type_name("[=FORM]");
+    }
+    if (wanted("--asm")) {
+      app.add_option("--asm", asm_syntax, "For --art=asm: " + listed_names(asm_syntax_names()))
+          ->check(CLI::IsMember(asm_syntax_names()).description(""))
+          ->type_name("SYNTAX");
+    }
+    if (wanted("--petscii")) {
+      app.add_flag("--petscii", s.petscii, "For --art=asm: PETSCII codes instead of screen codes");
+    }
+    if (wanted("--explain")) {
+      app.add_flag("--explain", s.explain,
+                   "After the listing, each name's bytes and what the drive, LIST and the screen "
+                   "editor do with every byte that is not a plain character");
+    }
   }
 };
 
@@ -162,20 +178,25 @@ int run_namequilt_list(std::span<const std::string_view> args) {
 
 std::string list_usage_text() {
   ListSettings settings;
-  Parser parser(settings);
+  Parser parser(settings, OptionsWanted{});
   return help_text(parser.app);
 }
 
 ListSettings scan_list_command_line(std::span<const std::string_view> args) {
   ListSettings settings;
-  Parser parser(settings);
-  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args)) {
+  Parser parser(settings, options_wanted(args));
+  const auto nearest = [](std::string_view typed) {
+    ListSettings unused;
+    const Parser whole(unused, OptionsWanted{});
+    return nearest_option(whole.app, typed);
+  };
+  if (std::optional<std::string> message = read_command_line(parser.app, kTool, args, nearest)) {
     settings.message = std::move(*message);
     return settings;
   }
   if (parser.screen) settings.view = ListingView::MachineScreen;
   settings.color = chosen_color(parser.app, parser.color);
-  if (parser.app.count("--art") > 0) {
+  if (given_count(parser.app, "--art") > 0) {
     settings.art = art_format_named(parser.art);
     // The art is the names alone: no picture, no screen.
     if (settings.png_path) refuse_together("--art", "--png");
@@ -184,7 +205,8 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     if (settings.explain) refuse_together("--art", "--explain");
   }
   // --asm and --petscii are for the asm form alone, which needs --asm.
-  if (parser.app.count("--asm") > 0) settings.asm_syntax = asm_syntax_named(parser.asm_syntax);
+  if (given_count(parser.app, "--asm") > 0)
+    settings.asm_syntax = asm_syntax_named(parser.asm_syntax);
   const bool asm_form = settings.art == ArtFormat::Asm;
   if (settings.asm_syntax && !asm_form) command_line_error(kTool, "--asm is for --art=asm");
   if (settings.petscii && !asm_form) command_line_error(kTool, "--petscii is for --art=asm");

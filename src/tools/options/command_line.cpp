@@ -72,11 +72,12 @@ std::vector<std::string> gnu_arguments(const CLI::App& app, std::string_view too
 }
 
 // The first argument CLI11 left over: an option no tool has.
-void refuse_unknown_options(const CLI::App& app, std::string_view tool) {
+void refuse_unknown_options(const CLI::App& app, std::string_view tool,
+                            const NearestOption& nearest) {
   for (const std::string& extra : app.remaining()) {
     if (extra == "--") continue;
     std::string text = "unknown option " + printable_text(extra, Shown::Ascii);
-    if (const std::optional<std::string> near = nearest_option(app, extra)) {
+    if (const std::optional<std::string> near = nearest(extra)) {
       text += "; did you mean " + *near + "?";
     } else if (!extra.starts_with("--") && extra.size() > 2) {
       // Most likely a file whose name starts with a dash.
@@ -113,8 +114,42 @@ void command_line_error(std::string_view tool, std::string_view text) {
   throw Failure{Stream::Err, std::move(message), kCommandLineStatus};
 }
 
+bool OptionsWanted::operator()(std::string_view names) const {
+  if (all) return true;
+  // Each name up to a comma, without a "{default}" after it.
+  while (!names.empty()) {
+    const std::size_t comma = names.find(',');
+    std::string_view name = names.substr(0, comma);
+    name = name.substr(0, name.find('{'));
+    if (std::find(named.begin(), named.end(), name) != named.end()) return true;
+    if (comma == std::string_view::npos) break;
+    names.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+OptionsWanted options_wanted(std::span<const std::string_view> args) {
+  OptionsWanted wanted;
+  wanted.all = false;
+  for (const std::string_view arg : args) {
+    if (arg == "--") break;  // paths from here on
+    if (arg == "--help" || (arg.starts_with('-') && !arg.starts_with("--") && arg.size() > 1)) {
+      wanted.all = true;
+      break;
+    }
+    if (arg.starts_with("--")) wanted.named.push_back(arg.substr(0, arg.find('=')));
+  }
+  return wanted;
+}
+
+std::size_t given_count(const CLI::App& app, const std::string& name) {
+  const CLI::Option* option = app.get_option_no_throw(name);
+  return option != nullptr ? option->count() : 0;
+}
+
 std::optional<std::string> read_command_line(CLI::App& app, std::string_view tool,
-                                             std::span<const std::string_view> args) {
+                                             std::span<const std::string_view> args,
+                                             const NearestOption& nearest) {
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed = gnu_arguments(app, tool, args);
   std::reverse(reversed.begin(), reversed.end());
@@ -127,16 +162,19 @@ std::optional<std::string> read_command_line(CLI::App& app, std::string_view too
   } catch (const CLI::ParseError& error) {
     command_line_error(tool, error.what());
   }
-  refuse_unknown_options(app, tool);
+  refuse_unknown_options(app, tool, nearest);
   return std::nullopt;
 }
 
-void add_color_options(CLI::App& app, ColorOptions& options, const std::string& description) {
-  app.add_flag("--color{always}", options.when, description)
-      ->disable_flag_override(false)
-      ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
-      ->type_name("[=WHEN]");
-  app.add_flag("--plain", options.plain, "The same as --color=never");
+void add_color_options(CLI::App& app, ColorOptions& options, const std::string& description,
+                       const OptionsWanted& wanted) {
+  if (wanted("--color")) {
+    app.add_flag("--color{always}", options.when, description)
+        ->disable_flag_override(false)
+        ->check(CLI::IsMember({"auto", "always", "never"}).description(""))
+        ->type_name("[=WHEN]");
+  }
+  if (wanted("--plain")) app.add_flag("--plain", options.plain, "The same as --color=never");
 }
 
 std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options) {

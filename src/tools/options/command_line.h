@@ -5,6 +5,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,13 +25,32 @@ void prepare_command_line(CLI::App& app, std::string_view tool, std::string desc
 // A command-line error of `tool`: `text`, then where to read more.
 [[noreturn]] void command_line_error(std::string_view tool, std::string_view text);
 
+// The options a run's arguments name, so that a tool adds only those to its
+// table: building CLI11's whole table is most of a short run's start-up. A
+// run that asks for help, or gives any short option, wants the whole table.
+struct OptionsWanted {
+  bool all = true;
+  std::vector<std::string_view> named;  // "--name" of each "--name" and "--name=value"
+  // Whether the option of these CLI11 names ("--blank{35}", "-h,--help") is wanted.
+  bool operator()(std::string_view names) const;
+};
+OptionsWanted options_wanted(std::span<const std::string_view> args);
+
+// The times the option `name` was given; 0 also when it is not in the table.
+std::size_t given_count(const CLI::App& app, const std::string& name);
+
+// The nearest option of the tool's whole table to an unknown one, for the
+// message (see nearest_option); the table read may hold only what was named.
+using NearestOption = std::function<std::optional<std::string>(std::string_view typed)>;
+
 // Reads `args` (those after the program name) into `app`. Returns the text
 // to print on standard output when the run is over once the command line is
 // read (help, version); nothing when the run goes on. Any error stops the run
 // as a command-line error: an unknown option with the nearest real one when
 // it is within two edits.
 std::optional<std::string> read_command_line(CLI::App& app, std::string_view tool,
-                                             std::span<const std::string_view> args);
+                                             std::span<const std::string_view> args,
+                                             const NearestOption& nearest);
 
 // --color[=WHEN] and --plain, the same in both tools, as read.
 struct ColorOptions {
@@ -39,8 +59,10 @@ struct ColorOptions {
 };
 
 // Adds --color[=WHEN] (always when no value is given; `description` says
-// what it colours) and --plain (--color=never) to `app`, read into `options`.
-void add_color_options(CLI::App& app, ColorOptions& options, const std::string& description);
+// what it colours) and --plain (--color=never) to `app`, read into `options`,
+// each where `wanted`.
+void add_color_options(CLI::App& app, ColorOptions& options, const std::string& description,
+                       const OptionsWanted& wanted);
 
 // The last of --color and --plain given, if any.
 std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options);

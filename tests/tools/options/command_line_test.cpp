@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace namequilt {
 namespace {
@@ -56,6 +58,55 @@ TEST(NearestOption, IsALongOptionWithinTwoEditsAndNearerThanTheNameIsLong) {
     SCOPED_TRACE(std::string(c.typed));
     EXPECT_EQ(nearest_option(app, c.typed), c.nearest);
   }
+}
+
+OptionsWanted wanted_for(std::vector<std::string_view> args) {
+  return options_wanted(args);
+}
+
+TEST(OptionsWanted, NamesTheLongOptionsGivenUpToTheEndOfOptions) {
+  const OptionsWanted wanted =
+      wanted_for({"--format=typed", "art", "--blank=40", "--dry-run", "--", "--lower", "-h"});
+  EXPECT_FALSE(wanted.all);
+  EXPECT_EQ(wanted.named, (std::vector<std::string_view>{"--format", "--blank", "--dry-run"}));
+  EXPECT_TRUE(wanted("--format"));
+  EXPECT_TRUE(wanted("--blank{35}"));  // CLI11's default value is not part of the name
+  EXPECT_FALSE(wanted("--lower"));     // a path after "--"
+  EXPECT_FALSE(wanted("--dry"));
+  EXPECT_FALSE(wanted("-h,-?,--help"));
+  EXPECT_TRUE(wanted_for({"--help"})("--lower"));
+}
+
+TEST(OptionsWanted, HelpAndShortOptionsWantTheWholeTable) {
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"disk.d64", "--help"},
+        {"-h"},
+        {"-?", "disk.d64"},
+        {"--png", "x.png", "-x"},
+        {"-disk.d64"}}) {
+    const OptionsWanted wanted = wanted_for(args);
+    EXPECT_TRUE(wanted.all) << args.front();
+    EXPECT_TRUE(wanted("--screen")) << args.front();
+  }
+  // A lone dash is a path, not an option.
+  EXPECT_FALSE(wanted_for({"-"}).all);
+}
+
+TEST(OptionsWanted, MatchesAnyOfAnOptionsNames) {
+  const OptionsWanted wanted = wanted_for({"--png", "out.png", "--color"});
+  EXPECT_TRUE(wanted("-p,--png"));
+  EXPECT_TRUE(wanted("--colour,--color{always}"));
+  EXPECT_FALSE(wanted("-c,--colour"));
+}
+
+TEST(GivenCount, CountsAnOptionGivenAndIsZeroForOneNotInTheTable) {
+  CLI::App app;
+  bool lower = false;
+  app.add_flag("--lower", lower);
+  app.allow_extras(true);
+  app.parse(std::vector<std::string>{"--lower"});
+  EXPECT_EQ(given_count(app, "--lower"), 1u);
+  EXPECT_EQ(given_count(app, "--screen"), 0u);
 }
 
 }  // namespace
