@@ -27,6 +27,7 @@
 #include "listing/art_listing.h"
 #include "listing/listing_check.h"
 #include "listing/png_render.h"
+#include "listing/screen_editor.h"
 
 namespace namequilt::web {
 namespace {
@@ -217,21 +218,48 @@ json compose_edit(const json& edit) {
   return out;
 }
 
+// A $00 in a name ends its BASIC line when the listing is relinked: it never
+// reaches the screen as a glyph.
+constexpr std::uint8_t kLineEndByte = 0x00;
+
 // What a name can show, for the editor's palette: each byte that the typed
-// form writes as a character of the set, and the control codes by name.
+// form writes as a character of the set; each control code that shows as a
+// reverse glyph inside the name's quotes, typed as the typed form writes it,
+// with the character whose reverse it shows; and the control codes by name.
 json palette_json(bool lower) {
   const list::CharacterSet set = set_of(lower);
   json glyphs = json::array();
+  std::array<std::string, 128> character_of{};  // by screen code, unreversed
   for (int code = 0; code < 256; ++code) {
     const std::string& text = typed_byte(static_cast<std::uint8_t>(code), set);
     if (text.front() == '{') continue;
     glyphs.push_back({{"code", code}, {"text", text}});
+    const list::CellGlyph glyph = list::petscii_glyph(static_cast<std::uint8_t>(code));
+    if (!glyph.reverse && character_of[glyph.screen_code].empty()) {
+      character_of[glyph.screen_code] = text;
+    }
   }
+  // A control code goes in by its name where it has one, as the typed form
+  // reads the name; by {$xx} otherwise.
   json controls = json::array();
+  std::array<std::string, 256> typed_of{};
   for (const std::string_view name : typed_control_names()) {
-    controls.push_back("{" + std::string(name) + "}");
+    const std::string text = "{" + std::string(name) + "}";
+    controls.push_back(text);
+    const std::vector<std::uint8_t> codes = read_typed_line(text, set, 1, "palette, column ");
+    if (typed_of[codes.front()].empty()) typed_of[codes.front()] = text;
   }
-  return {{"glyphs", glyphs}, {"controls", controls}};
+  json reversed = json::array();
+  for (int value = 0; value < 256; ++value) {
+    const auto code = static_cast<std::uint8_t>(value);
+    if (code == kLineEndByte || !list::quote_mode_reverses(code)) continue;
+    const list::CellGlyph glyph = list::petscii_glyph(code);
+    reversed.push_back({{"code", value},
+                        {"text", typed_of[code].empty() ? typed_byte(code, set) : typed_of[code]},
+                        {"screen_code", glyph.screen_code},
+                        {"shows", character_of[glyph.screen_code]}});
+  }
+  return {{"glyphs", glyphs}, {"reversed", reversed}, {"controls", controls}};
 }
 
 // A disk when the size is one the core reads as an image; art otherwise.

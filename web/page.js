@@ -155,7 +155,10 @@ function draw() {
   var drawn = drawCanvas("screen", namequiltPage.view);
   if (listed.bad_link) {
     var note = element("div", "beside-note bad-link", listed.bad_link);
-    note.style.top = (listed.picture.text_top + (listed.rows - 1) * listed.picture.cell) + "px";
+    // As a share of the listing's height, which the box beside it has: a
+    // narrow window shows the canvas smaller.
+    note.style.top = 100 * (listed.picture.text_top + (listed.rows - 1) * listed.picture.cell) /
+      (drawn.pixels.height * drawn.scale) + "%";
     beside.appendChild(note);
   }
   if (listed.explanation !== undefined) {
@@ -172,7 +175,6 @@ function drawCanvas(id, view) {
   canvas.width = drawn.pixels.width;
   canvas.height = drawn.pixels.height;
   canvas.style.width = drawn.pixels.width * drawn.scale + "px";
-  canvas.style.height = drawn.pixels.height * drawn.scale + "px";
   canvas.getContext("2d").putImageData(drawn.pixels, 0, 0);
   return drawn;
 }
@@ -576,6 +578,20 @@ function showPalette() {
     button.title = "$" + glyph.code.toString(16).padStart(2, "0");
     button.dataset.text = glyph.text;
     glyphs.appendChild(button);
+  });
+  // Each shows as the reverse of its character only inside the name's
+  // quotes; it goes in as the code that makes it.
+  var reversed = clearChildren("reversed");
+  answer.reversed.forEach(function (glyph) {
+    var button = element("button", "glyph reversed", glyph.shows);
+    button.type = "button";
+    var code = "$" + glyph.code.toString(16).padStart(2, "0");
+    button.title = glyph.text + " (" + code + "): a reverse " + glyph.shows +
+      " only inside the name's quotes";
+    button.setAttribute("aria-label", button.title);
+    button.dataset.text = glyph.text;
+    button.dataset.code = glyph.code;
+    reversed.appendChild(button);
   });
   var controls = clearChildren("controls");
   answer.controls.forEach(function (name) {

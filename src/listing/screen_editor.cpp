@@ -414,10 +414,10 @@ void act_on_control_code(ScreenEditor& editor, std::uint8_t code) {
 void print_unshifted_control(ScreenEditor& editor, std::uint8_t code) {
   if (editor.insert_count > 0) {
     put_glyph(editor, petscii_glyph(code));
+  } else if (editor.quote_mode && quote_mode_reverses(code)) {
+    put_glyph(editor, petscii_glyph(code));
   } else if (code == kDelete) {
     delete_character(editor);
-  } else if (editor.quote_mode) {
-    put_glyph(editor, petscii_glyph(code));
   } else {
     act_on_control_code(editor, code);
   }
@@ -427,7 +427,7 @@ void print_unshifted_control(ScreenEditor& editor, std::uint8_t code) {
 // ($E7EE, again while inserts are pending), then a pending insert shows it
 // ($E829).
 void print_shifted_control(ScreenEditor& editor, std::uint8_t code) {
-  if (editor.quote_mode) {
+  if (editor.quote_mode && quote_mode_reverses(code)) {
     put_glyph(editor, petscii_glyph(code));
   } else if (code == kInsert) {
     insert_blank(editor);
@@ -483,6 +483,11 @@ CellGlyph petscii_glyph(std::uint8_t code) {
   if (code < 0xC0) return {screen(code - 0x40), false};
   if (code < kPi) return {screen(code - 0x80), false};
   return {0x5E, false};  // pi
+}
+
+bool quote_mode_reverses(std::uint8_t code) {
+  const bool control = code < 0x20 || (code >= 0x80 && code < 0xA0);
+  return control && code != kReturn && code != kShiftedReturn && code != kDelete;
 }
 
 // QPLOP ($A717): the token's position counts keyword strings from the start

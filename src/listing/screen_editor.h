@@ -77,6 +77,11 @@ struct CellGlyph {
 };
 CellGlyph petscii_glyph(std::uint8_t code);
 
+// Whether quote mode shows a control code as its reverse glyph
+// (petscii_glyph) instead of acting on it: every code of $00-$1F and $80-$9F
+// but the two returns and DEL, which act inside quotes too.
+bool quote_mode_reverses(std::uint8_t code);
+
 // The colour a colour code sets ($E8DA), or nothing for another code.
 std::optional<Colour> colour_of_code(std::uint8_t code);
 

@@ -117,6 +117,26 @@ TEST(KeywordText, ExpandsTokensAndWrapsPastTheLastKeyword) {
   }
 }
 
+// Every byte printed after a quote: the codes quote_mode_reverses names put
+// their reverse glyph in the cell after the quote; no other control code
+// does (the returns and DEL act, a printable code is no control code).
+TEST(QuoteModeReverses, NamesTheCodesQuoteModeShowsAsReverseGlyphs) {
+  int reversed = 0;
+  for (int value = 0; value < 256; ++value) {
+    const auto code = static_cast<std::uint8_t>(value);
+    SCOPED_TRACE(value);
+    ScreenEditor editor = printed("AB\"");
+    print_petscii(editor, code);
+    const ScreenCell& cell = editor.screen.rows.at(0).at(3);
+    const bool control = code < 0x20 || (code >= 0x80 && code < 0xA0);
+    const bool shown = control && editor.row == 0 && editor.column == 4 && cell.reverse &&
+                       CellGlyph{cell.screen_code, true} == petscii_glyph(code);
+    EXPECT_EQ(quote_mode_reverses(code), shown);
+    reversed += quote_mode_reverses(code) ? 1 : 0;
+  }
+  EXPECT_EQ(reversed, 64 - 3);
+}
+
 TEST(ListLine, PrintsNumberBlankAndTextOneLinePerRow) {
   const Screen screen = listed({{0, bytes_of("HELLO")}, {65535, bytes_of("X")}, {7, {}}});
   EXPECT_EQ(all_rows(screen), (std::vector<std::string>{"0 HELLO", "65535 X", "7"}));

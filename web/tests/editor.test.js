@@ -177,6 +177,73 @@ test.describe("the editor", () => {
       await page.close();
     });
 
+  test("a reverse glyph from the palette types the code that shows it inside the quotes",
+    async () => {
+      const page = await b.openPage(browser, b.fileUrl());
+      await page.click("#add-row");
+      await page.keyboard.type("A");
+      // Reverse on ($12) shows as a reverse R, light green ($99) as the
+      // reverse of screen code $59, which $79 shows unreversed.
+      const rvs = page.locator("#reversed .reversed[data-code='18']");
+      assert.equal(await rvs.textContent(), "R");
+      assert.match(await rvs.getAttribute("title"), /^\{rvs on\} \(\$12\): .*only inside the name's quotes$/);
+      await rvs.click();
+      const green = page.locator("#reversed .reversed[data-code='153']");
+      const unreversed = await page.locator("#glyphs .glyph").evaluateAll(
+        (buttons) => buttons.map((button) => button.textContent));
+      assert.ok(unreversed.includes(await green.textContent()), "a glyph of the palette, reversed");
+      assert.equal(await green.getAttribute("data-text"), "{lgrn}");
+      await green.click();
+      await page.keyboard.type("B");
+      let shown = await state(page);
+      assert.equal(shown.rows[0].text, "A" + (await rvs.getAttribute("data-text")) +
+        (await green.getAttribute("data-text")) + "B");
+      assert.equal(shown.composed.failure, undefined);
+      const art = path.join(scratch, "reversed.txt");
+      fs.writeFileSync(art, shown.composed.art);
+      const disk = path.join(scratch, "reversed.d64");
+      b.tool("namequilt-compose", ["--blank", "--format", "typed", art, disk]);
+      const bytes = fs.readFileSync(disk);
+      assert.ok(bytes.indexOf(Buffer.from([0x41, 0x12, 0x99, 0x42, 0xA0])) > 0,
+        "the name holds the codes");
+      assertListed(shown, disk, "blank disk");
+      // Every code quote mode shows reversed but $00, which ends the line;
+      // the returns and DEL act inside quotes too.
+      const codes = await page.locator("#reversed .reversed").evaluateAll(
+        (buttons) => buttons.map((button) => Number(button.dataset.code)));
+      assert.equal(codes.length, 60);
+      for (const code of [0x00, 0x0d, 0x14, 0x8d, 0x20, 0xa0]) assert.ok(!codes.includes(code), code);
+      // The names stay with the control codes.
+      assert.equal(await page.locator("#controls .control", { hasText: "{rvs on}" }).count(), 1);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+
+  test("the page fits a 1600-pixel window; the canvases keep the picture's own pixels",
+    async () => {
+      const page = await b.openPage(browser, b.fileUrl());
+      await b.chooseFile(page, demoDisk);
+      const fits = await page.evaluate(() => ({
+        scroll: document.documentElement.scrollWidth,
+        client: document.documentElement.clientWidth,
+        canvases: ["screen", "screen-other"].map((id) => {
+          const canvas = document.getElementById(id);
+          const box = canvas.getBoundingClientRect();
+          return { width: canvas.width, right: box.right, ratio: box.width / box.height,
+            own: canvas.width / canvas.height };
+        }),
+      }));
+      assert.equal(fits.client, 1600);
+      assert.ok(fits.scroll <= fits.client, `scrolls: ${fits.scroll} > ${fits.client}`);
+      for (const canvas of fits.canvases) {
+        assert.equal(canvas.width, 384);
+        assert.ok(canvas.right <= fits.client, JSON.stringify(canvas));
+        assert.ok(Math.abs(canvas.ratio - canvas.own) < 0.01, JSON.stringify(canvas));
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+
   test("a refusal and --check's words stand on the rows they concern", async () => {
     const page = await b.openPage(browser, b.fileUrl());
     await b.chooseFile(page, demoDisk);

@@ -22,6 +22,9 @@ function pixelsOf(png) {
 // A screenshot of the canvas as the browser shows it, at the picture's scale:
 // the canvas stands on whole pixels, wherever the text around it ends.
 async function canvasScreenshot(page) {
+  // A window wide enough for the listing at the picture's own size: a
+  // narrower one shows the canvas smaller.
+  await page.setViewportSize({ width: 2400, height: 1200 });
   const box = await page.locator("#screen").boundingBox();
   const size = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
@@ -156,7 +159,11 @@ test.describe("the page", () => {
     assert.equal(await note.textContent(), listed.bad_link);
     const canvasBox = await page.locator("#screen").boundingBox();
     const noteBox = await note.boundingBox();
-    const lastRowTop = canvasBox.y + listed.picture.text_top + (listed.rows - 1) * listed.picture.cell;
+    // The picture's pixels as the canvas is shown in the window.
+    const shown = canvasBox.height / (await page.evaluate(() =>
+      namequiltPage.pictures[0].pixels.height * namequiltPage.pictures[0].scale));
+    const lastRowTop = canvasBox.y +
+      (listed.picture.text_top + (listed.rows - 1) * listed.picture.cell) * shown;
     assert.ok(noteBox.x >= canvasBox.x + canvasBox.width, "beside the listing");
     assert.ok(Math.abs(noteBox.y - lastRowTop) < 1, `at the last row: ${noteBox.y} ${lastRowTop}`);
     await page.close();
