@@ -2,7 +2,8 @@
 // The page's speed against the browser's own frame interval, measured in the
 // same run (requestAnimationFrame, in Debian's chromium, headless): opening a
 // 144-row disk until both views are drawn, and redrawing after switching the
-// view or the set. Each is the median of its repetitions, as a ratio to the
+// view or the set, and a keystroke in the editor on a row of 144 until both
+// views are listed and drawn again. Each is the median of its repetitions, as a ratio to the
 // median frame interval; the target is at most 1 (within one frame).
 //   node bench/web_page.js [page dir] [tools dir]
 // The page from web/build, the tools from the build dir (namequilt-compose
@@ -40,7 +41,7 @@ async function main() {
     for (let i = 0; i < 61; ++i) stamps.push(await frame());
     const intervals = stamps.slice(1).map((stamp, i) => stamp - stamps[i]);
     const data = new Uint8Array(bytes);
-    const open = [], view = [], set = [];
+    const open = [], view = [], set = [], key = [];
     for (let i = 0; i < repetitions; ++i) {
       document.querySelector("input[name=view][value='0']").checked = true;
       document.querySelector("input[name=set][value='0']").checked = true;
@@ -62,9 +63,18 @@ async function main() {
       setInput.click();             // the lower/upper case set: both views listed again, one drawn
       set.push(performance.now() - start);
       await frame();
+      // A keystroke in the last row, through the row's own input handler:
+      // the art composed again, both views listed and drawn.
+      const rowInput = document.querySelectorAll("#rows .row-text")[143];
+      rowInput.value = rowInput.value.slice(0, -1) + (i % 2 ? "*" : "+");
+      start = performance.now();
+      rowInput.dispatchEvent(new Event("input", { bubbles: true }));
+      key.push(performance.now() - start);
+      if (namequiltPage.composed.failure) throw new Error(namequiltPage.composed.failure.text);
+      await frame();
     }
     return { frame: median(intervals), open: median(open), view: median(view), set: median(set),
-      rows: namequiltPage.views[0].rows };
+      key: median(key), editorRows: namequiltPage.edit.rows.length, rows: namequiltPage.views[0].rows };
   }, { bytes, repetitions: kRepetitions });
   await browser.close();
   fs.rmSync(scratch, { recursive: true, force: true });
@@ -77,7 +87,8 @@ async function main() {
   console.log(`| open until both views are drawn | ${result.open.toFixed(2)} | ${ratio(result.open)} | at most 1 |`);
   console.log(`| redraw after switching the view | ${result.view.toFixed(2)} | ${ratio(result.view)} | at most 1 |`);
   console.log(`| redraw after switching the set | ${result.set.toFixed(2)} | ${ratio(result.set)} | at most 1 |`);
-  const met = [result.open, result.view, result.set].every((ms) => ms <= result.frame);
+  console.log(`| a keystroke in the editor (${result.editorRows} rows) until both views are drawn | ${result.key.toFixed(2)} | ${ratio(result.key)} | at most 1 |`);
+  const met = [result.open, result.view, result.set, result.key].every((ms) => ms <= result.frame);
   console.log(`all targets met: ${met ? "yes" : "no"}`);
 }
 

@@ -7,19 +7,24 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "art/row_marks.h"
+#include "art/typed_text.h"
 #include "base/messages.h"
+#include "c64/typed_characters.h"
 #include "disk/blank_disk.h"
 #include "disk/disk_format.h"
 #include "disk/disk_image.h"
 #include "jobs/compose_job.h"
 #include "jobs/list_job.h"
 #include "listing/art_forms.h"
+#include "listing/art_listing.h"
 #include "listing/listing_check.h"
 #include "listing/png_render.h"
 
@@ -34,6 +39,8 @@ constexpr const char* kBlankDiskId = "00";
 
 struct Page {
   std::optional<DiskImage> disk;
+  std::string opened_name;
+  std::optional<DiskImage> start;                  // the disk the editor's art is composed onto
   std::string result;                              // the last JSON handed out
   std::array<list::Screen, 2> screens;             // the last listing of each view
   std::array<std::vector<std::uint8_t>, 2> cells;  // and its cells, 3 bytes each
@@ -66,11 +73,175 @@ json check_json(const list::CheckReport& report) {
           {"failed_rows", report.failed_rows}};
 }
 
+list::CharacterSet set_of(bool lower) {
+  return lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+}
+
+json settings_json(const RowSettings& settings) {
+  json out = {{"type", nullptr},       {"blocks", nullptr},           {"locked", settings.locked},
+              {"open", settings.open}, {"nocheck", settings.nocheck}, {"start", nullptr}};
+  if (settings.type) {
+    // The mark's own spelling: a type's name, or the whole byte as $xx.
+    const std::string mark = typed_settings(RowSettings{.type = settings.type});
+    out["type"] = mark.substr(6, mark.size() - 7);
+  }
+  if (settings.blocks) out["blocks"] = *settings.blocks;
+  if (settings.start) {
+    out["start"] =
+        std::to_string(settings.start->track) + "/" + std::to_string(settings.start->sector);
+  }
+  return out;
+}
+
+// The editor's rows: the disk's entries as the typed art that gives them
+// back, one per line; a file's or a link's line is kept as it stands, an art
+// row is split into its settings and its characters.
+json editor_rows(const DiskImage& image, list::CharacterSet set) {
+  const std::string text =
+      list::art_listing(image, ArtWriting{.format = ArtFormat::Typed, .set = set}).text;
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  const TypedArt art = read_typed_art(bytes, "disk", set);
+  json rows = json::array();
+  std::size_t line = 0;
+  std::size_t row = 0;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find('\n', begin);
+    ++line;
+    const MarkedLine* marked = nullptr;
+    for (const MarkedLine& mark : art.marks) {
+      if (mark.line == line) marked = &mark;
+    }
+    if (marked != nullptr && marked->kind != MarkKind::Row) {
+      rows.push_back(
+          {{"line", text.substr(begin, end - begin)}, {"link", marked->kind == MarkKind::Link}});
+      if (marked->kind == MarkKind::Link) ++row;
+    } else {
+      json out = settings_json(marked != nullptr ? marked->settings : RowSettings{});
+      out["text"] = typed_row_text(
+          std::span<const std::uint8_t>(art.rows).subspan(row * kRowLength, kRowLength), set);
+      rows.push_back(out);
+      ++row;
+    }
+    begin = end + 1;
+  }
+  return rows;
+}
+
+// The settings of a row as the editor holds them; a fault in one is the
+// reader's own refusal of the mark it stands for.
+RowSettings row_settings(const json& row, std::size_t line, list::CharacterSet set) {
+  std::string marks;
+  if (row.value("type", json()).is_string() && !row["type"].get<std::string>().empty()) {
+    marks += "{type " + row["type"].get<std::string>() + "}";
+  }
+  if (row.value("blocks", json()).is_number()) {
+    marks += "{blocks " + std::to_string(row["blocks"].get<long long>()) + "}";
+  }
+  if (row.value("locked", false)) marks += "{locked}";
+  if (row.value("open", false)) marks += "{open}";
+  if (row.value("start", json()).is_string())
+    marks += "{start " + row["start"].get<std::string>() + "}";
+  if (row.value("nocheck", false)) marks += "{nocheck}";
+  if (marks.empty()) return {};
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(marks.data()),
+                                            marks.size());
+  try {
+    const TypedArt art = read_typed_art(bytes, "settings", set);
+    return art.marks.empty() ? RowSettings{} : art.marks.front().settings;
+  } catch (Failure& failure) {
+    failure.place.line = line;
+    throw;
+  }
+}
+
+// The editor's rows as typed art: each art row's marks as the typed form
+// writes them, then its characters; a file's or link's line as it stands.
+std::string art_text(const json& rows, list::CharacterSet set) {
+  std::string text;
+  std::size_t line = 0;
+  for (const json& row : rows) {
+    ++line;
+    if (row.contains("line")) {
+      text += row["line"].get<std::string>();
+    } else {
+      text += typed_settings(row_settings(row, line, set)) + row.value("text", std::string());
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// The art typed in the editor composed onto the starting disk, as
+// namequilt-compose --format typed --check with the same header and ID does.
+json compose_edit(const json& edit) {
+  if (!page.start) return json{{"failure", {{"text", "No disk is open\n"}}}};
+  const bool lower = edit.value("lower", false);
+  const list::CharacterSet set = set_of(lower);
+  ComposeJob job;
+  job.art_name = "art.txt";
+  job.disk_name = page.opened_name;
+  job.reading.format = ArtFormat::Typed;
+  job.reading.set = set;
+  job.lower = lower;
+  job.check = true;
+  if (edit.value("header", json()).is_string()) {
+    job.header = read_typed_line(edit["header"].get<std::string>(), set, kDiskNameLength,
+                                 "--header, column ");
+  }
+  if (edit.value("id", json()).is_string()) {
+    job.id =
+        read_typed_line(edit["id"].get<std::string>(), set, kDiskIdFieldLength, "--id, column ");
+  }
+  const std::string text = art_text(edit.value("rows", json::array()), set);
+  json out = {{"art", text}};
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  try {
+    const ComposedArt art = compose_art(bytes, job);
+    ComposedDisk composed = compose_disk(art.art, *page.start, job);
+    std::vector<std::string> notices = art.notices;
+    notices.insert(notices.end(), composed.notices.begin(), composed.notices.end());
+    out["notices"] = lines_json(notices);
+    if (composed.check) out["check"] = check_json(*composed.check);
+    page.disk = std::move(composed.image);
+  } catch (const Failure& failure) {
+    out["failure"] = failure_json(failure);
+    // A failure in the art names it "art.txt" with its line: the editor's row.
+    const std::string prefix = job.art_name + ":";
+    if (failure.place.line == 0 && failure.text.compare(0, prefix.size(), prefix) == 0) {
+      out["failure"]["line"] = std::strtoul(failure.text.c_str() + prefix.size(), nullptr, 10);
+    }
+  }
+  return out;
+}
+
+// What a name can show, for the editor's palette: each byte that the typed
+// form writes as a character of the set, and the control codes by name.
+json palette_json(bool lower) {
+  const list::CharacterSet set = set_of(lower);
+  json glyphs = json::array();
+  for (int code = 0; code < 256; ++code) {
+    const std::string& text = typed_byte(static_cast<std::uint8_t>(code), set);
+    if (text.front() == '{') continue;
+    glyphs.push_back({{"code", code}, {"text", text}});
+  }
+  json controls = json::array();
+  for (const std::string_view name : typed_control_names()) {
+    controls.push_back("{" + std::string(name) + "}");
+  }
+  return {{"glyphs", glyphs}, {"controls", controls}};
+}
+
 // A disk when the size is one the core reads as an image; art otherwise.
 json open_file(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   page.disk.reset();
+  page.start.reset();
+  page.opened_name = name;
   if (is_accepted_image_size(bytes.size(), kAllImages)) {
     page.disk = with_context(name, [&] { return disk_image_from_bytes(bytes, kAllImages); });
+    page.start = page.disk;
     return {{"kind", "disk"}, {"name", name}};
   }
   ComposeJob job;
@@ -78,8 +249,8 @@ json open_file(const std::vector<std::uint8_t>& bytes, const std::string& name) 
   job.disk_name = name;  // a blank disk: the art's size is what it can refuse
   job.check = true;
   const ComposedArt art = compose_art(bytes, job);
-  ComposedDisk composed =
-      compose_disk(art.art, format_blank_disk(kBlankTracks, false, "", kBlankDiskId), job);
+  page.start = format_blank_disk(kBlankTracks, false, "", kBlankDiskId);
+  ComposedDisk composed = compose_disk(art.art, *page.start, job);
   std::vector<std::string> notices = art.notices;
   notices.insert(notices.end(), composed.notices.begin(), composed.notices.end());
   json out = {{"kind", "art"},
@@ -203,6 +374,44 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_cells(int view) {
 // The picture nq_draw drew last: RGBA, row by row.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* nq_picture() {
   return page.rgba.data();
+}
+
+// A blank 35-track disk to start from, as namequilt-compose --blank starts.
+EMSCRIPTEN_KEEPALIVE const char* nq_new() {
+  return answer([&] {
+    page.opened_name = "new.d64";
+    page.start = namequilt::format_blank_disk(kBlankTracks, false, "", kBlankDiskId);
+    page.disk = page.start;
+    return json{{"kind", "new"}, {"name", page.opened_name}};
+  });
+}
+
+// The open disk's entries as the editor's rows, typed in the set.
+EMSCRIPTEN_KEEPALIVE const char* nq_rows(int lower) {
+  return answer([&] {
+    if (!page.disk) return json{{"failure", {{"text", "No disk is open\n"}}}};
+    return json{{"rows", editor_rows(*page.disk, set_of(lower != 0))}};
+  });
+}
+
+// Composes the editor's rows (JSON: rows, lower, header, id) onto the
+// starting disk; the answer holds the typed art, the check and the notices,
+// or the failure with its line.
+EMSCRIPTEN_KEEPALIVE const char* nq_compose(const char* edit) {
+  return answer([&] { return compose_edit(json::parse(edit)); });
+}
+
+// The glyphs and control codes a name can hold, typed in the set.
+EMSCRIPTEN_KEEPALIVE const char* nq_glyphs(int lower) {
+  return answer([&] { return palette_json(lower != 0); });
+}
+
+// The open disk's bytes, for saving.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_disk() {
+  return page.disk ? page.disk->bytes.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int nq_disk_size() {
+  return page.disk ? static_cast<int>(page.disk->bytes.size()) : 0;
 }
 
 // The palette, for the page's own colours around the picture: 0xRRGGBB.

@@ -336,6 +336,12 @@ std::size_t read_marks(std::string_view line, list::CharacterSet set, MarkedLine
 
 }  // namespace
 
+std::vector<std::string_view> typed_control_names() {
+  std::vector<std::string_view> names;
+  for (const NamedCode& named : kNamedCodes) names.push_back(named.name);
+  return names;
+}
+
 std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
                                           std::size_t max_codes, std::string_view where) {
   std::vector<std::uint8_t> codes;

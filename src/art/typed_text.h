@@ -23,6 +23,10 @@ namespace namequilt {
 std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
                                           std::size_t max_codes, std::string_view where);
 
+// The names of the control codes the typed form writes as {name}, in the
+// order of its table.
+std::vector<std::string_view> typed_control_names();
+
 // Typed art: its rows, and the lines that hold marks.
 struct TypedArt {
   ArtBuffer rows;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,23 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"graphics of the upper set", kUpper, {0xC1, 0x61}, "\u2660{$61}"},
         NameCase{"the lower set's letters", kLower, {0x41, 0xC1, 0x61}, "aA{$61}"}),
     namequilt::testing::NamedByWhat{});
+
+// The names the page's palette offers are the escapes the reader takes, each
+// once, and each reads as one control code.
+TEST(TypedControlNames, EachReadsBackAsOneControlCode) {
+  const std::vector<std::string_view> names = typed_control_names();
+  ASSERT_EQ(names.size(), 26U);
+  std::set<std::uint8_t> codes;
+  for (const std::string_view name : names) {
+    const std::string escape = "{" + std::string(name) + "}";
+    const std::vector<std::uint8_t> read =
+        read_typed_line(escape, list::CharacterSet::UpperGraphics, kRowLength, "t:1:");
+    ASSERT_EQ(read.size(), 1U) << escape;
+    codes.insert(read.front());
+  }
+  EXPECT_EQ(codes.size(), names.size());
+  EXPECT_EQ(codes.count(0x12), 1U);  // {rvs on}
+}
 
 }  // namespace
 }  // namespace namequilt
