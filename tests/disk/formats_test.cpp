@@ -211,6 +211,23 @@ TEST(DriveListing, BlocksFreeAsEachDriveCountsThem) {
   EXPECT_EQ(list::free_blocks(single), 664u);
 }
 
+// The double-sided flag means something to a 1571 only: on a 1541 disk with
+// error bytes, which has no track 53, the flag set in the header must not
+// send the free count looking for 53/0's error byte.
+TEST(DriveListing, TheDoubleSidedFlagOfA1541DiskWithErrorBytesIsNotLookedAt) {
+  struct Case {
+    const DiskFormat* format;
+    unsigned blocks_free;
+  };
+  for (const Case& c : {Case{&kD64, 664u}, Case{&kD64FortyTracks, 664u}}) {
+    SCOPED_TRACE(c.format->tracks);
+    DiskImage disk = format_blank_disk(*c.format, true, "", "00");
+    sector_at(disk, {18, 0})[kDoubleSidedFlagOffset] |= kDoubleSidedFlag;
+    EXPECT_EQ(drive_track_limit(disk), c.format->drive_tracks);
+    EXPECT_EQ(list::free_blocks(disk), c.blocks_free);
+  }
+}
+
 // A 1571 reads side 1 only of a disk flagged double-sided whose 53/0 reads:
 // otherwise a link there ends the chain and nothing grows there.
 TEST(DriveListing, A1571ReadsSideOneOnlyOfADoubleSidedDisk) {

@@ -374,6 +374,21 @@ TEST_F(FormatsPeerTest, FortyTrackDisksKeepTheirExtensionAndListWhatAStock1541Co
   EXPECT_NE(peer.out.find("745 blocks free"), std::string::npos) << peer.out;
 }
 
+// A 1541 disk with error bytes whose header sets the 1571's double-sided
+// flag (a hostile or damaged image) lists as a 1541 lists it, for both
+// track counts.
+TEST_F(FormatsTest, A1541DiskWithErrorBytesAndTheDoubleSidedFlagListsItsBlocksFree) {
+  for (const int tracks : {35, 40}) {
+    SCOPED_TRACE(tracks);
+    DiskImage disk = testing::format_blank_image(tracks, true);
+    sector_at(disk, {18, 0})[3] |= 0x80;  // the 1571's double-sided flag
+    write_file(dir / "flagged.d64", disk.bytes);
+    const ProcessResult listed = list({"flagged.d64"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(lines_of(listed.out).back(), "664 BLOCKS FREE.");
+  }
+}
+
 // A directory whose chain goes on beyond track 18, made as a drive would
 // leave it: 18/1 full and linked to 19/0, marked used in the BAM.
 DiskImage off_track_image() {

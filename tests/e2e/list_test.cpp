@@ -501,6 +501,7 @@ DiskImage long_disk(DiskImage image) {
 // clear code, in both views.
 TEST_F(ListTest, GifPlaysTheListingAndEndsOnThePngsPicture) {
   if (!NAMEQUILT_LIST_HAS_GIF) GTEST_SKIP() << "namequilt-list was built without giflib";
+  if (!NAMEQUILT_LIST_HAS_PNG) GTEST_SKIP() << "namequilt-list was built without libpng";
   if (!exists(NAMEQUILT_TEST_PYTHON)) GTEST_SKIP() << NAMEQUILT_TEST_PYTHON << " is not installed";
   DiskImage plain{blank};
   testing::place_file(plain, 1, 0, {.type = testing::kPrg, .name = "ONE", .blocks = 3});
@@ -585,8 +586,13 @@ TEST_F(ListTest, OnlyARunThatWritesAPictureLoadsThePictureLibraries) {
   for (const char* library : {"namequilt-encoders", "libpng", "libz.", "libgif"}) {
     EXPECT_EQ(plain.find(library), std::string::npos) << library << " loaded by a plain run";
   }
-  for (const std::vector<std::string>& picture : {std::vector<std::string>{"--png", "out.png"},
-                                                  std::vector<std::string>{"--gif", "out.gif"}}) {
+  // Each picture the build has; one it was built without is refused before
+  // anything is loaded.
+  std::vector<std::vector<std::string>> pictures;
+  if (NAMEQUILT_LIST_HAS_PNG) pictures.push_back({"--png", "out.png"});
+  if (NAMEQUILT_LIST_HAS_GIF) pictures.push_back({"--gif", "out.gif"});
+  if (pictures.empty()) GTEST_SKIP() << "namequilt-list was built without libpng and giflib";
+  for (const std::vector<std::string>& picture : pictures) {
     std::vector<std::string> args = picture;
     args.push_back("disk.d64");
     const std::string log = loaded_files(dir, args);
@@ -603,6 +609,7 @@ TEST_F(ListTest, FindsThePictureEncodersBesideTheExecutableOnly) {
   if (NAMEQUILT_ENCODER_MODULE_FILE[0] == '\0') {
     GTEST_SKIP() << "this build links the picture encoders in";
   }
+  if (!NAMEQUILT_LIST_HAS_PNG) GTEST_SKIP() << "namequilt-list was built without libpng";
   namespace fs = std::filesystem;
   const fs::path module = NAMEQUILT_ENCODER_MODULE_FILE;
   const fs::path bin = fs::path(dir.path) / "prefix" / "bin";
