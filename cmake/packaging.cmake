@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_VENDOR "The namequilt developers")
 set(CPACK_PACKAGE_CONTACT "namequilt@example.org")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Directory art for Commodore 64 disk images")
 set(CPACK_PACKAGE_DESCRIPTION
-    "namequilt writes directory art into D64 disk images; namequilt-list shows a\n disk's directory as a C64 lists it; namequilt-compose makes a whole\n directory of art, typed or numbered, in one run.")
+    "namequilt writes directory art into D64 disk images; namequilt-list shows a\ndisk's directory as a C64 lists it; namequilt-compose makes a whole\ndirectory of art, typed or numbered, in one run.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
