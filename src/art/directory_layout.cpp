@@ -158,8 +158,8 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
   if (!places_files(marks)) {
     std::vector<EntryBytes>& entries = result.entries;
     entries = slots.entries;
-    std::size_t first = options.start ? *options.start - 1 : 0;
-    if (options.after_files) first = first_slot_after_files(slots, format);
+    std::size_t first = options.placement.start ? *options.placement.start - 1 : 0;
+    if (options.placement.after_files) first = first_slot_after_files(slots, format);
     layout.check_room(first + row_count);
     if (entries.size() < first + row_count) entries.resize(first + row_count, EntryBytes{});
     for (std::size_t r = 0; r < row_count; ++r) {
@@ -171,7 +171,7 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
         entries[index] = layout.row(rows, r, mark);
         continue;
       }
-      if (!options.rename_files) {
+      if (!options.placement.rename_files) {
         throw Failure{Stream::Out,
                       options.disk_name + ": art row " + std::to_string(r + 1) +
                           " would rename the file \"" + shown_name(entries[index], options.set) +
@@ -182,7 +182,7 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
       const auto row = rows.subspan(r * kRowLength, kRowLength);
       std::copy(row.begin(), row.end(), entries[index].begin() + kEntryNameOffset);
     }
-    if (options.clear_rest) {
+    if (options.placement.clear_rest) {
       for (std::size_t index = first + row_count; index < slots.entries.size(); ++index) {
         if (slots.kind(index, format) == EntryKind::ArtRow) entries[index][kEntryTypeOffset] = 0;
       }
@@ -229,10 +229,10 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
   for (std::size_t f = 0; f < layout.files.size(); ++f) {
     if (layout.placed_on[f] == 0) unplaced.push_back(slots.entries[layout.files[f]]);
   }
-  if (options.unplaced_before) {
+  if (options.placement.unplaced_before) {
     for (std::size_t& slot : result.row_slots) slot += unplaced.size();
   }
-  placed.insert(options.unplaced_before ? placed.begin() : placed.end(), unplaced.begin(),
+  placed.insert(options.placement.unplaced_before ? placed.begin() : placed.end(), unplaced.begin(),
                 unplaced.end());
   layout.check_room(placed.size());
   result.entries = std::move(placed);

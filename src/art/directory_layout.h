@@ -16,12 +16,18 @@
 
 namespace namequilt {
 
-struct LayoutOptions {
+// Where the rows go among the entries, as the command line asks; the same
+// fields from the command line through the job to the layout.
+struct Placement {
   std::optional<std::size_t> start;  // the first entry that takes a row, from 1
   bool after_files = false;          // start after the last entry that holds a file
   bool clear_rest = false;           // scratch art rows after the last row
   bool rename_files = false;         // rows may land on files and rename them
   bool unplaced_before = false;      // files the art does not place come first
+};
+
+struct LayoutOptions {
+  Placement placement;
   RowDefaults defaults;
   std::string art_name;   // failures about a line name it, with line and column
   std::string disk_name;  // failures about the disk's entries name it

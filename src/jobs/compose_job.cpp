@@ -69,10 +69,11 @@ void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job)
         kCommandLineStatus};
   };
   if (places_files(art.marks)) {
-    const std::pair<bool, const char*> excluded[] = {{job.start.has_value(), "--start"},
-                                                     {job.after_files, "--after-files"},
-                                                     {job.clear_rest, "--clear-rest"},
-                                                     {job.rename_files, "--rename-files"}};
+    const std::pair<bool, const char*> excluded[] = {
+        {job.placement.start.has_value(), "--start"},
+        {job.placement.after_files, "--after-files"},
+        {job.placement.clear_rest, "--clear-rest"},
+        {job.placement.rename_files, "--rename-files"}};
     for (const auto& [given, option] : excluded) {
       if (given) {
         refuse(std::string("places files with {file ...}, so the art gives the whole order: ") +
@@ -178,19 +179,15 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
     for (std::size_t i = 0; i < slots.entries.size(); ++i) {
       needed += slots.kind(i, *image.format) == EntryKind::File;
     }
-  } else if (job.after_files) {
+  } else if (job.placement.after_files) {
     first = first_slot_after_files(slots, *image.format);
-  } else if (job.start) {
-    first = *job.start - 1;
+  } else if (job.placement.start) {
+    first = *job.placement.start - 1;
   }
   const std::optional<std::size_t> most_entries =
       with_context(job.disk_name, [&] { return check_directory_room(image, needed, first, job); });
   LayoutOptions layout_options;
-  layout_options.start = job.start;
-  layout_options.after_files = job.after_files;
-  layout_options.clear_rest = job.clear_rest;
-  layout_options.rename_files = job.rename_files;
-  layout_options.unplaced_before = job.unplaced_before;
+  layout_options.placement = job.placement;
   layout_options.defaults = job.defaults;
   layout_options.art_name = job.art_name;
   layout_options.disk_name = job.disk_name;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "art/directory_layout.h"
 #include "art/row_marks.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
@@ -26,13 +27,9 @@ struct ComposeJob {
   // The options given that only some forms of art take, as typed.
   std::vector<std::string> form_options;
   bool verbose = false;
-  std::string disk_name;             // what failures of the directory name
-  std::optional<std::size_t> start;  // the first entry, from 1
-  bool after_files = false;
-  bool clear_rest = false;
-  bool rename_files = false;     // rows may land on files and rename them
-  bool unplaced_before = false;  // files the {file} marks leave out come first
-  bool unplaced_given = false;   // --unplaced was given
+  std::string disk_name;  // what failures of the directory name
+  Placement placement;
+  bool unplaced_given = false;  // --unplaced was given
   // A full directory track may grow into sectors marked used that hold
   // nothing and that no chain reaches.
   bool reclaim = false;

@@ -129,7 +129,7 @@ TEST(PlacedByOptions, EntriesBeforeTheStartStayAsTheyAre) {
   place_file(image, 1, 0, FileEntry{.name = "LOADER"});
   place_file(image, 1, 1, FileEntry{.first_track = 19, .name = "GAME"});
   const DiskImage before = image;
-  compose(image, "ONE\nTWO\n", options([](LayoutOptions& o) { o.start = 3; }));
+  compose(image, "ONE\nTWO\n", options([](LayoutOptions& o) { o.placement.start = 3; }));
   EXPECT_EQ(entry_at(image, 1, 0), entry_at(const_cast<DiskImage&>(before), 1, 0));
   EXPECT_EQ(entry_at(image, 1, 1), entry_at(const_cast<DiskImage&>(before), 1, 1));
   EXPECT_EQ(body(entry_at(image, 1, 2)), body(row_of("ONE")));
@@ -138,7 +138,7 @@ TEST(PlacedByOptions, EntriesBeforeTheStartStayAsTheyAre) {
 
 TEST(PlacedByOptions, AStartPastTheChainGrowsItAndLeavesTheEntriesBetweenFree) {
   DiskImage image = format_blank_image();
-  compose(image, "ROW\n", options([](LayoutOptions& o) { o.start = 11; }));
+  compose(image, "ROW\n", options([](LayoutOptions& o) { o.placement.start = 11; }));
   const ConstSector first = directory_track_sector(std::as_const(image), 1);
   EXPECT_EQ(first[0], 18);
   EXPECT_EQ(first[1], 4);
@@ -153,11 +153,12 @@ TEST(PlacedByOptions, ARowOnAFileIsRefusedNamingTheRowTheFileAndTheWaysOut) {
   place_file(image, 1, 2, FileEntry{.first_track = 20, .name = "PART \"2\"\x0d\xc1"});
   const DiskImage before = image;
   // The name is shown in the typed form, as it would be typed to write it.
-  EXPECT_STOPS_WITH(compose(image, "A\nB\nC\n", options([](LayoutOptions& o) { o.start = 2; })),
-                    Stream::Out,
-                    "d.d64: art row 2 would rename the file \"PART \"2\"{$0d}\u2660\" (entry 3): "
-                    "place files with {file ...} in typed art, start after them with "
-                    "--after-files, or allow it with --rename-files\n");
+  EXPECT_STOPS_WITH(
+      compose(image, "A\nB\nC\n", options([](LayoutOptions& o) { o.placement.start = 2; })),
+      Stream::Out,
+      "d.d64: art row 2 would rename the file \"PART \"2\"{$0d}\u2660\" (entry 3): "
+      "place files with {file ...} in typed art, start after them with "
+      "--after-files, or allow it with --rename-files\n");
   EXPECT_EQ(image.bytes, before.bytes);
 }
 
@@ -167,7 +168,8 @@ TEST(PlacedByOptions, RenameFilesGivesTheFileTheRowAsItsNameAndNothingElse) {
   place_file(image, 1, 1, FileEntry{.type = testing::kUnclosedPrg, .name = "SPLAT"});
   const Entry loader = entry_at(image, 1, 0);
   const Entry splat = entry_at(image, 1, 1);
-  compose(image, "NEW\nNAMES\nROW\n", options([](LayoutOptions& o) { o.rename_files = true; }));
+  compose(image, "NEW\nNAMES\nROW\n",
+          options([](LayoutOptions& o) { o.placement.rename_files = true; }));
   Entry renamed = loader;
   std::copy_n(padded_name("NEW").begin(), 16, renamed.begin() + 5);
   EXPECT_EQ(entry_at(image, 1, 0), renamed);
@@ -182,7 +184,7 @@ TEST(PlacedByOptions, ArtRowsOfEveryKindAreWrittenOverWithTheDefaultsAsked) {
   place_file(image, 1, 1, art_row("OLD ART", testing::kPrg, 1));
   place_file(image, 1, 2, art_row("EDITOR", testing::kDel, 0, 18, 0));
   compose(image, "A\nB\n", options([](LayoutOptions& o) {
-            o.after_files = true;
+            o.placement.after_files = true;
             o.defaults = RowDefaults{0xC1, 0x0102};
           }));
   EXPECT_EQ(body(entry_at(image, 1, 1)), body(row_of("A", 0xC1, 0x0102)));
@@ -194,7 +196,7 @@ TEST(PlacedByOptions, AfterFilesStartsAfterTheLastFileAndEditorsRowsAreNoFiles) 
   DiskImage image = format_blank_image();
   place_file(image, 1, 0, FileEntry{.name = "DEMO"});
   for (int slot = 1; slot < 5; ++slot) place_file(image, 1, slot, art_row("ED", 0x80, 0, 18, 0));
-  compose(image, "NEW\n", options([](LayoutOptions& o) { o.after_files = true; }));
+  compose(image, "NEW\n", options([](LayoutOptions& o) { o.placement.after_files = true; }));
   EXPECT_EQ(name_at(image, 1, 1), padded_name("NEW"));
   EXPECT_EQ(name_at(image, 1, 2), padded_name("ED"));
 }
@@ -210,7 +212,7 @@ TEST(PlacedByOptions, ClearRestScratchesEveryArtRowAfterTheArtAndNoFile) {
   place_file(image, 4, 0, art_row("OLD 2", testing::kPrg));
   set_link(image, 4, 0, 0xFF);
   DiskImage before = image;
-  compose(image, "A\nB\n", options([](LayoutOptions& o) { o.clear_rest = true; }));
+  compose(image, "A\nB\n", options([](LayoutOptions& o) { o.placement.clear_rest = true; }));
   EXPECT_EQ(body(entry_at(image, 1, 1)), body(row_of("B")));
   for (const auto& [sector, slot] : {std::pair{1, 2}, {1, 3}, {1, 4}, {1, 7}, {4, 0}}) {
     Entry expected = entry_at(before, sector, slot);
@@ -262,7 +264,8 @@ TEST(PlacedByMarks, TheArtGivesTheOrderAndFilesMoveWhole) {
 TEST(PlacedByMarks, UnplacedFilesCanComeFirst) {
   DiskImage image = demo_disk();
   DiskImage before = image;
-  compose(image, "ROW\n{file NOTE}\n", options([](LayoutOptions& o) { o.unplaced_before = true; }));
+  compose(image, "ROW\n{file NOTE}\n",
+          options([](LayoutOptions& o) { o.placement.unplaced_before = true; }));
   EXPECT_EQ(body(entry_at(image, 1, 0)), body(entry_at(before, 1, 0)));
   EXPECT_EQ(body(entry_at(image, 1, 1)), body(entry_at(before, 1, 2)));
   EXPECT_EQ(body(entry_at(image, 1, 2)), body(row_of("ROW")));
@@ -364,7 +367,7 @@ TEST(PlacedByMarks, ALinkRowLoadsItsFilesDataAndSaysWhatScratchingDoes) {
 
 TEST(PlacedByMarks, LinksWorkWithoutFileMarksToo) {
   DiskImage image = demo_disk();
-  compose(image, "{link LOADER}AGAIN\n", options([](LayoutOptions& o) { o.start = 6; }));
+  compose(image, "{link LOADER}AGAIN\n", options([](LayoutOptions& o) { o.placement.start = 6; }));
   EXPECT_EQ(body(entry_at(image, 1, 5)), body(row_of("AGAIN", 0x82, 3, 17, 0)));
 }
 

@@ -110,7 +110,7 @@ void place_typed_art(const namequilt::ArtRows& art, bool unplaced_before,
   DiskImage image = original;
   const DirectorySlots before = read_directory_slots(image);
   LayoutOptions options;
-  options.unplaced_before = unplaced_before;
+  options.placement.unplaced_before = unplaced_before;
   options.art_name = std::string(kFileName);
   options.disk_name = "disk.d64";
   try {

@@ -150,15 +150,16 @@ struct Parser {
                          ->type_name("N");
     }
     if (wanted("--after-files")) {
-      CLI::Option* after_option =
-          app.add_flag("--after-files", s.after_files, "Start after the last entry with a file");
+      CLI::Option* after_option = app.add_flag("--after-files", s.placement.after_files,
+                                               "Start after the last entry with a file");
       if (start_option != nullptr) start_option->excludes(after_option);
     }
     if (wanted("--clear-rest")) {
-      app.add_flag("--clear-rest", s.clear_rest, "Scratch earlier art rows after the new art");
+      app.add_flag("--clear-rest", s.placement.clear_rest,
+                   "Scratch earlier art rows after the new art");
     }
     if (wanted("--rename-files")) {
-      app.add_flag("--rename-files", s.rename_files,
+      app.add_flag("--rename-files", s.placement.rename_files,
                    "Rows may land on files and rename them (art without {file} marks)");
     }
     if (wanted("--unplaced")) {
@@ -293,10 +294,10 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
        {"--frame", "--area", "--reverse", "--width", "--petscii", "--match", "--background"}) {
     if (given_count(app, option) > 0) settings.form_options.emplace_back(option);
   }
-  if (given_count(app, "--start") > 0) settings.start = parser.start;
+  if (given_count(app, "--start") > 0) settings.placement.start = parser.start;
   settings.type = static_cast<std::uint8_t>(kFileClosedBit | *file_type_named(parser.type));
   if (parser.locked) settings.type |= kLockedBit;
-  settings.unplaced_before = parser.unplaced == "before";
+  settings.placement.unplaced_before = parser.unplaced == "before";
   settings.unplaced_given = given_count(app, "--unplaced") > 0;
   settings.blocks = static_cast<std::uint16_t>(parser.blocks);
   if (given_count(app, "--header") > 0) {

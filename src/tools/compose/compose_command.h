@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "art/directory_layout.h"
 #include "base/messages.h"
 #include "disk/disk_format.h"
 #include "listing/art_forms.h"
@@ -32,11 +33,7 @@ struct ComposeSettings {
   std::vector<std::string> form_options;
   bool lower = false;
   bool verbose = false;
-  std::optional<std::size_t> start;  // the first entry, from 1
-  bool after_files = false;
-  bool clear_rest = false;
-  bool rename_files = false;
-  bool unplaced_before = false;
+  Placement placement;
   bool unplaced_given = false;
   bool reclaim = false;      // may take empty, unreached sectors the BAM marks used
   std::uint8_t type = 0x80;  // closed, with the locked bit as asked

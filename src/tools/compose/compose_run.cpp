@@ -42,11 +42,7 @@ ComposeJob job_of(const ComposeSettings& settings) {
   // art, whose size is what a blank disk can refuse.
   job.disk_name =
       input_name(settings.blank_format != nullptr ? settings.art_path : settings.disk_path);
-  job.start = settings.start;
-  job.after_files = settings.after_files;
-  job.clear_rest = settings.clear_rest;
-  job.rename_files = settings.rename_files;
-  job.unplaced_before = settings.unplaced_before;
+  job.placement = settings.placement;
   job.unplaced_given = settings.unplaced_given;
   job.reclaim = settings.reclaim;
   job.extend = settings.extend;

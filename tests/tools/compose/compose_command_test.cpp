@@ -30,7 +30,7 @@ TEST(ComposeCommandLine, ThreePathsAndTheDefaults) {
   EXPECT_EQ(s.type, 0x80);
   EXPECT_EQ(s.blocks, 0);
   EXPECT_EQ(s.blank_format, nullptr);
-  EXPECT_FALSE(s.start.has_value());
+  EXPECT_FALSE(s.placement.start.has_value());
   EXPECT_FALSE(s.finished);
 }
 
@@ -47,7 +47,7 @@ TEST(ComposeCommandLine, OptionsInBothLongForms) {
                                   "--blocks=65535", "--header", "MY DISK", "--id=AB", "--lower",
                                   "--petscii", "--clear-rest", "art", "disk", "out"});
   EXPECT_EQ(s.reading.format, ArtFormat::Typed);
-  EXPECT_EQ(s.start, 3u);
+  EXPECT_EQ(s.placement.start, 3u);
   EXPECT_EQ(s.type, 0xC2);
   EXPECT_EQ(s.blocks, 65535);
   EXPECT_EQ(s.header, (std::vector<std::uint8_t>{0xCD, 0xD9, 0x20, 0xC4, 0xC9, 0xD3, 0xCB}))
@@ -55,20 +55,20 @@ TEST(ComposeCommandLine, OptionsInBothLongForms) {
   EXPECT_EQ(s.id, (std::vector<std::uint8_t>{0xC1, 0xC2}));
   EXPECT_EQ(s.reading.set, list::CharacterSet::LowerUpper);
   EXPECT_EQ(s.reading.code_mode, CodeMode::Petscii);
-  EXPECT_TRUE(s.clear_rest);
+  EXPECT_TRUE(s.placement.clear_rest);
 }
 
 TEST(ComposeCommandLine, RenameFilesAndWhereTheUnplacedFilesGo) {
   const ComposeSettings plain = scan({"art", "disk", "out"});
-  EXPECT_FALSE(plain.rename_files);
-  EXPECT_FALSE(plain.unplaced_before);
+  EXPECT_FALSE(plain.placement.rename_files);
+  EXPECT_FALSE(plain.placement.unplaced_before);
   EXPECT_FALSE(plain.unplaced_given);
-  EXPECT_TRUE(scan({"--rename-files", "art", "disk", "out"}).rename_files);
+  EXPECT_TRUE(scan({"--rename-files", "art", "disk", "out"}).placement.rename_files);
   const ComposeSettings before = scan({"--unplaced=before", "art", "disk", "out"});
-  EXPECT_TRUE(before.unplaced_before);
+  EXPECT_TRUE(before.placement.unplaced_before);
   EXPECT_TRUE(before.unplaced_given);
   const ComposeSettings after = scan({"--unplaced", "after", "art", "disk", "out"});
-  EXPECT_FALSE(after.unplaced_before);
+  EXPECT_FALSE(after.placement.unplaced_before);
   EXPECT_TRUE(after.unplaced_given);
   EXPECT_EQ(testing::failure_of([] {
               scan({"--unplaced=middle", "art", "disk", "out"});
@@ -90,7 +90,7 @@ TEST(ComposeCommandLine, CheckFailsOrWarns) {
 TEST(ComposeCommandLine, NumbersAreDecimalWithOrWithoutLeadingZeros) {
   const ComposeSettings s =
       scan({"--start", "010", "--blocks=0099", "--frame=02", "--width", "016", "a", "b", "c"});
-  EXPECT_EQ(s.start, 10u);
+  EXPECT_EQ(s.placement.start, 10u);
   EXPECT_EQ(s.blocks, 99);
   EXPECT_EQ(s.reading.selection.frame, 2);
   EXPECT_EQ(s.reading.width, 16);
