@@ -154,7 +154,7 @@ TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes>
   return growing.taken;
 }
 
-std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
+std::optional<DirectoryRoom> directory_room(const DiskImage& image, ExtensionRoom extension) {
   const DirectoryChain chain = walk_directory_chain(image, ChainRule::Drive);
   if (chain.bad_link) return std::nullopt;
   const UnreachedDirectorySectors unreached = unreached_directory_sectors(image);
@@ -163,7 +163,9 @@ std::optional<DirectoryRoom> directory_room(const DiskImage& image) {
   room.unreached_holding_bytes = unreached.holding_bytes;
   // Every sector of the extension can be taken: none is in the chain or the
   // BAM's, and each is free.
-  room.extension_entries = extension_sectors(image).size() * kEntriesPerSector;
+  if (extension == ExtensionRoom::Counted) {
+    room.extension_entries = extension_sectors(image).size() * kEntriesPerSector;
+  }
 
   ChainWalk walk = start_chain_walk(image, ChainRule::Drive);
   for (const TrackSector sector : chain.sectors) {

@@ -69,9 +69,16 @@ struct DirectoryRoom {
   bool operator==(const DirectoryRoom&) const = default;
 };
 
-// The room of the image's directory as the drive walks it, found by growing
-// a copy; nothing when the chain has a bad link, which the writer then
-// reports.
-std::optional<DirectoryRoom> directory_room(const DiskImage& image);
+// Whether directory_room counts the sectors off the directory track: that
+// walks every chain and looks at every sector of the disk, which a run that
+// does not extend needs only to say what --extend would add when it is
+// refused.
+enum class ExtensionRoom { Counted, Skipped };
+
+// The room of the image's directory as the drive walks it; nothing when the
+// chain has a bad link, which the writer then reports. With
+// ExtensionRoom::Skipped, extension_entries is 0.
+std::optional<DirectoryRoom> directory_room(const DiskImage& image,
+                                            ExtensionRoom extension = ExtensionRoom::Counted);
 
 }  // namespace namequilt

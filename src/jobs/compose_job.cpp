@@ -50,11 +50,14 @@ std::string sectors_marked_used(std::size_t count) {
 // names its bad link.
 std::optional<std::size_t> check_directory_room(const DiskImage& image, std::size_t rows,
                                                 std::size_t first_entry, const ComposeJob& job) {
-  const std::optional<DirectoryRoom> room = directory_room(image);
+  // Without --extend, the sectors off the track matter only to a refusal.
+  std::optional<DirectoryRoom> room =
+      directory_room(image, job.extend ? ExtensionRoom::Counted : ExtensionRoom::Skipped);
   if (!room) return std::nullopt;
   const std::size_t entries = room->entries + (job.reclaim ? room->reclaimable_entries : 0) +
                               (job.extend ? room->extension_entries : 0);
   if (rows == 0 || first_entry + rows <= entries) return entries;
+  if (!job.extend) room = directory_room(image, ExtensionRoom::Counted);
   throw Failure{Stream::Err, directory_room_refusal(*room, image.format->directory_track, rows,
                                                     first_entry, job.reclaim, job.extend)};
 }
