@@ -3,6 +3,7 @@
 // from here; an image finds its row once, from its size, and carries it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -146,10 +147,17 @@ struct DiskFormat {
     return sector >= 0 && sector < sectors_in_track(track);
   }
   // Sectors on the tracks before `track`.
+  // Zone by zone, not track by track: every sector's place in the image is
+  // found through this, many times in a run.
   constexpr std::size_t sectors_before_track(int track) const {
+    const int last = std::min(track - 1, tracks);
     std::size_t sectors = 0;
-    for (int t = 1; t < track && t <= tracks; ++t) {
-      sectors += static_cast<std::size_t>(sectors_in_track(t));
+    int first = 1;  // the zone's first track
+    for (const TrackZone& zone : track_zones()) {
+      if (first > last) break;
+      const int zone_tracks = std::min(zone.last_track, last) - first + 1;
+      sectors += static_cast<std::size_t>(zone_tracks * zone.sectors);
+      first = zone.last_track + 1;
     }
     return sectors;
   }

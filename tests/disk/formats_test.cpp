@@ -50,6 +50,19 @@ TEST(FormatSizes, CompositionAndListingTakeEveryFormatNamequiltTheD64sOnly) {
   EXPECT_TRUE(disk_image_from_bytes(Bytes(822400), kAllImages).has_error_bytes);
 }
 
+// The places are found zone by zone; here, track by track.
+TEST(FormatPlaces, EverySectorsIndexCountsTheSectorsOfEveryTrackBeforeIt) {
+  for (const ImageKind& kind : kImageKinds) {
+    const DiskFormat& format = *kind.format;
+    std::size_t before = 0;
+    for (int track = 1; track <= format.tracks + 1; ++track) {
+      EXPECT_EQ(format.sectors_before_track(track), before)
+          << format.tracks << " tracks, " << track;
+      before += static_cast<std::size_t>(format.sectors_in_track(track));
+    }
+  }
+}
+
 TEST(BlankFormat, D81HasItsHeaderBamSignaturesAndTrackFortyInUse) {
   const DiskImage disk = format_blank_disk(kD81, false, "", "00");
   const Bytes& b = disk.bytes;
