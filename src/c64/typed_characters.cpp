@@ -20,18 +20,27 @@ struct ReverseTable {
   std::vector<std::pair<char32_t, std::uint8_t>> others;
 };
 
-ReverseTable make_reverse_table(list::CharacterSet set) {
-  ReverseTable table;
-  table.ascii.fill(kNoScreenCode);
-  // Should two screen codes share a code point, the lower one is read.
+// The ASCII part alone: all that the table of typed ASCII needs, without the
+// sorted rest. Should two screen codes share a code point, the lower one is
+// read.
+std::array<std::int16_t, 0x80> make_ascii_screen_codes(list::CharacterSet set) {
+  std::array<std::int16_t, 0x80> ascii;
+  ascii.fill(kNoScreenCode);
   for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
     const auto screen_code = static_cast<std::uint8_t>(code);
     const char32_t c = list::screen_code_to_unicode(screen_code, set);
-    if (c < table.ascii.size()) {
-      if (table.ascii[c] == kNoScreenCode) table.ascii[c] = screen_code;
-    } else {
-      table.others.emplace_back(c, screen_code);
-    }
+    if (c < ascii.size() && ascii[c] == kNoScreenCode) ascii[c] = screen_code;
+  }
+  return ascii;
+}
+
+ReverseTable make_reverse_table(list::CharacterSet set) {
+  ReverseTable table;
+  table.ascii = make_ascii_screen_codes(set);
+  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+    const auto screen_code = static_cast<std::uint8_t>(code);
+    const char32_t c = list::screen_code_to_unicode(screen_code, set);
+    if (c >= table.ascii.size()) table.others.emplace_back(c, screen_code);
   }
   std::stable_sort(table.others.begin(), table.others.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -67,10 +76,11 @@ namespace {
 AsciiCodes make_ascii_codes(list::CharacterSet set) {
   AsciiCodes codes;
   codes.fill(kNoScreenCode);
+  const std::array<std::int16_t, 0x80> screen_codes = make_ascii_screen_codes(set);
   for (char32_t c = 0; c < codes.size(); ++c) {
-    const auto screen_code = screen_code_of(c, set);
-    const auto petscii = screen_code ? screencode_to_petscii(*screen_code) : std::nullopt;
-    if (petscii && c != '{') codes[c] = *petscii;
+    if (screen_codes[c] == kNoScreenCode || c == '{') continue;
+    const auto petscii = screencode_to_petscii(static_cast<std::uint8_t>(screen_codes[c]));
+    if (petscii) codes[c] = *petscii;
   }
   // The upper-case/graphics set has no lower-case letters: the keys without
   // shift show capitals there, and a lower-case letter typed on a PC is read
