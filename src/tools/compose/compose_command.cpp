@@ -87,7 +87,8 @@ struct Parser {
     prepare_command_line(
         app, kTool,
         "Composes a D64, D71 or D81 disk's whole directory from art in one run.\n" +
-            usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}));
+            usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}),
+        wanted);
     // --blank and --color, whose values are optional, allow theirs below.
     app.add_option("paths", paths)->group("");
     if (wanted("--format")) {

@@ -50,7 +50,8 @@ struct Parser {
   Parser(ListSettings& s, const OptionsWanted& wanted) {
     prepare_command_line(app, kTool,
                          "Shows a D64 disk image's directory as a C64 lists it.\n" +
-                             usage_lines(kTool, {kSynopsis, kArtSynopsis}));
+                             usage_lines(kTool, {kSynopsis, kArtSynopsis}),
+                         wanted);
     app.add_option("paths", paths)->group("");
     if (wanted("--screen")) {
       app.add_flag("--screen", screen, "The machine's 25 rows as LIST leaves them, LOAD above");

@@ -88,11 +88,19 @@ void refuse_unknown_options(const CLI::App& app, std::string_view tool,
   }
 }
 
+// Whether `option` has the long name `name` (without its dashes). CLI11's own
+// lookups (check_lname, get_option) fold the case of every name they compare,
+// which cost more than the rest of reading a short command line.
+bool has_long_name(const CLI::Option& option, std::string_view name) {
+  const std::vector<std::string>& names = option.get_lnames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
-void prepare_command_line(CLI::App& app, std::string_view tool, std::string description) {
+void prepare_command_line(CLI::App& app, std::string_view tool, std::string description,
+                          const OptionsWanted& wanted) {
   app.name(std::string(tool));
-  app.description(std::move(description));
   // CLI11 would take `/name` for an option on Windows; there it is a path
   // from the drive's root, and the command line is the same everywhere.
   app.allow_windows_style_options(false);
@@ -100,10 +108,18 @@ void prepare_command_line(CLI::App& app, std::string_view tool, std::string desc
   app.allow_extras(true);
   // Flags take no value; those whose values are optional allow theirs.
   app.option_defaults()->disable_flag_override();
-  app.formatter(std::make_shared<HelpFormatter>());
-  app.set_help_flag("-h,-?,--help", "Print this text and exit");
-  app.set_version_flag("--version", std::string(tool) + " " + NAMEQUILT_VERSION,
-                       "Print the version and exit");
+  // A run without -h, -? or --help keeps CLI11's own help flag, which none
+  // of its arguments can reach (options_wanted: a short option or --help
+  // wants the whole table).
+  if (wanted("-h,-?,--help")) {
+    app.description(std::move(description));
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_help_flag("-h,-?,--help", "Print this text and exit");
+  }
+  if (wanted("--version")) {
+    app.set_version_flag("--version", std::string(tool) + " " + NAMEQUILT_VERSION,
+                         "Print the version and exit");
+  }
 }
 
 void command_line_error(std::string_view tool, std::string_view text) {
@@ -143,8 +159,11 @@ OptionsWanted options_wanted(std::span<const std::string_view> args) {
 }
 
 std::size_t given_count(const CLI::App& app, const std::string& name) {
-  const CLI::Option* option = app.get_option_no_throw(name);
-  return option != nullptr ? option->count() : 0;
+  if (!name.starts_with("--")) return 0;
+  for (const CLI::Option* option : app.get_options()) {
+    if (has_long_name(*option, std::string_view(name).substr(2))) return option->count();
+  }
+  return 0;
 }
 
 std::optional<std::string> read_command_line(CLI::App& app, std::string_view tool,
@@ -180,8 +199,8 @@ void add_color_options(CLI::App& app, ColorOptions& options, const std::string& 
 std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options) {
   std::optional<list::ColorWhen> color;
   for (const CLI::Option* option : app.parse_order()) {
-    if (option->check_lname("plain")) color = list::ColorWhen::Never;
-    if (option->check_lname("color")) {
+    if (has_long_name(*option, "plain")) color = list::ColorWhen::Never;
+    if (has_long_name(*option, "color")) {
       color = options.when == "always"  ? list::ColorWhen::Always
               : options.when == "never" ? list::ColorWhen::Never
                                         : list::ColorWhen::Auto;

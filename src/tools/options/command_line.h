@@ -16,12 +16,6 @@
 
 namespace namequilt {
 
-// Sets up `app` for `tool` (e.g. "namequilt-list"): -h, -? and --help,
-// --version, flags that take no value unless they allow one, no
-// Windows-style "/option", and `description` (the first help lines, with the
-// synopses) above the options.
-void prepare_command_line(CLI::App& app, std::string_view tool, std::string description);
-
 // A command-line error of `tool`: `text`, then where to read more.
 [[noreturn]] void command_line_error(std::string_view tool, std::string_view text);
 
@@ -35,6 +29,15 @@ struct OptionsWanted {
   bool operator()(std::string_view names) const;
 };
 OptionsWanted options_wanted(std::span<const std::string_view> args);
+
+// Sets up `app` for `tool` (e.g. "namequilt-list"): -h, -? and --help,
+// --version, flags that take no value unless they allow one, no
+// Windows-style "/option", and `description` (the first help lines, with the
+// synopses) above the options. The help and version options and the help's
+// layout are set up only where `wanted`: a run that names none of them never
+// shows them.
+void prepare_command_line(CLI::App& app, std::string_view tool, std::string description,
+                          const OptionsWanted& wanted = {});
 
 // The times the option `name` was given; 0 also when it is not in the table.
 std::size_t given_count(const CLI::App& app, const std::string& name);
