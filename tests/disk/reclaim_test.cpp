@@ -142,6 +142,10 @@ TEST_P(DirectoryRoomOf, CountsTheChainTheFreeAndTheReclaimableSectors) {
   GetParam().change(image);
   const DiskImage before = image;
   EXPECT_EQ(directory_room(image), std::optional(GetParam().room));
+  // Without the sectors off the track, the rest is the same.
+  DirectoryRoom on_track = GetParam().room;
+  on_track.extension_entries = 0;
+  EXPECT_EQ(directory_room(image, ExtensionRoom::Skipped), std::optional(on_track));
   EXPECT_EQ(image.bytes, before.bytes);
 }
 
