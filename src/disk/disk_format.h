@@ -146,9 +146,8 @@ struct DiskFormat {
   constexpr bool has_sector(int track, int sector) const {
     return sector >= 0 && sector < sectors_in_track(track);
   }
-  // Sectors on the tracks before `track`.
-  // Zone by zone, not track by track: every sector's place in the image is
-  // found through this, many times in a run.
+  // Sectors on the tracks before `track`, counted zone by zone: every
+  // sector's place in the image is found through this, many times a run.
   constexpr std::size_t sectors_before_track(int track) const {
     const int last = std::min(track - 1, tracks);
     std::size_t sectors = 0;

@@ -89,8 +89,8 @@ void refuse_unknown_options(const CLI::App& app, std::string_view tool,
 }
 
 // Whether `option` has the long name `name` (without its dashes). CLI11's own
-// lookups (check_lname, get_option) fold the case of every name they compare,
-// which cost more than the rest of reading a short command line.
+// lookups (check_lname, get_option) copy and fold the case of every name
+// they compare: about a quarter of the reading of a short command line.
 bool has_long_name(const CLI::Option& option, std::string_view name) {
   const std::vector<std::string>& names = option.get_lnames();
   return std::find(names.begin(), names.end(), name) != names.end();

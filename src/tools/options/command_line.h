@@ -39,7 +39,8 @@ OptionsWanted options_wanted(std::span<const std::string_view> args);
 void prepare_command_line(CLI::App& app, std::string_view tool, std::string description,
                           const OptionsWanted& wanted = {});
 
-// The times the option `name` was given; 0 also when it is not in the table.
+// The times the option of the long name `name` ("--lower") was given; 0 also
+// when it is not in the table.
 std::size_t given_count(const CLI::App& app, const std::string& name);
 
 // The nearest option of the tool's whole table to an unknown one, for the
