@@ -29,7 +29,6 @@ using testing::TempDir;
 using testing::write_file;
 
 const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
-constexpr std::size_t kBam = 0x16500;
 
 // A PETSCII name as cc1541 -a gives it back: the name bytes, unpadded.
 std::vector<std::uint8_t> name(const std::string& text) {
@@ -115,9 +114,9 @@ TEST_F(ComposePeerTest, AfterFilesPutsTheArtBehindTheFilesWithTypeBlocksAndHeade
                                       entry("ONE", 0x82, 1), entry("TWO", 0x82, 1),
                                       ListedEntry{{0xA0}, 0x82, 1}}));
   const Bytes out = image("out.d64");
-  EXPECT_EQ(Bytes(out.begin() + kBam + 0x90, out.begin() + kBam + 0x97), name("MY DEMO"));
-  EXPECT_EQ(out[kBam + 0x97], 0xA0);
-  EXPECT_EQ(Bytes(out.begin() + kBam + 0xA2, out.begin() + kBam + 0xA7),
+  EXPECT_EQ(Bytes(out.begin() + kTrack18 + 0x90, out.begin() + kTrack18 + 0x97), name("MY DEMO"));
+  EXPECT_EQ(out[kTrack18 + 0x97], 0xA0);
+  EXPECT_EQ(Bytes(out.begin() + kTrack18 + 0xA2, out.begin() + kTrack18 + 0xA7),
             (Bytes{'D', '1', 0xA0, '2', 'A'}));
   const auto files = extracted("out.d64");
   expect_files_kept(files, "loader.prg", "game.prg");
@@ -152,7 +151,7 @@ TEST_F(ComposePeerTest, ClearRestScratchesTheEarlierArtAndNothingElse) {
 TEST_F(ComposePeerTest, ArtThatWouldTurnAFileIntoADelEntryIsRefused) {
   // A gap before GAME: namequilt's rule would make GAME a DEL entry.
   Bytes disk = image("game.d64");
-  disk[kBam + 256 + 2] = 0x00;  // LOADER scratched
+  disk[kTrack18 + 256 + 2] = 0x00;  // LOADER scratched
   write_file(dir / "gap.d64", disk);
   write("art.txt", "ONE\nTWO\n");
   const ProcessResult run = compose({"art.txt", "gap.d64", "out.d64"});
@@ -821,10 +820,11 @@ TEST_F(ComposeTest, BlankDisksOfBothSizes) {
   const Bytes big = image("40.d64");
   EXPECT_EQ(small.size(), 174848u);
   EXPECT_EQ(big.size(), 196608u);
-  EXPECT_EQ(Bytes(small.begin() + kBam + 0x90, small.begin() + kBam + 0xA0), Bytes(16, 0xA0));
-  EXPECT_EQ(Bytes(small.begin() + kBam + 0xA2, small.begin() + kBam + 0xA7),
+  EXPECT_EQ(Bytes(small.begin() + kTrack18 + 0x90, small.begin() + kTrack18 + 0xA0),
+            Bytes(16, 0xA0));
+  EXPECT_EQ(Bytes(small.begin() + kTrack18 + 0xA2, small.begin() + kTrack18 + 0xA7),
             (Bytes{'0', '0', 0xA0, '2', 'A'}));
-  EXPECT_EQ(Bytes(big.begin() + kBam + 0x90, big.begin() + kBam + 0x94),
+  EXPECT_EQ(Bytes(big.begin() + kTrack18 + 0x90, big.begin() + kTrack18 + 0x94),
             (Bytes{'B', 'I', 'G', 0xA0}));
   EXPECT_EQ(Bytes(small.begin() + sector18(1) + 5, small.begin() + sector18(1) + 11),
             (Bytes{'H', 'E', 'L', 'L', 'O', 0xA0}));
@@ -1013,7 +1013,7 @@ TEST_F(ComposeTest, OptionValuesAreReadAsTheUserMeansThem) {
   const std::size_t entry10 = sector18(4) + 32;  // the chain grows by 3: sector 4, second entry
   EXPECT_EQ(out[entry10 + 5], 'A');
   EXPECT_EQ(out[entry10 + 30], 10) << "ten blocks, not octal 8";
-  EXPECT_EQ(Bytes(out.begin() + kBam + 0x90, out.begin() + kBam + 0xA0), Bytes(16, 0xA0));
+  EXPECT_EQ(Bytes(out.begin() + kTrack18 + 0x90, out.begin() + kTrack18 + 0xA0), Bytes(16, 0xA0));
 
   const ProcessResult dry = compose({"--dry-run=no", "art.txt", "in.d64", "dry.d64"});
   EXPECT_EQ(dry.status, 2);

@@ -37,7 +37,6 @@ const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
 const std::string kList = NAMEQUILT_LIST_EXE;
 
 // Image offsets written out here, apart from the tools' format table.
-constexpr std::size_t kD64Bam = 0x16500;
 constexpr std::size_t kD71SideOneBam = 0x41000;  // 53/0
 constexpr std::size_t kD81Header = 0x61800;      // 40/0
 constexpr std::size_t kD81Bam1 = kD81Header + 0x100;
@@ -181,7 +180,7 @@ TEST_P(PeerFormatTest, Cc1541ReadsBackEveryRowEveryFileKeepsTypeBlocksAndBytes) 
   const Bytes after = image(out);
   ASSERT_EQ(before.size(), after.size());
   const std::size_t track_start =
-      format.directory_track == 40 ? kD81Header : static_cast<std::size_t>(kD64Bam);
+      format.directory_track == 40 ? kD81Header : static_cast<std::size_t>(kTrack18);
   const std::size_t track_bytes = format.directory_track == 40 ? 40 * 256 : 19 * 256;
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (i >= track_start && i < track_start + track_bytes) continue;
@@ -252,14 +251,14 @@ struct BlankFormat {
 // disk of compose is otherwise byte for byte cc1541's.
 const BlankFormat kBlankFormats[] = {
     {"D81", {"--blank=d81"}, "d81", {"-i", "01 3d"}, kD81Header + 0x18, "3160"},
-    {"D64SpeedDos", {"--blank=40"}, "d64", {"-4", "-i", "01 2a"}, kD64Bam + 0xA4, "664"},
+    {"D64SpeedDos", {"--blank=40"}, "d64", {"-4", "-i", "01 2a"}, kTrack18 + 0xA4, "664"},
     {"D64DolphinDos",
      {"--blank=40", "--bam40=dolphindos"},
      "d64",
      {"-5", "-i", "01 2a"},
-     kD64Bam + 0xA4,
+     kTrack18 + 0xA4,
      "664"},
-    {"D64", {"--blank"}, "d64", {"-i", "01 2a"}, kD64Bam + 0xA4, "664"},
+    {"D64", {"--blank"}, "d64", {"-i", "01 2a"}, kTrack18 + 0xA4, "664"},
 };
 
 class BlankFormatTest : public FormatsPeerTest,
@@ -303,7 +302,7 @@ TEST_F(FormatsPeerTest, BlankD71IsAsThe1571FormatsIt) {
   ASSERT_EQ(compose({"--blank=d71", "--header=SIDES", "art.txt", "blank.d71"}).status, 0);
   const Bytes disk = image("blank.d71");
   ASSERT_EQ(disk.size(), 349696u);
-  EXPECT_EQ(disk[kD64Bam + 0x03], 0x80);
+  EXPECT_EQ(disk[kTrack18 + 0x03], 0x80);
   for (int track = 36; track <= 70; ++track) {
     SCOPED_TRACE(track);
     const int side0_track = track - 35;
@@ -311,7 +310,7 @@ TEST_F(FormatsPeerTest, BlankD71IsAsThe1571FormatsIt) {
                         : side0_track <= 24 ? 19
                         : side0_track <= 30 ? 18
                                             : 17;
-    const std::size_t count = kD64Bam + 0xDD + static_cast<std::size_t>(track - 36);
+    const std::size_t count = kTrack18 + 0xDD + static_cast<std::size_t>(track - 36);
     const std::size_t bitmap = kD71SideOneBam + 3 * static_cast<std::size_t>(track - 36);
     if (track == 53) {
       EXPECT_EQ(disk[count], 0);
@@ -362,8 +361,8 @@ TEST_F(FormatsPeerTest, FortyTrackDisksKeepTheirExtensionAndListWhatAStock1541Co
   const Bytes before = image("forty.d64");
   const Bytes after = image("out.d64");
   ASSERT_EQ(after.size(), 196608u);
-  EXPECT_EQ(Bytes(before.begin() + kD64Bam + 0xC0, before.begin() + kD64Bam + 0xD4),
-            Bytes(after.begin() + kD64Bam + 0xC0, after.begin() + kD64Bam + 0xD4));
+  EXPECT_EQ(Bytes(before.begin() + kTrack18 + 0xC0, before.begin() + kTrack18 + 0xD4),
+            Bytes(after.begin() + kTrack18 + 0xC0, after.begin() + kTrack18 + 0xD4));
   EXPECT_EQ(Bytes(before.begin() + 683 * 256, before.end()),
             Bytes(after.begin() + 683 * 256, after.end()));
   EXPECT_EQ(lines_of(list({"out.d64"}).out).back(), "660 BLOCKS FREE.");  // 664 less the files' 4
@@ -473,8 +472,8 @@ TEST_F(FormatsTest, ExtendGrowsAFullTrack18OntoTrack17AndSaysWhatTheDiskIsFor) {
       << run.err;
   const Bytes out = image("out.d64");
   // Track 17's entry: 21 free less 17/1.
-  EXPECT_EQ(out[kD64Bam + 4 * 17], 20);
-  EXPECT_EQ(out[kD64Bam + 4 * 17 + 1] & 0x02, 0);
+  EXPECT_EQ(out[kTrack18 + 4 * 17], 20);
+  EXPECT_EQ(out[kTrack18 + 4 * 17 + 1] & 0x02, 0);
   const std::vector<std::string> lines = lines_of(list({"out.d64"}).out);
   ASSERT_EQ(lines.size(), 152u);
   EXPECT_EQ(lines[150], "0    \"ROW 150\"          DEL");

@@ -33,8 +33,8 @@ const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
 
 // Track 18 sector `sector` of an image file's bytes.
 Bytes sector_of(const Bytes& image, int sector) {
-  const auto first = image.begin() + 0x16500 + 256 * sector;
-  return Bytes(first, first + 256);
+  const auto first = image.begin() + static_cast<std::ptrdiff_t>(sector18(sector));
+  return Bytes(first, first + kSectorBytes);
 }
 
 std::string rows(int count) {
@@ -118,10 +118,9 @@ TEST_F(ComposeReclaimTest, TakesOnlyEmptyUnreachedSectorsAndEveryFileReadsBackTh
   for (const int kept : {2, 5, 8, 11}) {
     EXPECT_EQ(sector_of(after, kept), sector_of(before, kept)) << "18/" << kept;
   }
-  EXPECT_TRUE(std::equal(before.begin(), before.begin() + 0x16500, after.begin()))
+  EXPECT_TRUE(std::equal(before.begin(), before.begin() + kTrack18, after.begin()))
       << "tracks before 18 unchanged";
-  EXPECT_TRUE(std::equal(before.begin() + 0x16500 + 19 * 256, before.end(),
-                         after.begin() + 0x16500 + 19 * 256))
+  EXPECT_TRUE(std::equal(before.begin() + sector18(19), before.end(), after.begin() + sector18(19)))
       << "tracks after 18 unchanged";
   EXPECT_EQ(sector_of(after, 0), sector_of(before, 0)) << "the BAM already marked them used";
 
