@@ -54,16 +54,27 @@ inline testing::ProcessResult run_tool_in(const std::string& directory,
 
 // Root may write anywhere, so a test of a refused write runs the tool as an
 // unprivileged user when it runs as root: from a copy of the tool in `dir`,
-// which that user may enter and write to. Returns the tool to run.
+// which that user may enter and write to, as the build tree may lie in a
+// folder that user cannot enter (root's home). namequilt-list's picture
+// encoders go beside its copy, where it looks for them. Returns the tool to
+// run.
 inline std::string tool_run_unprivileged(const testing::TempDir& dir,
-                                         testing::ProcessOptions& options) {
-  if (::geteuid() != 0) return kTool;
+                                         testing::ProcessOptions& options,
+                                         const std::string& built_tool = kTool) {
+  if (::geteuid() != 0) return built_tool;
   constexpr unsigned kNobody = 65534;
   options.user_id = kNobody;
   EXPECT_EQ(::chmod(dir.path.c_str(), 0777), 0);
-  const std::string tool = dir / "namequilt";
-  std::filesystem::copy_file(kTool, tool);
+  const std::filesystem::path built(built_tool);
+  const std::string tool = dir / built.filename().string();
+  std::filesystem::copy_file(built, tool, std::filesystem::copy_options::overwrite_existing);
   EXPECT_EQ(::chmod(tool.c_str(), 0755), 0);
+  const std::filesystem::path module(NAMEQUILT_ENCODER_MODULE_FILE);
+  if (!module.empty() && std::filesystem::exists(module)) {
+    const std::string copy = dir / module.filename().string();
+    std::filesystem::copy_file(module, copy, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(::chmod(copy.c_str(), 0755), 0);
+  }
   return tool;
 }
 

@@ -209,25 +209,25 @@ TEST_F(VoiceTest, AnUnwritableFolderIsNamed) {
   ::mkdir((dir / "locked").c_str(), 0755);
   write_file(dir / "locked/out.d64", testing::format_blank_image().bytes);
   ::chmod((dir / "locked/out.d64").c_str(), 0666);  // the file itself may be written
+  // As root, the tools run as an unprivileged user from copies in the test's
+  // folder: the build tree may lie where that user cannot enter.
   ProcessOptions options;
-  if (::geteuid() == 0) {
-    constexpr unsigned kNobody = 65534;
-    options.user_id = kNobody;
-    ::chmod(dir.path.c_str(), 0777);
-    ::chmod((dir / "art.txt").c_str(), 0644);
-    ::chmod((dir / "disk.d64").c_str(), 0644);
-  }
+  options.working_directory = dir.path;
+  const std::string compose = tool_run_unprivileged(dir, options, kCompose);
+  const std::string list = tool_run_unprivileged(dir, options, kList);
+  ::chmod((dir / "art.txt").c_str(), 0644);
+  ::chmod((dir / "disk.d64").c_str(), 0644);
   ::chmod((dir / "locked").c_str(), 0555);
   const std::string why =
       ": Permission denied to create files in the folder locked (the save writes a temporary "
       "file there, then renames it)\n";
   const ProcessResult composed =
-      run("namequilt-compose", {"art.txt", "disk.d64", "locked/out.d64"}, options);
+      testing::run_process(compose, {"art.txt", "disk.d64", "locked/out.d64"}, options);
   EXPECT_EQ(composed.status, 1);
   EXPECT_EQ(composed.err, "namequilt-compose: locked/out.d64: Couldn't write output file" + why);
   if (NAMEQUILT_LIST_HAS_PNG) {
     const ProcessResult listed =
-        run("namequilt-list", {"--png", "locked/out.png", "disk.d64"}, options);
+        testing::run_process(list, {"--png", "locked/out.png", "disk.d64"}, options);
     EXPECT_EQ(listed.status, 1);
     EXPECT_EQ(listed.out, "");
     EXPECT_EQ(listed.err, "namequilt-list: locked/out.png: Couldn't write PNG file" + why);
