@@ -7,10 +7,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -263,13 +266,17 @@ json palette_json(bool lower) {
 }
 
 // A disk when the size is one the core reads as an image; art otherwise.
-json open_file(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  page.disk.reset();
-  page.start.reset();
-  page.opened_name = name;
+// The page's disk changes only when the file is read whole: a refused file
+// leaves the rows being edited as they were.
+json open_file(std::span<const std::uint8_t> bytes, const std::string& name) {
   if (is_accepted_image_size(bytes.size(), kAllImages)) {
-    page.disk = with_context(name, [&] { return disk_image_from_bytes(bytes, kAllImages); });
-    page.start = page.disk;
+    DiskImage disk = with_context(name, [&] {
+      return disk_image_from_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                   kAllImages);
+    });
+    page.start = disk;
+    page.disk = std::move(disk);
+    page.opened_name = name;
     return {{"kind", "disk"}, {"name", name}};
   }
   ComposeJob job;
@@ -277,8 +284,8 @@ json open_file(const std::vector<std::uint8_t>& bytes, const std::string& name) 
   job.disk_name = name;  // a blank disk: the art's size is what it can refuse
   job.check = true;
   const ComposedArt art = compose_art(bytes, job);
-  page.start = format_blank_disk(kBlankTracks, false, "", kBlankDiskId);
-  ComposedDisk composed = compose_disk(art.art, *page.start, job);
+  DiskImage start = format_blank_disk(kBlankTracks, false, "", kBlankDiskId);
+  ComposedDisk composed = compose_disk(art.art, start, job);
   std::vector<std::string> notices = art.notices;
   notices.insert(notices.end(), composed.notices.begin(), composed.notices.end());
   json out = {{"kind", "art"},
@@ -287,8 +294,37 @@ json open_file(const std::vector<std::uint8_t>& bytes, const std::string& name) 
               {"lower_set", art.art.lower_set},
               {"notices", lines_json(notices)}};
   if (composed.check) out["check"] = check_json(*composed.check);
+  page.start = std::move(start);
   page.disk = std::move(composed.image);
+  page.opened_name = name;
   return out;
+}
+
+// The largest file the page opens. The browser holds its bytes, the page
+// copies them into the core's memory and the readers build the art beside
+// them, all in the 2 GiB the page's memory can grow to; this leaves room for
+// any disk, picture or editor file an artist brings many times over.
+constexpr double kLargestFile = 64.0 * 1024 * 1024;
+
+std::string whole_number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+// A file too big for the page, refused by its size before it is read.
+json file_size_refusal(double size, const std::string& name) {
+  if (size <= kLargestFile) return json::object();
+  return {{"failure", failure_json(Failure(Stream::Err,
+                                           name + ": " + whole_number(size) +
+                                               " bytes is more than the page opens: at most " +
+                                               whole_number(kLargestFile) + " bytes (64 MiB)\n"))}};
+}
+
+json out_of_memory(double size) {
+  return {{"failure",
+           {{"text",
+             "Out of memory: the page could not take " + whole_number(size) + " bytes more\n"}}}};
 }
 
 // The listing in one view and set: its cells, its text, the explanations
@@ -352,17 +388,25 @@ json draw_view(int view) {
 
 // Every failure comes back as {"failure": ...}; anything else thrown is a
 // fault of the page's, said as such.
+// Memory running out is said as the tools say it, and the state the step
+// had not yet replaced stays as it was.
 template <typename Step>
 const char* answer(Step&& step) {
-  json out;
   try {
-    out = step();
-  } catch (const Failure& failure) {
-    out = {{"failure", failure_json(failure)}};
-  } catch (const std::exception& error) {
-    out = {{"failure", {{"text", std::string("Internal error: ") + error.what() + "\n"}}}};
+    json out;
+    try {
+      out = step();
+    } catch (const Failure& failure) {
+      out = {{"failure", failure_json(failure)}};
+    } catch (const std::bad_alloc&) {
+      out = {{"failure", {{"text", "Out of memory\n"}}}};
+    } catch (const std::exception& error) {
+      out = {{"failure", {{"text", std::string("Internal error: ") + error.what() + "\n"}}}};
+    }
+    page.result = out.dump(-1, ' ', false, json::error_handler_t::replace);
+  } catch (const std::bad_alloc&) {
+    page.result = R"({"failure":{"text":"Out of memory\n"}})";
   }
-  page.result = out.dump(-1, ' ', false, json::error_handler_t::replace);
   return page.result.c_str();
 }
 
@@ -375,8 +419,22 @@ extern "C" {
 
 // Opens a file's bytes; the answer says what it was, or the failure.
 EMSCRIPTEN_KEEPALIVE const char* nq_open(const std::uint8_t* bytes, int size, const char* name) {
-  return answer(
-      [&] { return open_file(std::vector<std::uint8_t>(bytes, bytes + size), std::string(name)); });
+  return answer([&] {
+    return open_file(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)),
+                     std::string(name));
+  });
+}
+
+// Whether the page opens a file of `size` bytes: {} or the refusal, asked
+// before the file is read.
+EMSCRIPTEN_KEEPALIVE const char* nq_file_size(double size, const char* name) {
+  return answer([&] { return file_size_refusal(size, std::string(name)); });
+}
+
+// The refusal when the core's memory has no room for `size` more bytes the
+// page asked for.
+EMSCRIPTEN_KEEPALIVE const char* nq_out_of_memory(double size) {
+  return answer([&] { return out_of_memory(size); });
 }
 
 // Lists the open disk in `view` (0 the whole listing, 1 the machine's

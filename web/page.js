@@ -41,16 +41,62 @@ function callCore(name, args) {
   return JSON.parse(Module.UTF8ToString(pointer));
 }
 
+// Memory the page asks of the core, checked: a request the core cannot meet
+// is refused with the core's words, and nothing is written into it.
+function PageRefusal(failure) {
+  this.failure = failure;
+}
+
+function allocate(size) {
+  var pointer = Module._malloc(Math.max(size, 1));
+  if (!pointer) throw new PageRefusal(callCore("nq_out_of_memory", [size]).failure);
+  return pointer;
+}
+
+// A string handed to the core, as UTF-8 in memory the caller frees.
+function coreString(text) {
+  var size = Module.lengthBytesUTF8(text) + 1;
+  var pointer = allocate(size);
+  Module.stringToUTF8(text, pointer, size);
+  return pointer;
+}
+
+// Calls `step` with the answer to a request that may be refused for memory.
+function refusedOr(step) {
+  try {
+    return step();
+  } catch (error) {
+    if (error instanceof PageRefusal) return { failure: error.failure };
+    throw error;
+  }
+}
+
 function openBytes(bytes, name) {
-  var data = Module._malloc(Math.max(bytes.length, 1));
-  heap().set(bytes, data);
-  var nameSize = Module.lengthBytesUTF8(name) + 1;
-  var namePointer = Module._malloc(nameSize);
-  Module.stringToUTF8(name, namePointer, nameSize);
-  var answer = callCore("nq_open", [data, bytes.length, namePointer]);
-  Module._free(data);
-  Module._free(namePointer);
-  return answer;
+  return refusedOr(function () {
+    var namePointer = coreString(name);
+    var data;
+    try {
+      data = allocate(bytes.length);
+    } catch (error) {
+      Module._free(namePointer);
+      throw error;
+    }
+    heap().set(bytes, data);
+    var answer = callCore("nq_open", [data, bytes.length, namePointer]);
+    Module._free(data);
+    Module._free(namePointer);
+    return answer;
+  });
+}
+
+// The core's refusal of a file by its size alone, before it is read.
+function sizeRefusal(size, name) {
+  return refusedOr(function () {
+    var namePointer = coreString(name);
+    var answer = callCore("nq_file_size", [size, namePointer]);
+    Module._free(namePointer);
+    return answer.failure ? answer : null;
+  });
 }
 
 // Lists both views in the current set; each is drawn when it is first shown.
@@ -179,22 +225,24 @@ function drawCanvas(id, view) {
   return drawn;
 }
 
+// A refused file leaves the page as it was: the disk and the rows being
+// edited stay, and the refusal stands above them.
+function refuseFile(failure, name) {
+  namequiltPage.failure = failure;
+  showRefusal(failure, name);
+}
+
 function openFile(bytes, name) {
   show("refusal", false);
-  namequiltPage.views = [null, null];
-  namequiltPage.pictures = [null, null];
   var answer = openBytes(bytes, name);
-  namequiltPage.opened = answer.failure ? null : answer;
-  namequiltPage.failure = answer.failure || null;
   if (answer.failure) {
-    show("opened", false);
-    show("check", false);
-    show("screen-area", false);
-    show("explain", false);
-    show("editor", false);
-    showRefusal(answer.failure, name);
+    refuseFile(answer.failure, name);
     return;
   }
+  namequiltPage.views = [null, null];
+  namequiltPage.pictures = [null, null];
+  namequiltPage.opened = answer;
+  namequiltPage.failure = null;
   opened(answer);
 }
 
@@ -224,9 +272,20 @@ function setChoice(name, value) {
   document.querySelector("input[name=" + name + "][value='" + value + "']").checked = true;
 }
 
+// A file too big for the page is refused by its size, before it is read.
 function readFile(file) {
+  show("refusal", false);
+  var refused = sizeRefusal(file.size, file.name);
+  if (refused) {
+    refuseFile(refused.failure, file.name);
+    return;
+  }
   var reader = new FileReader();
   reader.onload = function () { openFile(new Uint8Array(reader.result), file.name); };
+  reader.onerror = function () {
+    refuseFile({ text: String(reader.error && reader.error.message || reader.error) + "\n" },
+      file.name);
+  };
   reader.readAsArrayBuffer(file);
 }
 
@@ -319,11 +378,12 @@ function compose() {
   var edit = namequiltPage.edit;
   var request = JSON.stringify({ rows: edit.rows, lower: namequiltPage.lower,
     header: edit.header, id: edit.id });
-  var size = Module.lengthBytesUTF8(request) + 1;
-  var pointer = Module._malloc(size);
-  Module.stringToUTF8(request, pointer, size);
-  var answer = callCore("nq_compose", [pointer]);
-  Module._free(pointer);
+  var answer = refusedOr(function () {
+    var pointer = coreString(request);
+    var composed = callCore("nq_compose", [pointer]);
+    Module._free(pointer);
+    return composed;
+  });
   namequiltPage.composed = answer;
   showRowNotes();
   if (!answer.failure) {

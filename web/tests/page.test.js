@@ -176,7 +176,9 @@ test.describe("the page", () => {
     assert.ok(failure.text.length > 0);
     assert.equal(await page.locator("#refusal h2").textContent(), "noise.bin");
     assert.equal(await page.locator("#refusal .refusal-text").textContent(), failure.text);
-    assert.equal(await page.locator("#screen-area").isHidden(), true);
+    // The blank disk the page started on stays, listed as before.
+    assert.equal(await page.evaluate(() => namequiltPage.opened.kind), "new");
+    assert.equal(await page.locator("#screen-area").isVisible(), true);
     await page.close();
   });
 });
