@@ -12,8 +12,8 @@ DiskImage load_disk_image(const std::string& path, const AcceptedImages& accepte
 }
 
 void save_disk_image(const DiskImage& image, const std::string& path,
-                     const std::optional<ProtectedFile>& protected_file) {
-  replace_file_atomically(path, image.bytes, "Couldn't write output file", protected_file);
+                     std::span<const ProtectedFile> protected_inputs) {
+  replace_file_atomically(path, image.bytes, "Couldn't write output file", protected_inputs);
 }
 
 }  // namespace namequilt

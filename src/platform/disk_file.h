@@ -13,9 +13,9 @@ namespace namequilt {
 // size is not one of the accepted images'.
 DiskImage load_disk_image(const std::string& path, const AcceptedImages& accepted = kD64Images);
 
-// Saves the image as replace_file_atomically does; stops with the protected
-// file's refusal when the output is that file.
+// Saves the image as replace_file_atomically does; stops with a protected
+// input's refusal when the output is that file.
 void save_disk_image(const DiskImage& image, const std::string& path,
-                     const std::optional<ProtectedFile>& protected_file = std::nullopt);
+                     std::span<const ProtectedFile> protected_inputs = {});
 
 }  // namespace namequilt

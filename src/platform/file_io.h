@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
@@ -85,23 +86,46 @@ struct FileIdentity {
 // be found.
 std::optional<FileIdentity> identity_of_file(const std::string& path);
 
+// When a save refuses an input as its output.
+enum class Guard {
+  // Under any name: the source or the art file.
+  Always,
+  // Only where the save would write into the open file itself (a descriptor
+  // name such as /dev/stdout): the disk image a run changes may be replaced
+  // whole, but writing it in place would read back as another image.
+  InPlace,
+};
+
 // An input that a save must not overwrite, and the whole line (without its
 // line feed) that refuses it on standard error.
 struct ProtectedFile {
   FileIdentity identity;
   std::string refusal;
+  Guard guard = Guard::Always;
 };
 
 // The ProtectedFile for the regular file at `path`, or none when it is no
 // regular file or cannot be found (then no output can be it).
-std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal);
+std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal,
+                                          Guard guard = Guard::Always);
+
+// The inputs a save must not overwrite: those of `inputs` that are there.
+inline std::vector<ProtectedFile> protected_files(
+    std::initializer_list<std::optional<ProtectedFile>> inputs) {
+  std::vector<ProtectedFile> present;
+  for (const std::optional<ProtectedFile>& input : inputs) {
+    if (input) present.push_back(*input);
+  }
+  return present;
+}
 
 // Standard input, read to its end as read_whole_file reads a file.
 std::vector<std::uint8_t> read_standard_input(
     const char* failure_text, std::size_t max_bytes = std::numeric_limits<std::size_t>::max() - 1);
 
 // The ProtectedFile for the regular file that standard input is, or none.
-std::optional<ProtectedFile> protect_standard_input(std::string refusal);
+std::optional<ProtectedFile> protect_standard_input(std::string refusal,
+                                                    Guard guard = Guard::Always);
 
 // The identity of the regular file that standard output is, or none (a
 // terminal, a pipe, a device).
@@ -135,12 +159,14 @@ std::optional<FileIdentity> identity_of_standard_output();
 //   shutdown) are, and the path is resolved by name, with no walk. There an
 //   output whose last name is a device's (NUL, CON, AUX, PRN, COM1-COM9,
 //   LPT1-LPT9, with any extension) is refused: Windows would write the device.
-// - When the output is `protected_file`, the run stops with its refusal.
+// - When the output is one of `protected_inputs` (for Guard::InPlace: when the
+//   file written in place is), the run stops with its refusal before anything
+//   is written.
 // On failure: report_system_error(failure_text, ...), with no temporary file
 // left.
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
                              const char* failure_text,
-                             const std::optional<ProtectedFile>& protected_file = std::nullopt);
+                             std::span<const ProtectedFile> protected_inputs = {});
 
 // The folder of `path` when this run may not create files in it, which the
 // atomic save needs for its temporary file; nothing when it may, or when that

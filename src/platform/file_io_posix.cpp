@@ -201,9 +201,13 @@ struct HoldTerminatingSignals {
   throw Failure{Stream::Err, protected_file.refusal + "\n"};
 }
 
-void check_not_protected(const struct stat& info,
-                         const std::optional<ProtectedFile>& protected_file) {
-  if (protected_file && identity_of(info) == protected_file->identity) refuse(*protected_file);
+// `in_place`: the save would write into this very file, not replace it.
+void check_not_protected(const struct stat& info, std::span<const ProtectedFile> protected_inputs,
+                         bool in_place) {
+  for (const ProtectedFile& input : protected_inputs) {
+    if (input.guard == Guard::InPlace && !in_place) continue;
+    if (identity_of(info) == input.identity) refuse(input);
+  }
 }
 
 // Linux's rule for links in shared directories: in a sticky, world-writable
@@ -398,10 +402,10 @@ bool keep_owner_and_group(int fd, const struct stat& existing) {
 }
 
 void write_through_descriptor(int fd, std::span<const std::uint8_t> bytes, const char* failure_text,
-                              const std::optional<ProtectedFile>& protected_file) {
+                              std::span<const ProtectedFile> protected_inputs) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) report_system_error(failure_text, errno);
-  check_not_protected(info, protected_file);
+  check_not_protected(info, protected_inputs, true);
   if (!write_all(fd, bytes)) report_system_error(failure_text, errno);
 }
 
@@ -657,24 +661,29 @@ std::optional<FileIdentity> identity_of_file(const std::string& path) {
   return identity_of(info);
 }
 
-std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal) {
+std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal,
+                                          Guard guard) {
   // Only a regular file holds data that a save could destroy; a device or a
   // pipe may well be both input and output (/dev/null).
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return ProtectedFile{identity_of(info), std::move(refusal)};
+  return ProtectedFile{identity_of(info), std::move(refusal), guard};
 }
 
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
                              const char* failure_text,
-                             const std::optional<ProtectedFile>& protected_file) {
+                             std::span<const ProtectedFile> protected_inputs) {
   const SaveTarget target = find_save_target(path, failure_text);
   const IgnoreWriteSignals ignore_write_signals;
   if (target.own_descriptor >= 0) {
-    write_through_descriptor(target.own_descriptor, bytes, failure_text, protected_file);
+    write_through_descriptor(target.own_descriptor, bytes, failure_text, protected_inputs);
     return;
   }
-  if (target.exists) check_not_protected(target.info, protected_file);
+  // A regular file is replaced; anything else (a device, a FIFO, which is
+  // never an input of these) is written in place.
+  if (target.exists) {
+    check_not_protected(target.info, protected_inputs, !S_ISREG(target.info.st_mode));
+  }
   if (target.exists && !S_ISREG(target.info.st_mode)) {
     write_in_place(target, bytes, failure_text);
     return;
@@ -693,10 +702,10 @@ std::vector<std::uint8_t> read_standard_input(const char* failure_text, std::siz
   return read_to_end(STDIN_FILENO, known ? &info : nullptr, failure_text, max_bytes);
 }
 
-std::optional<ProtectedFile> protect_standard_input(std::string refusal) {
+std::optional<ProtectedFile> protect_standard_input(std::string refusal, Guard guard) {
   struct stat info {};
   if (::fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return ProtectedFile{identity_of(info), std::move(refusal)};
+  return ProtectedFile{identity_of(info), std::move(refusal), guard};
 }
 
 std::optional<FileIdentity> identity_of_standard_output() {

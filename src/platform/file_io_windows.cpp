@@ -401,7 +401,8 @@ std::optional<FileIdentity> identity_of_file(const std::string& path) {
   return identity_of_handle(file.handle);
 }
 
-std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal) {
+std::optional<ProtectedFile> protect_file(const std::string& path, std::string refusal,
+                                          Guard guard) {
   // Only a file on a disk holds data that a save could destroy; a device or a
   // pipe may well be both input and output (NUL).
   const std::optional<std::wstring> wide = wide_path_or_none(path);
@@ -415,12 +416,12 @@ std::optional<ProtectedFile> protect_file(const std::string& path, std::string r
   }
   const std::optional<FileIdentity> identity = identity_of_handle(file.handle);
   if (!identity) return std::nullopt;
-  return ProtectedFile{*identity, std::move(refusal)};
+  return ProtectedFile{*identity, std::move(refusal), guard};
 }
 
 void replace_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
                              const char* failure_text,
-                             const std::optional<ProtectedFile>& protected_file) {
+                             std::span<const ProtectedFile> protected_inputs) {
   const std::wstring wide = wide_path(path, failure_text);
   // Such a name never makes a file: the image would go to the device (into
   // nothing for NUL, out of a port for COM1) while the run said it was saved.
@@ -449,10 +450,18 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
   // The file this name leads to, through any link, compared by identity; the
   // name is resolved again by the replace below, as Windows has no way to
   // replace a file relative to an open directory.
-  if (exists && protected_file) {
+  // Only devices and pipes are written in place here, and no input guarded
+  // as Guard::InPlace is one: those inputs may be replaced.
+  const bool guarded =
+      std::any_of(protected_inputs.begin(), protected_inputs.end(),
+                  [](const ProtectedFile& input) { return input.guard == Guard::Always; });
+  if (exists && guarded) {
     const Handle file = open_for_identity(wide);
     if (!file.valid()) fail_with_last_error(failure_text);
-    if (identity_of_handle(file.handle) == protected_file->identity) refuse(*protected_file);
+    const std::optional<FileIdentity> identity = identity_of_handle(file.handle);
+    for (const ProtectedFile& input : protected_inputs) {
+      if (input.guard == Guard::Always && identity == input.identity) refuse(input);
+    }
   }
   // Replacing would remove a file marked read-only; refuse it as opening it
   // for writing would.
@@ -518,10 +527,10 @@ std::optional<FileIdentity> identity_of_standard_handle(DWORD which) {
 
 }  // namespace
 
-std::optional<ProtectedFile> protect_standard_input(std::string refusal) {
+std::optional<ProtectedFile> protect_standard_input(std::string refusal, Guard guard) {
   const std::optional<FileIdentity> identity = identity_of_standard_handle(STD_INPUT_HANDLE);
   if (!identity) return std::nullopt;
-  return ProtectedFile{*identity, std::move(refusal)};
+  return ProtectedFile{*identity, std::move(refusal), guard};
 }
 
 std::optional<FileIdentity> identity_of_standard_output() {

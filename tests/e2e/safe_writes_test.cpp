@@ -246,6 +246,68 @@ TEST_F(SafeWritesTest, DescriptorNamesAreWrittenThroughTheDescriptorAtItsOffset)
   }
 }
 
+// A descriptor name is written into the open file itself, so one that is
+// the disk image (or an art file) is refused before a byte is written,
+// whichever of the names the save writes through leads to it; the disk named
+// as such is still replaced whole.
+TEST_F(SafeWritesTest, ADescriptorNameThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
+  write_file(dir / "art.txt", "HELLO\n");
+  const std::string namequilt = "\"$TOOL\" -b -p art.bin disk.d64 ";
+  const std::string compose = "\"$COMPOSE\" art.txt disk.d64 ";
+  const std::string disk_refused = "Couldn't write output file: Output is the disk file\n";
+  const struct {
+    std::string command;
+    std::string file;  // the input the output leads to
+    std::string err;
+  } cases[] = {
+      {namequilt + "/dev/stdout >> disk.d64", "disk.d64", disk_refused},
+      {namequilt + "/dev/stdout 1<> disk.d64", "disk.d64", disk_refused},
+      {namequilt + "/proc/self/fd/1 1<> disk.d64", "disk.d64", disk_refused},
+      {namequilt + "/dev/fd/3 3>> disk.d64", "disk.d64", disk_refused},
+      {namequilt + "/proc/self/fd/3 3<> disk.d64", "disk.d64", disk_refused},
+      {namequilt + "/proc/thread-self/fd/3 3>> disk.d64", "disk.d64", disk_refused},
+      {"ln disk.d64 hard.d64; \"$TOOL\" -b -p art.bin hard.d64 /dev/stdout >> disk.d64", "disk.d64",
+       disk_refused},
+      {"ln -s /dev/stdout out.d64; " + namequilt + "out.d64 >> disk.d64", "disk.d64", disk_refused},
+      {namequilt + "/dev/stdout >> art.bin", "art.bin",
+       "Couldn't write output file: Output is the source file\n"},
+      {compose + "/dev/stdout >> disk.d64", "disk.d64",
+       "namequilt-compose: /dev/stdout: " + disk_refused},
+      {compose + "/proc/self/fd/3 3<> disk.d64", "disk.d64",
+       "namequilt-compose: /proc/self/fd/3: " + disk_refused},
+      {"\"$COMPOSE\" art.txt - /dev/fd/3 < disk.d64 3>> disk.d64", "disk.d64",
+       "namequilt-compose: /dev/fd/3: " + disk_refused},
+      {compose + "/dev/stdout >> art.txt", "art.txt",
+       "namequilt-compose: /dev/stdout: Couldn't write output file: Output is the art file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    write_file(dir / "disk.d64", disk);
+    std::filesystem::remove(dir / "hard.d64");
+    std::filesystem::remove(dir / "out.d64");
+    const Bytes before = read_file(dir / c.file);
+
+    const ProcessResult result =
+        run_shell("COMPOSE='" + std::string(NAMEQUILT_COMPOSE_EXE) + "'; " + c.command);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_TRUE(same_bytes(read_file(dir / c.file), before));
+  }
+
+  // The refusal goes to standard error, so a disk opened there holds it
+  // after the disk's own bytes, and nothing of an image.
+  const ProcessResult on_stderr = run_shell(namequilt + "/dev/stderr 2>> disk.d64");
+  EXPECT_EQ(on_stderr.status, 1);
+  EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), concat({disk, bytes_of(disk_refused)})));
+
+  // Named as itself, the disk is the output, replaced whole.
+  write_file(dir / "disk.d64", disk);
+  const ProcessResult replaced = run_art("disk.d64");
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), expected));
+}
+
 TEST_F(SafeWritesTest, ClosedPipeAsOutputEndsTheRunWithItsReason) {
   // The image is larger than a pipe holds, so the writer meets the closed end
   // whenever the reader goes.

@@ -108,7 +108,8 @@ TEST(SaveOverTheSource, IsRefusedThroughAnyNameAndChangesNothing) {
   for (const std::string name : {"art.bin", "hard.bin", "./art.bin", ".\\art.bin", "ART.BIN"}) {
     SCOPED_TRACE(name);
     try {
-      replace_file_atomically(dir / name, image, "Couldn't write output file", source);
+      replace_file_atomically(dir / name, image, "Couldn't write output file",
+                              protected_files({source}));
       ADD_FAILURE() << "the source was replaced";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.text, "Couldn't write output file: source\n");
@@ -119,8 +120,10 @@ TEST(SaveOverTheSource, IsRefusedThroughAnyNameAndChangesNothing) {
 
   // Another file, and a new one, are saved as usual.
   write_file(dir / "other.d64", "old");
-  replace_file_atomically(dir / "other.d64", image, "Couldn't write output file", source);
-  replace_file_atomically(dir / "new.d64", image, "Couldn't write output file", source);
+  replace_file_atomically(dir / "other.d64", image, "Couldn't write output file",
+                          protected_files({source}));
+  replace_file_atomically(dir / "new.d64", image, "Couldn't write output file",
+                          protected_files({source}));
   EXPECT_EQ(read_file(dir / "other.d64"), image);
   EXPECT_EQ(read_file(dir / "new.d64"), image);
 }

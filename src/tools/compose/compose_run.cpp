@@ -147,6 +147,14 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
       settings.blank_format != nullptr
           ? format_blank_disk(*settings.blank_format, false, "", kBlankDiskId, settings.bam40)
           : with_context(job.disk_name, [&] { return load_input_disk(settings.disk_path); });
+  // The disk may be the output, replaced whole, but never written into
+  // through a descriptor (/dev/stdout >> disk.d64).
+  const std::vector<ProtectedFile> inputs = protected_files(
+      {art_file,
+       settings.blank_format != nullptr
+           ? std::nullopt
+           : protect_input(settings.disk_path,
+                           "Couldn't write output file: Output is the disk file", Guard::InPlace)});
   if (job.listing) {
     job.styled = colours_wanted(settings, standard_output_takes_styles(), std::getenv("TERM"),
                                 std::getenv("NO_COLOR"));
@@ -180,7 +188,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
       });
     } else {
       saving_to(settings.output_path,
-                [&] { save_disk_image(composed.image, settings.output_path, art_file); });
+                [&] { save_disk_image(composed.image, settings.output_path, inputs); });
     }
   }
   // Said once the disk is saved (or, with --dry-run, listed): the sectors

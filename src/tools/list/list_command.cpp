@@ -106,15 +106,15 @@ struct Parser {
 }  // namespace
 
 void write_screen_png(const Screen& screen, const std::string& path,
-                      const std::optional<ProtectedFile>& protected_file) {
+                      std::span<const ProtectedFile> protected_inputs) {
   const std::vector<std::uint8_t> bytes = encode_screen_png(screen);
-  replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_file);
+  replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_inputs);
 }
 
 void write_listing_gif(const ListingPlay& play, const std::string& path,
-                       const std::optional<ProtectedFile>& protected_file) {
+                       std::span<const ProtectedFile> protected_inputs) {
   const std::vector<std::uint8_t> bytes = encode_listing_gif(play);
-  replace_file_atomically(path, bytes, "Couldn't write GIF file", protected_file);
+  replace_file_atomically(path, bytes, "Couldn't write GIF file", protected_inputs);
 }
 
 int run_namequilt_list(std::span<const std::string_view> args) {
@@ -155,8 +155,8 @@ int run_namequilt_list(std::span<const std::string_view> args) {
   // The pictures are written first, so that a failure to write one is the
   // only thing a failed run prints. A damaged chain gives no picture.
   if (!listed.bad_link && (settings.png_path || settings.gif_path)) {
-    const std::optional<ProtectedFile> disk =
-        protect_input(settings.disk_path, "Couldn't write output file: Output is the disk file");
+    const std::vector<ProtectedFile> disk = protected_files(
+        {protect_input(settings.disk_path, "Couldn't write output file: Output is the disk file")});
     if (settings.png_path) {
       saving_to(*settings.png_path,
                 [&] { write_screen_png(listed.screen, *settings.png_path, disk); });

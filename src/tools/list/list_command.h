@@ -40,14 +40,14 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args);
 
 // Writes the listing's picture to `path` atomically; failures are thrown as
 // the usual `Failure` ("Couldn't write PNG file: <reason>" and the like);
-// stops with the protected file's refusal when `path` is that file.
+// stops with a protected input's refusal when `path` is that file.
 void write_screen_png(const Screen& screen, const std::string& path,
-                      const std::optional<ProtectedFile>& protected_file = std::nullopt);
+                      std::span<const ProtectedFile> protected_inputs = {});
 
 // Writes the listing as it plays to `path` as a GIF, in the same way
 // ("Couldn't write GIF file: <reason>").
 void write_listing_gif(const ListingPlay& play, const std::string& path,
-                       const std::optional<ProtectedFile>& protected_file = std::nullopt);
+                       std::span<const ProtectedFile> protected_inputs = {});
 
 // The whole run for the arguments after the program name; returns the exit
 // status of a successful run. Failures are thrown as `Failure`, all of them

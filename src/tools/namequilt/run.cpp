@@ -32,8 +32,12 @@ int run_namequilt(std::span<const std::string_view> args) {
   const RunSettings settings = scan_command_line(args);
   // Taken before the source is read, so that the save can tell the source
   // from the output whatever names either has.
-  const std::optional<ProtectedFile> source =
-      protect_file(settings.source_path, "Couldn't write output file: Output is the source file");
+  // The disk may be the output, replaced whole, but never written into
+  // through a descriptor (/dev/stdout >> disk.d64).
+  const std::vector<ProtectedFile> inputs = protected_files(
+      {protect_file(settings.source_path, "Couldn't write output file: Output is the source file"),
+       protect_file(settings.disk_path, "Couldn't write output file: Output is the disk file",
+                    Guard::InPlace)});
   // Every test on the art comes before the disk is opened, and the output is
   // written only once everything has passed, so a failed run changes no file.
   const ArtBuffer art =
@@ -43,7 +47,7 @@ int run_namequilt(std::span<const std::string_view> args) {
                             SourceMode::Binary, settings.code_mode);
   DiskImage image = load_disk_image(settings.disk_path);
   write_directory_art(image, art);
-  save_disk_image(image, settings.output_path, source);
+  save_disk_image(image, settings.output_path, inputs);
   return 0;
 }
 

@@ -25,9 +25,10 @@ DiskImage load_input_disk(const std::string& path) {
                                kAllImages);
 }
 
-std::optional<ProtectedFile> protect_input(const std::string& path, std::string refusal) {
-  if (path == kStandardStream) return protect_standard_input(std::move(refusal));
-  return protect_file(path, std::move(refusal));
+std::optional<ProtectedFile> protect_input(const std::string& path, std::string refusal,
+                                           Guard guard) {
+  if (path == kStandardStream) return protect_standard_input(std::move(refusal), guard);
+  return protect_file(path, std::move(refusal), guard);
 }
 
 }  // namespace namequilt

@@ -32,6 +32,7 @@ std::vector<std::uint8_t> read_input(
 DiskImage load_input_disk(const std::string& path);
 
 // protect_file for `path`, or for the file standard input is for "-".
-std::optional<ProtectedFile> protect_input(const std::string& path, std::string refusal);
+std::optional<ProtectedFile> protect_input(const std::string& path, std::string refusal,
+                                           Guard guard = Guard::Always);
 
 }  // namespace namequilt
