@@ -72,6 +72,19 @@ constexpr const char* drive_name(Drive drive) {
   return "";
 }
 
+// The kind of image file a drive's disks are kept in.
+constexpr const char* image_file_type(Drive drive) {
+  switch (drive) {
+    case Drive::Cbm1541:
+      return "D64";
+    case Drive::Cbm1571:
+      return "D71";
+    case Drive::Cbm1581:
+      return "D81";
+  }
+  return "";
+}
+
 // A byte a fresh format writes outside the BAM entries, the header's fields
 // and the directory's first sector (a flag, a BAM sector's own link and
 // signature).
@@ -175,12 +188,13 @@ struct DiskFormat {
   }
 };
 
-// The 1541's zones; a 40-track disk adds five tracks of the last zone.
+// The 1541's zones; a 40- or 42-track disk adds tracks of the last zone.
 inline constexpr std::array<TrackZone, kMaxZones> kD64Zones{
-    {{17, 21}, {24, 19}, {30, 18}, {40, 17}}};
+    {{17, 21}, {24, 19}, {30, 18}, {42, 17}}};
 inline constexpr HeaderLayout kD64Header{0x02, 0x90, 0xA2, 0xA5, 0xA7 - 0x90};
-// Tracks 1 to 35 in the BAM sector, four bytes each from $04. A 40-track
-// image keeps the stock BAM: its extra tracks are in no entry the DOS reads.
+// Tracks 1 to 35 in the BAM sector, four bytes each from $04. A 40- or
+// 42-track image keeps the stock BAM: its extra tracks are in no entry the
+// DOS reads.
 inline constexpr BamRun kD64Bam{1, 35, {18, 0}, 0x04, 4, {18, 0}, 0x05, 4, 3};
 
 inline constexpr DiskFormat kD64{
@@ -212,6 +226,35 @@ inline constexpr DiskFormat kD64FortyTracks{"D64 (40 tracks)",
                                             0,
                                             {},
                                             0};
+
+// A 42-track D64, as disk copiers and emulators make them: nothing in the
+// BAM describes tracks 36 to 42, and a stock 1541 reads tracks 1 to 35 only,
+// so it lists as a 40-track disk does.
+inline constexpr DiskFormat kD64FortyTwoTracks{"D64 (42 tracks)",
+                                               42,
+                                               kD64Zones,
+                                               4,
+                                               18,
+                                               0,
+                                               1,
+                                               false,
+                                               3,
+                                               144,
+                                               {{kD64Bam}},
+                                               1,
+                                               {{{18, 0}}},
+                                               1,
+                                               0,
+                                               35,
+                                               Drive::Cbm1541,
+                                               kD64Header,
+                                               0x41,
+                                               {{'2', 'A'}},
+                                               4,
+                                               {},
+                                               0,
+                                               {},
+                                               0};
 
 // The 1571's two sides: side 1 repeats side 0's zones on tracks 36 to 70.
 // Its free counts follow side 0's BAM in the header sector from $DD, one
@@ -306,17 +349,19 @@ struct ImageKind {
 };
 
 // The image files the tools accept, told apart by their size.
-inline constexpr std::array<ImageKind, 8> kImageKinds{{
+inline constexpr std::array<ImageKind, 10> kImageKinds{{
     {&kD64, false},
     {&kD64, true},
     {&kD64FortyTracks, false},
     {&kD64FortyTracks, true},
+    {&kD64FortyTwoTracks, false},
+    {&kD64FortyTwoTracks, true},
     {&kD71, false},
     {&kD71, true},
     {&kD81, false},
     {&kD81, true},
 }};
-// The D64's four, the first of the table.
+// namequilt's four D64s (35 and 40 tracks), the first of the table.
 inline constexpr std::span<const ImageKind> kD64ImageKinds{kImageKinds.data(), 4};
 static_assert(kImageKinds[0].file_size() == 174848);
 static_assert(kImageKinds[1].file_size() == 175531);
@@ -324,17 +369,19 @@ static_assert(kImageKinds[2].file_size() == 196608);
 static_assert(kImageKinds[3].file_size() == 197376);
 static_assert(kD64.sector_offset(18, 0) == 0x16500);
 static_assert(kD64.directory_sectors() == 19);
-static_assert(kImageKinds[4].file_size() == 349696);
-static_assert(kImageKinds[5].file_size() == 351062);
-static_assert(kImageKinds[6].file_size() == 819200);
-static_assert(kImageKinds[7].file_size() == 822400);
+static_assert(kImageKinds[4].file_size() == 205312);
+static_assert(kImageKinds[5].file_size() == 206114);
+static_assert(kImageKinds[6].file_size() == 349696);
+static_assert(kImageKinds[7].file_size() == 351062);
+static_assert(kImageKinds[8].file_size() == 819200);
+static_assert(kImageKinds[9].file_size() == 822400);
 static_assert(kD71.sector_offset(36, 0) == 0x2AB00);
 static_assert(kD71.sector_offset(53, 0) == 0x41000);
 static_assert(kD81.sector_offset(40, 0) == 0x61800);
 static_assert(kD81.max_entries == 37 * 8);
 
 inline constexpr std::size_t kLargestD64Size = kImageKinds[3].file_size();
-inline constexpr std::size_t kLargestImageSize = kImageKinds[7].file_size();
+inline constexpr std::size_t kLargestImageSize = kImageKinds[9].file_size();
 
 // The kind of image file of that size among `kinds`, if any.
 constexpr std::optional<ImageKind> image_kind_of_size(

@@ -65,9 +65,26 @@ bool looks_like_disk_image(std::span<const std::uint8_t> bytes) {
          bytes[header + format.header.dos_version_offset] == format.dos_version;
 }
 
+std::string image_size_refusal(std::size_t size, const AcceptedImages& accepted) {
+  std::string text = accepted.refusal;
+  if (!accepted.names_sizes) return text;
+  text += ": " + std::to_string(size) + " bytes, not one of the sizes taken:";
+  // The sizes of each drive's images, then the kind of file they are.
+  const std::span<const ImageKind> kinds = accepted.kinds;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const Drive drive = kinds[k].format->drive;
+    text += k > 0 && kinds[k - 1].format->drive == drive ? ", " : " ";
+    text += std::to_string(kinds[k].file_size());
+    if (k + 1 == kinds.size() || kinds[k + 1].format->drive != drive) {
+      text += std::string(" (") + image_file_type(drive) + (k + 1 == kinds.size() ? ")" : ");");
+    }
+  }
+  return text;
+}
+
 DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes, const AcceptedImages& accepted) {
   const std::optional<ImageKind> kind = image_kind_of_size(bytes.size(), accepted.kinds);
-  if (!kind) quit_with_message(accepted.refusal);
+  if (!kind) quit_with_message(image_size_refusal(bytes.size(), accepted));
   return DiskImage{std::move(bytes), kind->format, kind->has_error_bytes};
 }
 

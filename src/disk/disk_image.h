@@ -50,15 +50,24 @@ using Sector = std::span<std::uint8_t, kSectorSize>;
 using ConstSector = std::span<const std::uint8_t, kSectorSize>;
 
 // The image files a tool takes: their kinds, and what it says of a file of
-// any other size.
+// any other size; with `names_sizes`, the refusal goes on with the file's
+// size and the sizes taken.
 struct AcceptedImages {
   std::span<const ImageKind> kinds;
   const char* refusal;
+  bool names_sizes = false;
 };
 // namequilt's: the D64's four sizes.
 inline constexpr AcceptedImages kD64Images{kD64ImageKinds, "Disk file is not a valid D64"};
 // namequilt-compose's and namequilt-list's: every format of the table.
-inline constexpr AcceptedImages kAllImages{kImageKinds, "Disk file is not a valid D64, D71 or D81"};
+inline constexpr AcceptedImages kAllImages{kImageKinds, "Disk file is not a valid D64, D71 or D81",
+                                           true};
+
+// The refusal of a file of `size` bytes, without a line end: "Disk file is
+// not a valid D64, D71 or D81: 1000 bytes, not one of the sizes taken:
+// 174848, ... (D64); 349696, 351062 (D71); ...", or the bare refusal
+// without `names_sizes`.
+std::string image_size_refusal(std::size_t size, const AcceptedImages& accepted);
 
 // True when `size` is one of the accepted image file sizes.
 bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted = kD64Images);

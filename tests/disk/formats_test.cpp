@@ -33,7 +33,8 @@ TEST(FormatSizes, CompositionAndListingTakeEveryFormatNamequiltTheD64sOnly) {
     bool any;
   } cases[] = {
       {174848, true, true},   {175531, true, true},   {196608, true, true},
-      {197376, true, true},   {349696, false, true},  {351062, false, true},
+      {197376, true, true},   {205312, false, true},  {206114, false, true},
+      {205313, false, false}, {349696, false, true},  {351062, false, true},
       {819200, false, true},  {822400, false, true},  {349695, false, false},
       {351063, false, false}, {819201, false, false}, {822399, false, false},
   };
@@ -45,7 +46,14 @@ TEST(FormatSizes, CompositionAndListingTakeEveryFormatNamequiltTheD64sOnly) {
   EXPECT_STOPS_WITH(disk_image_from_bytes(Bytes(349696), kD64Images), Stream::Out,
                     "Disk file is not a valid D64\n");
   EXPECT_STOPS_WITH(disk_image_from_bytes(Bytes(1000), kAllImages), Stream::Out,
-                    "Disk file is not a valid D64, D71 or D81\n");
+                    "Disk file is not a valid D64, D71 or D81: 1000 bytes, not one of the sizes "
+                    "taken: 174848, 175531, 196608, 197376, 205312, 206114 (D64); 349696, 351062 "
+                    "(D71); 819200, 822400 (D81)\n");
+  // A 42-track disk is read as its drive reads it: tracks 1 to 35.
+  const DiskImage forty_two = disk_image_from_bytes(Bytes(205312), kAllImages);
+  EXPECT_EQ(forty_two.format->tracks, 42);
+  EXPECT_EQ(forty_two.format->sectors_in_track(42), 17);
+  EXPECT_EQ(drive_track_limit(forty_two), 35);
   EXPECT_EQ(disk_image_from_bytes(Bytes(351062), kAllImages).format, &kD71);
   EXPECT_TRUE(disk_image_from_bytes(Bytes(822400), kAllImages).has_error_bytes);
 }

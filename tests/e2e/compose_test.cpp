@@ -1034,7 +1034,9 @@ TEST_F(ComposeTest, FilesThatCannotBeOpenedAreNamed) {
             "namequilt-compose: missing.d64: Couldn't open disk file: No such file or directory\n");
   write("short.d64", "not a disk");
   EXPECT_EQ(compose({"art.txt", "short.d64", "out.d64"}).err,
-            "namequilt-compose: short.d64: Disk file is not a valid D64, D71 or D81\n");
+            "namequilt-compose: short.d64: Disk file is not a valid D64, D71 or D81: 10 bytes, not "
+            "one of the sizes taken: 174848, 175531, 196608, 197376, 205312, 206114 (D64); 349696, "
+            "351062 (D71); 819200, 822400 (D81)\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 

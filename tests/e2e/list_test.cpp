@@ -179,7 +179,10 @@ TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
     std::string err;
   } cases[] = {
       // The refusals namequilt has for a disk, after the tool and the file.
-      {"short.d64", "", "namequilt-list: short.d64: Disk file is not a valid D64, D71 or D81\n"},
+      {"short.d64", "",
+       "namequilt-list: short.d64: Disk file is not a valid D64, D71 or D81: 174847 bytes, not one "
+       "of the sizes taken: 174848, 175531, 196608, 197376, 205312, 206114 (D64); 349696, 351062 "
+       "(D71); 819200, 822400 (D81)\n"},
       {"missing.d64", "",
        "namequilt-list: missing.d64: Couldn't open disk file: No such file or directory\n"},
       {"folder", "", "namequilt-list: folder: Couldn't open disk file: Is a directory\n"},

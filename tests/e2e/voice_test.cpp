@@ -294,8 +294,9 @@ TEST_F(VoiceTest, ADashIsStandardInputOrOutput) {
   EXPECT_EQ(listed.out, run("namequilt-list", {"--plain", "expected.d64"}).out);
   const ProcessResult not_a_disk = run("namequilt-list", {"-"}, from("art.txt"));
   EXPECT_EQ(not_a_disk.status, 1);
-  EXPECT_EQ(not_a_disk.err,
-            "namequilt-list: standard input: Disk file is not a valid D64, D71 or D81\n");
+  EXPECT_TRUE(not_a_disk.err.starts_with(
+      "namequilt-list: standard input: Disk file is not a valid D64, D71 or D81: "))
+      << not_a_disk.err;
   const ProcessResult bad_art = run("namequilt-compose", {"-", "disk.d64", "out.d64"}, [&] {
     write_file(dir / "bad.txt", "OK\nA~\n");
     return from("bad.txt");
