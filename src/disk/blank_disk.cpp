@@ -9,6 +9,9 @@
 namespace namequilt {
 namespace {
 
+// A version byte the 1541's DOS writes to as to its own.
+constexpr std::uint8_t kNoDosVersion = 0x00;
+
 constexpr std::uint8_t kNoError = 0x01;
 // After the name: two padding bytes.
 constexpr std::size_t kPaddingAfterName = 2;
@@ -123,10 +126,14 @@ void set_disk_id(DiskImage& image, std::span<const std::uint8_t> id) {
   }
 }
 
-bool has_standard_dos_type(const DiskImage& image) {
-  const std::span<const std::uint8_t> type =
-      header_sector(image).subspan(image.format->header.dos_type_offset, kDosTypeLength);
-  return std::equal(type.begin(), type.end(), image.format->dos_type.begin());
+// jobssf:setjob (1541, and the 1571's identical code) fails a write with
+// 73 when the version byte is neither its own nor $00; the 1581 compares it
+// with its own alone.
+DosVersionCheck dos_version_check(const DiskImage& image) {
+  const DiskFormat& format = *image.format;
+  const std::uint8_t version = header_sector(image)[format.header.dos_version_offset];
+  const bool zero_taken = format.drive != Drive::Cbm1581;
+  return {version, version == format.dos_version || (zero_taken && version == kNoDosVersion)};
 }
 
 }  // namespace namequilt

@@ -37,8 +37,14 @@ void set_disk_name(DiskImage& image, std::span<const std::uint8_t> name);
 // (the 1581's BAM sectors), they take its first two bytes too.
 void set_disk_id(DiskImage& image, std::span<const std::uint8_t> id);
 
-// True when the DOS type is the format's own ("2A" on a D64), the only one
-// its drive writes to.
-bool has_standard_dos_type(const DiskImage& image);
+// The DOS version byte a drive checks before it writes (header $02) and
+// whether it writes to the disk: a 1541 or 1571 unless the byte is neither
+// $41 nor $00, a 1581 only when it is $44 ('D'). The DOS type is only shown,
+// never checked.
+struct DosVersionCheck {
+  std::uint8_t version;
+  bool drive_writes;
+};
+DosVersionCheck dos_version_check(const DiskImage& image);
 
 }  // namespace namequilt

@@ -214,12 +214,19 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
         ": a drive that saves, scratches or validates on this disk corrupts its directory; it "
         "is for release only"));
   }
-  if (!has_standard_dos_type(image)) {
+  if (const DosVersionCheck dos = dos_version_check(image); !dos.drive_writes) {
     const DiskFormat& format = *image.format;
-    composed.notices.push_back(
-        warning(std::string("the DOS type is not ") + static_cast<char>(format.dos_type[0]) +
-                static_cast<char>(format.dos_type[1]) + "; a " + drive_name(format.drive) +
-                " will refuse to write to this disk"));
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the DOS version byte (%i/%i $%02X) is $%02X, %s $%02X%s; a %s will refuse to "
+                  "write to this disk",
+                  format.directory_track, format.header_sector,
+                  static_cast<unsigned>(format.header.dos_version_offset),
+                  static_cast<unsigned>(dos.version),
+                  format.drive == Drive::Cbm1581 ? "not" : "neither",
+                  static_cast<unsigned>(format.dos_version),
+                  format.drive == Drive::Cbm1581 ? "" : " nor $00", drive_name(format.drive));
+    composed.notices.push_back(warning(text));
   }
   const auto programs =
       with_context(job.disk_name, [&] { return art_programs_before_first_program(image); });

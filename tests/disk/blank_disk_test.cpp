@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace namequilt {
@@ -48,10 +49,32 @@ TEST(DiskHeader, NameIsPaddedAndIdReplacesOnlyTheBytesGiven) {
                                            0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0}));
   set_disk_id(image, Bytes{'A', 'B'});
   EXPECT_EQ(field(image, 0xA2, 5), (Bytes{'A', 'B', 0xA0, '2', 'A'}));
-  EXPECT_TRUE(has_standard_dos_type(image));
   set_disk_id(image, Bytes{'X', 'Y', ' ', '4', 'A'});
   EXPECT_EQ(field(image, 0xA2, 6), (Bytes{'X', 'Y', ' ', '4', 'A', 0xA0}));
-  EXPECT_FALSE(has_standard_dos_type(image));
+}
+
+// The drive checks the version byte before a write, never the DOS type.
+TEST(DiskHeader, TheDriveWritesToADiskByItsVersionByteAlone) {
+  const struct {
+    const DiskFormat* format;
+    std::size_t header;  // image offset of the header sector
+    std::uint8_t version;
+    bool writes;
+  } cases[] = {
+      {&kD64, 0x16500, 0x41, true},  {&kD64, 0x16500, 0x00, true},  {&kD64, 0x16500, 0x42, false},
+      {&kD64, 0x16500, 0x50, false}, {&kD71, 0x16500, 0x00, true},  {&kD71, 0x16500, 0xC1, false},
+      {&kD81, 0x61800, 0x44, true},  {&kD81, 0x61800, 0x00, false}, {&kD81, 0x61800, 0x41, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format->name) + " " + std::to_string(c.version));
+    DiskImage image = format_blank_disk(*c.format, false, "", "00");
+    // Any DOS type is written to.
+    set_disk_id(image, Bytes{'X', 'Y', ' ', '4', 'Z'});
+    image.bytes[c.header + 2] = c.version;
+    const DosVersionCheck check = dos_version_check(image);
+    EXPECT_EQ(check.version, c.version);
+    EXPECT_EQ(check.drive_writes, c.writes);
+  }
 }
 
 }  // namespace

@@ -961,13 +961,12 @@ TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
   }
 }
 
-TEST_F(ComposeTest, DosTypeOtherThan2AIsWarnedAbout) {
+// A 1541 writes to a disk of any DOS type: it checks only the version byte.
+TEST_F(ComposeTest, DosTypeOtherThan2AIsNoReasonForAWarning) {
   write("art.txt", "A\n");
   const ProcessResult run = compose({"--blank", "--id", "XY 4A", "art.txt", "out.d64"});
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.err,
-            "namequilt-compose: warning: the DOS type is not 2A; a 1541 will refuse to write to "
-            "this disk\n");
+  EXPECT_EQ(run.err, "");
   std::filesystem::remove(dir / "out.d64");
   // What is wrong in --header or --id is a command-line error, found before
   // any file is read: the art named here is not even there.

@@ -153,5 +153,44 @@ TEST_F(DriveTest, NamequiltRefusesAFortyTwoTrackDiskWithItsOwnMessage) {
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
+// The warning that a drive will not write to the disk reads the version byte,
+// as the drive does, and never the DOS type: a 1541 writes to $41 and $00, a
+// 1581 to 'D' alone.
+TEST_F(DriveTest, TheWriteWarningFollowsTheVersionByteNotTheDosType) {
+  write_file(dir / "art.txt", "ROW\n");
+  const std::string d64_warning =
+      "namequilt-compose: warning: the DOS version byte (18/0 $02) is $42, neither $41 nor $00; "
+      "a 1541 will refuse to write to this disk\n";
+  const std::string d81_warning =
+      "namequilt-compose: warning: the DOS version byte (40/0 $02) is $41, not $44; a 1581 will "
+      "refuse to write to this disk\n";
+  const struct {
+    std::string blank;
+    std::size_t version_at;  // the version byte's image offset
+    std::uint8_t version;
+    std::string dos_type;  // --id's last two characters
+    std::string err;
+  } cases[] = {
+      {"35", 0x16502, 0x41, "4A", ""},
+      {"35", 0x16502, 0x00, "ZZ", ""},
+      {"35", 0x16502, 0x42, "2A", d64_warning},
+      {"d71", 0x16502, 0x00, "2A", ""},
+      {"d81", 0x61802, 0x44, "2A", ""},
+      {"d81", 0x61802, 0x41, "3D", d81_warning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blank + " " + std::to_string(c.version) + " " + c.dos_type);
+    ASSERT_EQ(compose({"--blank=" + c.blank, "--id", "00 " + c.dos_type, "art.txt", "disk.img"})
+                  .status,
+              0);
+    Bytes disk = read_file(dir / "disk.img");
+    disk.at(c.version_at) = c.version;
+    write_file(dir / "disk.img", disk);
+    const ProcessResult composed = compose({"art.txt", "disk.img", "out.img"});
+    EXPECT_EQ(composed.status, 0);
+    EXPECT_EQ(composed.err, c.err);
+  }
+}
+
 }  // namespace
 }  // namespace namequilt::e2e
