@@ -171,18 +171,15 @@ TEST_F(DriveTest, TheWriteWarningFollowsTheVersionByteNotTheDosType) {
     std::string dos_type;  // --id's last two characters
     std::string err;
   } cases[] = {
-      {"35", 0x16502, 0x41, "4A", ""},
-      {"35", 0x16502, 0x00, "ZZ", ""},
-      {"35", 0x16502, 0x42, "2A", d64_warning},
-      {"d71", 0x16502, 0x00, "2A", ""},
-      {"d81", 0x61802, 0x44, "2A", ""},
-      {"d81", 0x61802, 0x41, "3D", d81_warning},
+      {"35", 0x16502, 0x41, "4A", ""},          {"35", 0x16502, 0x00, "ZZ", ""},
+      {"35", 0x16502, 0x42, "2A", d64_warning}, {"d71", 0x16502, 0x00, "2A", ""},
+      {"d81", 0x61802, 0x44, "2A", ""},         {"d81", 0x61802, 0x41, "3D", d81_warning},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blank + " " + std::to_string(c.version) + " " + c.dos_type);
-    ASSERT_EQ(compose({"--blank=" + c.blank, "--id", "00 " + c.dos_type, "art.txt", "disk.img"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        compose({"--blank=" + c.blank, "--id", "00 " + c.dos_type, "art.txt", "disk.img"}).status,
+        0);
     Bytes disk = read_file(dir / "disk.img");
     disk.at(c.version_at) = c.version;
     write_file(dir / "disk.img", disk);
