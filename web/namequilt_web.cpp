@@ -55,9 +55,18 @@ struct Page {
 Page page;
 
 json failure_json(const Failure& failure) {
-  return {{"text", failure.text},       {"file", failure.place.file},
-          {"line", failure.place.line}, {"column", failure.place.column},
-          {"row", failure.place.row},   {"cell", failure.place.cell}};
+  // Every cell a refusal names (the art's row and cell, from 1), to be marked.
+  json places = json::array();
+  for (const FailurePlace& place : failure.places) {
+    places.push_back({{"row", place.row}, {"cell", place.cell}});
+  }
+  return {{"text", failure.text},
+          {"file", failure.place.file},
+          {"line", failure.place.line},
+          {"column", failure.place.column},
+          {"row", failure.place.row},
+          {"cell", failure.place.cell},
+          {"places", places}};
 }
 
 json lines_json(const std::vector<std::string>& lines) {

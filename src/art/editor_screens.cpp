@@ -1,11 +1,16 @@
 #include "art/editor_screens.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "art/code_rules.h"
 #include "base/messages.h"
+#include "c64/petscii.h"
+#include "c64/quote_glyphs.h"
 
 namespace namequilt {
 namespace {
@@ -64,26 +69,99 @@ EditorArea chosen_area(const EditorFile& file, const EditorScreen& screen,
   return area;
 }
 
-// Refuses the first cell out of range that the area takes.
-void check_cells_in_range(const EditorFile& file, const EditorScreen& screen, int frame,
-                          const EditorArea& area) {
+bool in_area(const EditorArea& area, int x, int y) {
+  return x >= area.x && y >= area.y && std::int64_t{x} < std::int64_t{area.x} + area.width &&
+         std::int64_t{y} < std::int64_t{area.y} + area.height;
+}
+
+// The cells out of range that the area takes.
+std::vector<UnshownCell> cells_out_of_range(const EditorScreen& screen, const EditorArea& area) {
+  std::vector<UnshownCell> cells;
   for (const OutOfRangeCell& cell : screen.out_of_range) {
-    if (cell.x < area.x || cell.y < area.y ||
-        std::int64_t{cell.x} >= std::int64_t{area.x} + area.width ||
-        std::int64_t{cell.y} >= std::int64_t{area.y} + area.height) {
+    if (!in_area(area, cell.x, cell.y)) continue;
+    std::string what = cell.text;
+    if (cell.is_code) {
+      what = "code " + cell.text + " of the font \"" + screen.charset_name +
+             "\" is not a C64 screen code: only codes 0-255 are";
+    }
+    cells.push_back({cell.x, cell.y, cell.place, what});
+  }
+  return cells;
+}
+
+list::CharacterSet glyph_set(EditorCharset charset) {
+  return charset == EditorCharset::Lower ? list::CharacterSet::LowerUpper
+                                         : list::CharacterSet::UpperGraphics;
+}
+
+std::string hex_code(std::uint8_t code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%02x", unsigned{code});
+  return text;
+}
+
+// Why no name shows reverse screen code `code` inside its quotes.
+std::string why_no_byte_shows(std::uint8_t code) {
+  const auto plain = static_cast<std::uint8_t>(code & ~kReverseBit);
+  if (code == 0x80) return "it would be $00, which ends the BASIC line";
+  if (plain == 0x0D || plain == 0x4D) {
+    return std::string("it would be a return (") + (plain == 0x0D ? "$0d" : "$8d") +
+           "), which ends the line";
+  }
+  if (code == 0x94) return "it would be DEL ($14), which acts inside quotes too";
+  return "no byte shows this glyph in a name (only the reverse glyphs $81-$9f and $c0-$df, "
+         "but $8d, $94 and $cd)";
+}
+
+// Whether the name byte of each cell of one row of 16 screen codes is known:
+// the byte, or why there is none.
+struct RowBytes {
+  std::array<std::uint8_t, kRowLength> bytes{};
+  std::array<std::string, kRowLength> why;  // empty where the byte is known
+};
+
+RowBytes name_bytes_of_row(std::span<const std::uint8_t> row, ReverseCells reverse,
+                           list::CharacterSet set) {
+  RowBytes out;
+  // The drive closes the quote at the first '"' or padding byte.
+  std::size_t quote = row.size();
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (row[i] == list::kQuote || row[i] == kShiftedBlankScreencode) {
+      quote = i;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const std::uint8_t code = row[i];
+    if (code == kShiftedBlankScreencode) {
+      out.bytes[i] = kNamePadding;
       continue;
     }
-    const std::string where = editor_cell_text(frame, cell.x, cell.y);
-    const std::string file_place =
-        cell.place.empty() ? file.file_name : file.file_name + ":" + cell.place;
-    if (cell.is_code) {
-      fail_editor_file(file_place,
-                       "%s: code %s of the font \"%s\" is not a C64 screen code: only codes "
-                       "0-255 are",
-                       where.c_str(), cell.text.c_str(), screen.charset_name.c_str());
+    if ((code & kReverseBit) == 0) {
+      out.bytes[i] = screencode_to_petscii(code).value_or(kNamePadding);
+      continue;
     }
-    fail_editor_file(file_place, "%s: %s", where.c_str(), cell.text.c_str());
+    const std::string cell = "reverse cell (screen code " + hex_code(code) + ")";
+    if (reverse == ReverseCells::Refuse) {
+      out.why[i] = cell +
+                   " cannot stand in a name with --reverse=refuse; --reverse=plain takes it as "
+                   "its plain character";
+      continue;
+    }
+    const auto byte = list::byte_showing_in_quotes(code, set);
+    if (!byte) {
+      out.why[i] = cell + " cannot stand in a name: " + why_no_byte_shows(code) +
+                   "; --reverse=plain takes it as its plain character";
+    } else if (i > quote) {
+      out.why[i] = cell +
+                   " stands after the name's closing quote, where a control code acts instead of "
+                   "showing; "
+                   "--reverse=plain takes it as its plain character";
+    } else {
+      out.bytes[i] = *byte;
+    }
   }
+  return out;
 }
 
 }  // namespace
@@ -112,12 +190,12 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
                      selection.frame, screen.machine.c_str(), screen.charset_name.c_str());
   }
   const EditorArea area = chosen_area(file, screen, selection);
-  check_cells_in_range(file, screen, selection.frame, area);
 
   EditorArt art;
   art.frame = selection.frame;
   art.area = area;
   art.charset = screen.charset;
+  art.reverse = selection.reverse;
   art.screen_codes.assign(static_cast<std::size_t>(area.height) * kRowLength, kBlankScreencode);
   std::set<std::uint8_t> colours;
   for (int y = 0; y < area.height; ++y) {
@@ -127,13 +205,7 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
           static_cast<std::size_t>(area.x + x);
       const EditorCell& cell = screen.cells[cell_index];
       std::uint8_t code = cell.code;
-      if (code & kReverseBit) {
-        if (selection.reverse == ReverseCells::Refuse) {
-          fail_editor_file(file.file_name,
-                           "%s: reverse cell (screen code $%02x) cannot stand in a name; "
-                           "--reverse=plain takes it as its plain character",
-                           editor_cell_text(selection.frame, area.x + x, area.y + y).c_str(), code);
-        }
+      if (selection.reverse == ReverseCells::Plain) {
         code = static_cast<std::uint8_t>(code & ~kReverseBit);
       }
       if (screen.charset == EditorCharset::Custom || !is_blank_glyph(cell.code)) {
@@ -143,6 +215,22 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
           code;
     }
   }
+  // Every cell no name shows, in one refusal: those out of range, and those
+  // the conversion has no byte for.
+  std::vector<UnshownCell> unshown = cells_out_of_range(screen, area);
+  for (std::size_t r = 0; r < static_cast<std::size_t>(area.height); ++r) {
+    const RowBytes row = name_bytes_of_row(
+        std::span<const std::uint8_t>(art.screen_codes).subspan(r * kRowLength, kRowLength),
+        selection.reverse, glyph_set(screen.charset));
+    for (std::size_t i = 0; i < kRowLength; ++i) {
+      if (!row.why[i].empty()) {
+        unshown.push_back(
+            {area.x + static_cast<int>(i), area.y + static_cast<int>(r), "", row.why[i]});
+      }
+    }
+  }
+  if (!unshown.empty())
+    refuse_unshown_cells(file.file_name, selection.frame, area, std::move(unshown));
   art.colours_dropped = colours.size() > 1;
 
   art.notices = file.notices;
@@ -169,17 +257,51 @@ std::optional<CellPosition> editor_cell_position(const EditorArt& art, std::size
 
 ArtBuffer editor_art_to_petscii(const EditorArt& art, std::string_view file_name) {
   ArtBuffer petscii(art.screen_codes.size());
-  for (std::size_t i = 0; i < art.screen_codes.size(); ++i) {
-    const auto code = screencode_to_petscii(art.screen_codes[i]);
-    if (!code) {
-      // Only a selected cell can get here: the padding is a blank.
-      const CellPosition cell = editor_cell_position(art, i).value_or(CellPosition{});
-      fail_editor_file(file_name, "%s: screen code $%02x has no PETSCII code a name can hold",
-                       editor_cell_text(art.frame, cell.x, cell.y).c_str(), art.screen_codes[i]);
+  std::vector<UnshownCell> unshown;
+  for (std::size_t start = 0; start + kRowLength <= art.screen_codes.size(); start += kRowLength) {
+    const RowBytes row = name_bytes_of_row(
+        std::span<const std::uint8_t>(art.screen_codes).subspan(start, kRowLength), art.reverse,
+        glyph_set(art.charset));
+    std::copy(row.bytes.begin(), row.bytes.end(),
+              petscii.begin() + static_cast<std::ptrdiff_t>(start));
+    for (std::size_t i = 0; i < kRowLength; ++i) {
+      // Only a selected cell can be refused: the padding is a blank.
+      const auto cell = editor_cell_position(art, start + i);
+      if (!row.why[i].empty() && cell) unshown.push_back({cell->x, cell->y, "", row.why[i]});
     }
-    petscii[i] = *code;
   }
+  if (!unshown.empty()) refuse_unshown_cells(file_name, art.frame, art.area, std::move(unshown));
   return petscii;
+}
+
+void refuse_unshown_cells(std::string_view file_name, int frame, const EditorArea& area,
+                          std::vector<UnshownCell> cells) {
+  std::stable_sort(cells.begin(), cells.end(), [](const UnshownCell& a, const UnshownCell& b) {
+    return std::pair(a.y, a.x) < std::pair(b.y, b.x);
+  });
+  std::string text;
+  std::vector<FailurePlace> places;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const UnshownCell& cell = cells[i];
+    FailurePlace place;
+    place.file = std::string(file_name);
+    place.row = static_cast<std::size_t>(cell.y - area.y) + 1;
+    place.cell = static_cast<std::size_t>(cell.x - area.x) + 1;
+    places.push_back(place);
+    if (i >= kMostCellsListed) continue;
+    text += std::string(file_name) + (cell.place.empty() ? "" : ":" + cell.place) + ": " +
+            editor_cell_text(frame, cell.x, cell.y) + ": " + cell.what + "\n";
+  }
+  if (cells.size() > kMostCellsListed) {
+    const std::size_t rest = cells.size() - kMostCellsListed;
+    text += std::string(file_name) + ": " + std::to_string(rest) + " more cell" +
+            (rest == 1 ? "" : "s") + " cannot stand in a name (" + std::to_string(cells.size()) +
+            " in all); nothing is written\n";
+  }
+  Failure failure{Stream::Out, text};
+  failure.place = places.front();
+  failure.places = std::move(places);
+  throw failure;
 }
 
 std::optional<EditorArea> parse_editor_area(std::string_view text) {

@@ -70,12 +70,19 @@ struct EditorArea {
   int height = 0;
 };
 
-enum class ReverseCells { Refuse, Plain };
+// What becomes of a reverse cell (screen code 128-255). A name shows a
+// reverse glyph only inside its quotes, where the screen editor shows a
+// control code as one: `Control` takes such a cell as that byte.
+enum class ReverseCells {
+  Control,  // inside the quotes, the control code that shows it; refused elsewhere
+  Refuse,   // refused wherever it stands
+  Plain,    // its plain character (bit 7 cleared)
+};
 
 struct EditorSelection {
   int frame = 1;                   // counted from 1
   std::optional<EditorArea> area;  // none: the whole screen, at most 16 wide
-  ReverseCells reverse = ReverseCells::Refuse;
+  ReverseCells reverse = ReverseCells::Control;
 };
 
 struct EditorArt {
@@ -86,6 +93,7 @@ struct EditorArt {
   EditorArea area;                               // the cells taken, in the editor's coordinates
   EditorCharset charset = EditorCharset::Upper;  // Upper, Lower or Custom
   bool colours_dropped = false;                  // the selected cells use more than one colour
+  ReverseCells reverse = ReverseCells::Control;  // as selected; Plain has cleared bit 7 already
   // The notices to print once on standard error: the reader's, then the
   // custom font's and the dropped colours'. Full lines with their line feed.
   std::vector<std::string> notices;
@@ -93,12 +101,25 @@ struct EditorArt {
 
 inline constexpr std::uint8_t kBlankScreencode = list::kBlankScreenCode;
 
+// A selected cell that no name can show, as a refusal lists it.
+struct UnshownCell {
+  int x = 0;  // in the editor's coordinates
+  int y = 0;
+  std::string place;  // where the file holds it ("line:column"), if the form has lines
+  std::string what;   // the code and why, after the cell
+};
+
+// The most cells a refusal lists one a line; a count says how many more.
+inline constexpr std::size_t kMostCellsListed = 20;
+
 // Picks the frame and area and checks them against the screen: a screen
-// without an area is taken whole when it is at most 16 wide; reverse cells are
-// refused with their position or taken as their plain character; another
-// machine's character set is refused; a cell out of range is refused when the
-// area takes it, with the font's name. Cells outside the selection are never
-// checked. Failures name `file.file_name`.
+// without an area is taken whole when it is at most 16 wide; another
+// machine's character set is refused. Every selected cell that no name can
+// show is refused in one run, each with its cell (editor_art_to_petscii's
+// rules, and a code or colour out of range with the font's name), up to
+// kMostCellsListed lines and a count of the rest; the failure's `places`
+// hold every one of them. Cells outside the selection are never checked.
+// Failures name `file.file_name`.
 EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selection);
 
 // Where byte `index` of `art.screen_codes` came from, in the editor's
@@ -113,9 +134,18 @@ std::optional<CellPosition> editor_cell_position(const EditorArt& art, std::size
 std::string editor_cell_text(int frame, int x, int y);
 
 // The selected art as PETSCII name bytes, through the code rules' one
-// screen-code conversion; a code without a PETSCII code a name can hold is
-// refused with its cell, and blank padding stays a blank.
+// screen-code conversion. Screen code $60 (the shifted blank) is the name's
+// padding byte $A0. A reverse cell before the row's closing quote (its first
+// `"` or $60 cell) is, with ReverseCells::Control, the control code that the
+// listing shows as that glyph there (byte_showing_in_quotes); after it a
+// control code acts, so the cell is refused. Cells that no byte shows are
+// refused all at once as select_editor_art does; blank padding stays a blank.
 ArtBuffer editor_art_to_petscii(const EditorArt& art, std::string_view file_name);
+
+// Refuses `cells` (at least one) of frame `frame`, taken through `area`, as
+// select_editor_art does.
+[[noreturn]] void refuse_unshown_cells(std::string_view file_name, int frame,
+                                       const EditorArea& area, std::vector<UnshownCell> cells);
 
 // "X,Y,W,H" as `--area` takes it: four numbers from 0, width and height at
 // least 1. Nothing when the text is not of that form.

@@ -48,6 +48,7 @@ Failure in_context(const Failure& failure, std::string_view context) {
   Failure in_file{failure.stream, std::move(text), failure.status};
   in_file.kind = failure.kind;
   in_file.place = failure.place;
+  in_file.places = failure.places;
   if (in_file.place.file.empty()) in_file.place.file = std::string(context);
   return in_file;
 }

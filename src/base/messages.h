@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Checks a printf-style format against the printf the run really uses. MinGW's
 // C++ runtime formats with its own C99 printf (%zu and all), which GCC knows
@@ -56,6 +57,9 @@ struct Failure : std::runtime_error {
   int status;
   FailureKind kind = FailureKind::Message;
   FailurePlace place;
+  // Every place a refusal names where it names several (each cell of the
+  // art that cannot be shown), so that a page can mark them all.
+  std::vector<FailurePlace> places;
   Failure(Stream failure_stream, std::string failure_text, int exit_status = kFailureStatus)
       : std::runtime_error(failure_text),
         stream(failure_stream),

@@ -473,23 +473,6 @@ ScreenEditor machine_screen_editor(CharacterSet set) {
   return editor;
 }
 
-CellGlyph petscii_glyph(std::uint8_t code) {
-  const auto screen = [](int value) { return static_cast<std::uint8_t>(value); };
-  if (code < 0x20) return {code, true};
-  if (code < 0x40) return {code, false};
-  if (code < 0x60) return {screen(code - 0x40), false};
-  if (code < 0x80) return {screen(code - 0x20), false};
-  if (code < 0xA0) return {screen(code - 0x40), true};
-  if (code < 0xC0) return {screen(code - 0x40), false};
-  if (code < kPi) return {screen(code - 0x80), false};
-  return {0x5E, false};  // pi
-}
-
-bool quote_mode_reverses(std::uint8_t code) {
-  const bool control = code < 0x20 || (code >= 0x80 && code < 0xA0);
-  return control && code != kReturn && code != kShiftedReturn && code != kDelete;
-}
-
 // QPLOP ($A717): the token's position counts keyword strings from the start
 // of the table ($A09E).
 // Codes past the last keyword run on to the table's end marker: $CC stops on

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "c64/quote_glyphs.h"
 #include "c64/screen.h"
 #include "listing/basic_program.h"
 #include "listing/listing_events.h"
@@ -65,22 +66,6 @@ ScreenEditor whole_listing_editor(CharacterSet set);
 // banner and READY., then LOAD"$",8 typed and RETURN, the drive's replies,
 // READY., and LIST typed and RETURN. The cursor is on the row below LIST.
 ScreenEditor machine_screen_editor(CharacterSet set);
-
-// Screen code (0..127) and reverse flag of a byte the editor stores as a
-// character. Control codes give the glyph they show in quote mode or while
-// inserts are pending: the code with bit 7 set, so $00-$1F is the reverse of
-// screen code $00-$1F and $80-$9F the reverse of $40-$5F.
-struct CellGlyph {
-  std::uint8_t screen_code;
-  bool reverse;
-  bool operator==(const CellGlyph&) const = default;
-};
-CellGlyph petscii_glyph(std::uint8_t code);
-
-// Whether quote mode shows a control code as its reverse glyph
-// (petscii_glyph) instead of acting on it: every code of $00-$1F and $80-$9F
-// but the two returns and DEL, which act inside quotes too.
-bool quote_mode_reverses(std::uint8_t code);
 
 // The colour a colour code sets ($E8DA), or nothing for another code.
 std::optional<Colour> colour_of_code(std::uint8_t code);

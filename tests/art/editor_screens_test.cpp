@@ -86,24 +86,111 @@ TEST(SelectEditorArt, AnAreaIsInTheEditorsCoordinatesOfTheChosenFrame) {
   EXPECT_EQ(art.frame, 2);
 }
 
-TEST(SelectEditorArt, RefusesReverseCellsWithTheirPositionOrTakesThemPlain) {
-  const auto code = [](int x, int y) {
-    return x == 5 && y == 0 ? 0x81 : x == 2 && y == 1 ? 0xE0 : 0x01;
+// One row of screen codes, 16 wide, as a file.
+EditorFile row_file(std::vector<int> codes) {
+  codes.resize(16, 0x20);
+  return file_of(
+      {screen_of(16, 1, [&](int x, int) { return codes[static_cast<std::size_t>(x)]; })});
+}
+
+TEST(SelectEditorArt, AReverseCellInsideTheQuotesIsTheControlCodeThatShowsIt) {
+  struct Case {
+    std::vector<int> codes;
+    std::vector<int> bytes;  // the name's first bytes
   };
-  const EditorFile file = file_of({screen_of(16, 2, code)});
-  EXPECT_STOPS_WITH(select_editor_art(file, {}), Stream::Out,
-                    "art.petmate: frame 1, x 5, y 0: reverse cell (screen code $81) cannot stand "
-                    "in a name; --reverse=plain takes it as its plain character\n");
+  const Case cases[] = {
+      // reverse R is reverse on, reverse Q cursor down, reverse £ red
+      {{0x92, 0x01, 0x91, 0x9C}, {0x12, 0x41, 0x11, 0x1C}},
+      // the shifted controls: reverse heart is clear, reverse of $40 shifted $80
+      {{0xD3, 0xC0, 0xDF}, {0x93, 0x80, 0x9F}},
+      // the insert code shows inside quotes
+      {{0xD4}, {0x94}},
+      // before a quote the glyph shows; $60 is the padding and closes the quote too
+      {{0x92, 0x22, 0x01}, {0x12, 0x22, 0x41}},
+      {{0x01, 0x92, 0x60, 0x60}, {0x41, 0x12, 0xA0, 0xA0}},
+  };
+  for (const Case& c : cases) {
+    const EditorFile file = row_file(c.codes);
+    const ArtBuffer name = editor_art_to_petscii(select_editor_art(file, {}), file.file_name);
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+      EXPECT_EQ(name[i], c.bytes[i]) << "cell " << i << " of case " << c.codes.front();
+    }
+  }
+}
+
+TEST(SelectEditorArt, EveryCellNoNameShowsIsRefusedInOneRunWithItsCell) {
+  // x 1: no byte shows reverse blank; x 2: $80 would end the BASIC line;
+  // x 3: reverse M is a return; x 4: reverse T is DEL, which acts; x 6: after
+  // the quote of x 5 reverse on acts.
+  const EditorFile file = row_file({0x01, 0xA0, 0x80, 0x8D, 0x94, 0x22, 0x92});
+  try {
+    select_editor_art(file, {});
+    FAIL() << "not refused";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.text,
+              "art.petmate: frame 1, x 1, y 0: reverse cell (screen code $a0) cannot stand in a "
+              "name: no byte shows this glyph in a name (only the reverse glyphs $81-$9f and "
+              "$c0-$df, but $8d, $94 and $cd); --reverse=plain takes it as its plain character\n"
+              "art.petmate: frame 1, x 2, y 0: reverse cell (screen code $80) cannot stand in a "
+              "name: it would be $00, which ends the BASIC line; --reverse=plain takes it as its "
+              "plain character\n"
+              "art.petmate: frame 1, x 3, y 0: reverse cell (screen code $8d) cannot stand in a "
+              "name: it would be a return ($0d), which ends the line; --reverse=plain takes it "
+              "as its plain character\n"
+              "art.petmate: frame 1, x 4, y 0: reverse cell (screen code $94) cannot stand in a "
+              "name: it would be DEL ($14), which acts inside quotes too; --reverse=plain takes "
+              "it as its plain character\n"
+              "art.petmate: frame 1, x 6, y 0: reverse cell (screen code $92) stands after the "
+              "name's closing quote, where a control code acts instead of showing; "
+              "--reverse=plain takes it as its plain character\n");
+    ASSERT_EQ(failure.places.size(), 5u);
+    EXPECT_EQ(failure.places[4].row, 1u);
+    EXPECT_EQ(failure.places[4].cell, 7u);
+    EXPECT_EQ(failure.place.cell, 2u);
+  }
+}
+
+TEST(SelectEditorArt, ARefusalListsTwentyCellsThenCountsTheRestAndKeepsEveryPlace) {
+  EditorSelection selection;
+  selection.area = EditorArea{2, 1, 16, 3};
+  const EditorFile file = file_of({screen_of(40, 4, [](int x, int) { return x % 2 ? 0xE1 : 1; })});
+  try {
+    select_editor_art(file, selection);
+    FAIL() << "not refused";
+  } catch (const Failure& failure) {
+    std::size_t lines = 0;
+    for (const char c : failure.text) lines += c == '\n';
+    EXPECT_EQ(lines, kMostCellsListed + 1);
+    EXPECT_NE(failure.text.find("art.petmate: frame 1, x 3, y 1: reverse cell (screen code $e1)"),
+              std::string::npos);
+    EXPECT_TRUE(failure.text.ends_with(
+        "art.petmate: 4 more cells cannot stand in a name (24 in all); nothing is written\n"));
+    ASSERT_EQ(failure.places.size(), 24u);
+    EXPECT_EQ(failure.places.back().row, 3u);    // y 3, the area's third row
+    EXPECT_EQ(failure.places.back().cell, 16u);  // x 17
+  }
+}
+
+TEST(SelectEditorArt, RefuseRefusesEveryReverseCellAndPlainTakesItsPlainCharacter) {
+  const EditorFile file = row_file({0x92, 0x01, 0xE0});
+  EditorSelection refuse;
+  refuse.reverse = ReverseCells::Refuse;
+  EXPECT_STOPS_WITH(select_editor_art(file, refuse), Stream::Out,
+                    "art.petmate: frame 1, x 0, y 0: reverse cell (screen code $92) cannot stand "
+                    "in a name with --reverse=refuse; --reverse=plain takes it as its plain "
+                    "character\n"
+                    "art.petmate: frame 1, x 2, y 0: reverse cell (screen code $e0) cannot stand "
+                    "in a name with --reverse=refuse; --reverse=plain takes it as its plain "
+                    "character\n");
   EditorSelection plain;
   plain.reverse = ReverseCells::Plain;
   const EditorArt art = select_editor_art(file, plain);
-  EXPECT_EQ(art.screen_codes[5], 0x01);
-  EXPECT_EQ(art.screen_codes[16 + 2], 0x60);
-  // The plain form of $E0 is the shifted blank, which has no PETSCII code a
-  // name can hold.
-  EXPECT_STOPS_WITH(editor_art_to_petscii(art, file.file_name), Stream::Out,
-                    "art.petmate: frame 1, x 2, y 1: screen code $60 has no PETSCII code a name "
-                    "can hold\n");
+  EXPECT_EQ(art.screen_codes[0], 0x12);
+  // The plain form of $E0 is the shifted blank: the name's padding.
+  EXPECT_EQ(art.screen_codes[2], 0x60);
+  const ArtBuffer name = editor_art_to_petscii(art, file.file_name);
+  EXPECT_EQ(name[0], 0x52);
+  EXPECT_EQ(name[2], 0xA0);
 }
 
 TEST(EditorArtToPetscii, ConvertsThroughTheCodeRules) {

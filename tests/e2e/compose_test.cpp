@@ -357,22 +357,76 @@ TEST_F(ComposePeerTest, AFullScreenCArrayGivesTheNamesOfItsArea) {
   EXPECT_EQ(listed[3], (ListedEntry{name("  SIDE          "), 0x81, 0}));
 }
 
-TEST_F(ComposeTest, ReverseCellsAreRefusedWithTheirCellOrTakenPlain) {
+TEST_F(ComposeTest, ReverseCellsAreTheirControlCodesRefusedWithTheirCellOrTakenPlain) {
   Screen screen{cells_of("PLAY", 1)};
   screen[0][2].code |= 0x80;
   write("rvs.petmate", petmate_workspace(2, {screen}, "upper"));
-  const ProcessResult refused = compose({"rvs.petmate", "--blank", "out.d64"});
+  // Inside the quotes, reverse A is what the control code $01 shows.
+  const ProcessResult control = compose({"rvs.petmate", "--blank", "out.d64"});
+  ASSERT_EQ(control.status, 0) << control.err;
+  Bytes out = image("out.d64");
+  EXPECT_EQ(Bytes(out.begin() + sector18(1) + 5, out.begin() + sector18(1) + 21),
+            bytes_of("PL\x01Y            "));
+  std::filesystem::remove(dir / "out.d64");
+  const ProcessResult refused = compose({"--reverse=refuse", "rvs.petmate", "--blank", "out.d64"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
             "namequilt-compose: rvs.petmate: frame 1, x 2, y 0: reverse cell (screen code $81) "
-            "cannot stand in a name; --reverse=plain takes it as its plain character\n");
+            "cannot stand in a name with --reverse=refuse; --reverse=plain takes it as its plain "
+            "character\n");
   EXPECT_FALSE(exists(dir / "out.d64"));
   const ProcessResult plain = compose({"--reverse=plain", "rvs.petmate", "--blank", "out.d64"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_EQ(plain.err, "");
-  const Bytes out = image("out.d64");
+  out = image("out.d64");
   EXPECT_EQ(Bytes(out.begin() + sector18(1) + 5, out.begin() + sector18(1) + 21),
             bytes_of("PLAY            "));
+}
+
+// A 40 x 25 C array whose art sits in a 16-wide area: reverse cells a name
+// shows inside its quotes go in with --area alone; a frame whose reverse
+// cells no name shows, some inside the quotes and some after a closing
+// quote, is refused naming every such cell, and nothing is written.
+TEST_F(ComposeTest, AFullScreenCArrayTakesItsReverseCellsOrRefusesEveryBadOne) {
+  Screen screen(25, std::vector<Cell>(40, Cell{0x20, 14}));
+  const auto draw = [&](int y, const std::vector<int>& codes) {
+    for (std::size_t x = 0; x < codes.size(); ++x) screen[y][10 + x] = {codes[x], 1};
+  };
+  draw(3, {0x92, 0x08, 0x09, 0xD3});  // reverse R (reverse on), H, I, reverse heart (clear)
+  draw(4, {0x01, 0x22, 0x02});        // a quote inside the name
+  write("screen.c", c_array(screen, "40 25 C64 upper"));
+  const ProcessResult good = compose({"--area", "10,3,16,2", "screen.c", "--blank", "out.d64"});
+  ASSERT_EQ(good.status, 0) << good.err;
+  const Bytes out = image("out.d64");
+  const auto name_at = [&](std::size_t entry) {
+    const auto start = out.begin() + static_cast<std::ptrdiff_t>(sector18(1) + entry * 32 + 5);
+    return Bytes(start, start + 16);
+  };
+  EXPECT_EQ(name_at(0), bytes_of(std::string("\x12HI\x93") + std::string(12, ' ')));
+  EXPECT_EQ(name_at(1), bytes_of("A\"B" + std::string(13, ' ')));
+
+  draw(5, {0x01, 0xA0, 0x80, 0x22, 0x92, 0x8D, 0xE1});
+  write("bad.c", c_array(screen, "40 25 C64 upper"));
+  const ProcessResult bad = compose({"--area", "10,3,16,3", "bad.c", "--blank", "bad.d64"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "namequilt-compose: bad.c: frame 1, x 11, y 5: reverse cell (screen code $a0) cannot "
+            "stand in a name: no byte shows this glyph in a name (only the reverse glyphs "
+            "$81-$9f and $c0-$df, but $8d, $94 and $cd); --reverse=plain takes it as its plain "
+            "character\n"
+            "bad.c: frame 1, x 12, y 5: reverse cell (screen code $80) cannot stand in a name: it "
+            "would be $00, which ends the BASIC line; --reverse=plain takes it as its plain "
+            "character\n"
+            "bad.c: frame 1, x 14, y 5: reverse cell (screen code $92) stands after the name's "
+            "closing quote, where a control code acts instead of showing; --reverse=plain takes "
+            "it as its plain character\n"
+            "bad.c: frame 1, x 15, y 5: reverse cell (screen code $8d) cannot stand in a name: it "
+            "would be a return ($0d), which ends the line; --reverse=plain takes it as its plain "
+            "character\n"
+            "bad.c: frame 1, x 16, y 5: reverse cell (screen code $e1) cannot stand in a name: no "
+            "byte shows this glyph in a name (only the reverse glyphs $81-$9f and $c0-$df, but "
+            "$8d, $94 and $cd); --reverse=plain takes it as its plain character\n");
+  EXPECT_FALSE(exists(dir / "bad.d64"));
 }
 
 TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {

@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   EditorSelection selection;
   selection.frame = 1 + (bytes[0] >> 4 & 3);
   if (bytes[0] & 4) selection.area = EditorArea{bytes[3], bytes[4], bytes[5], bytes[6]};
-  selection.reverse = bytes[0] & 8 ? ReverseCells::Plain : ReverseCells::Refuse;
+  selection.reverse = bytes[0] & 8      ? ReverseCells::Plain
+                      : bytes[0] & 0x40 ? ReverseCells::Control
+                                        : ReverseCells::Refuse;
 
   EditorFile file;
   try {

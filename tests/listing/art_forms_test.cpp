@@ -111,9 +111,13 @@ TEST(ArtForms, EditorSelectionAndErrorsPassThroughTheSwitch) {
       R"({"version":1,"framebufs":[{"width":1,"height":1,"framebuf":[[{"code":129,"color":1}]]}]})";
   ArtReading reading;
   reading.format = ArtFormat::Petmate;
+  // Reverse A inside the quotes is what $01 shows there.
+  EXPECT_EQ(read_art(bytes_of(workspace), "r.petmate", reading).rows[0], 0x01);
+  reading.selection.reverse = ReverseCells::Refuse;
   EXPECT_STOPS_WITH(read_art(bytes_of(workspace), "r.petmate", reading), Stream::Out,
                     "r.petmate: frame 1, x 0, y 0: reverse cell (screen code $81) cannot stand "
-                    "in a name; --reverse=plain takes it as its plain character\n");
+                    "in a name with --reverse=refuse; --reverse=plain takes it as its plain "
+                    "character\n");
   reading.selection.reverse = ReverseCells::Plain;
   EXPECT_EQ(read_art(bytes_of(workspace), "r.petmate", reading).rows, row_of("A"));
   reading.selection.frame = 2;

@@ -102,13 +102,22 @@ TEST(SeqStreamColours, GiveTheColourNoticeAsWorkspacesDo) {
                                      "name shows none, so the colours are dropped\n"});
 }
 
-TEST(SeqStreamReverse, CellsAreRefusedWithTheirPositionOrTakenPlain) {
+TEST(SeqStreamReverse, CellsAreTheirControlCodesRefusedWithTheirPositionOrTakenPlain) {
+  // Reverse C inside the name's quotes is what $03 shows there.
+  EXPECT_EQ(read_stream("AB\x12"
+                        "C\x92"
+                        "D",
+                        ReverseCells::Control)
+                .rows,
+            rows({"AB\x03"
+                  "D"}));
   EXPECT_STOPS_WITH(read_stream("AB\x12"
                                 "C\x92"
                                 "D"),
                     Stream::Out,
                     "art.seq: frame 1, x 2, y 0: reverse cell (screen code $83) cannot stand in a "
-                    "name; --reverse=plain takes it as its plain character\n");
+                    "name with --reverse=refuse; --reverse=plain takes it as its plain "
+                    "character\n");
   EXPECT_EQ(read_stream("AB\x12"
                         "C\x92"
                         "D",
@@ -118,7 +127,13 @@ TEST(SeqStreamReverse, CellsAreRefusedWithTheirPositionOrTakenPlain) {
   // In quote mode a control code prints as its reverse glyph.
   EXPECT_STOPS_WITH(read_stream("\"\x05"), Stream::Out,
                     "art.seq: frame 1, x 1, y 0: reverse cell (screen code $85) cannot stand in a "
-                    "name; --reverse=plain takes it as its plain character\n");
+                    "name with --reverse=refuse; --reverse=plain takes it as its plain "
+                    "character\n");
+  // After the quote that the stream prints, a control code would act.
+  EXPECT_STOPS_WITH(read_stream("\"\x05", ReverseCells::Control), Stream::Out,
+                    "art.seq: frame 1, x 1, y 0: reverse cell (screen code $85) stands after the "
+                    "name's closing quote, where a control code acts instead of showing; "
+                    "--reverse=plain takes it as its plain character\n");
 }
 
 TEST(SeqStreamWidth, IsTheWidestPrintedLineAndWiderThanANameNeedsAnArea) {

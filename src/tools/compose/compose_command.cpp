@@ -75,7 +75,7 @@ struct Parser {
   bool locked = false;
   int frame = 1;
   std::string area;
-  std::string reverse = "refuse";
+  std::string reverse = "control";
   std::string unplaced = "after";
   std::string blank;
   std::string bam40 = "speeddos";
@@ -119,8 +119,12 @@ struct Parser {
     }
     if (wanted("--reverse")) {
       app.add_option("--reverse", reverse,
-                     "Editor files: reverse cells are refused (refuse) or taken plain (plain)")
-          ->check(CLI::IsMember({"refuse", "plain"}).description(""))
+                     "Editor files: a reverse cell inside a name's quotes is the control code "
+                     "that shows it there (control, the default: the reverse glyphs of screen "
+                     "codes $81-$9F and $C0-$DF but $8D, $94 and $CD, in both sets; the others "
+                     "would end the line, act, or no byte shows them), or every reverse cell is "
+                     "refused (refuse) or taken plain (plain)")
+          ->check(CLI::IsMember({"control", "refuse", "plain"}).description(""))
           ->type_name("HOW");
     }
     if (wanted("--width")) {
@@ -282,6 +286,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
     }
   }
   if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
+  if (parser.reverse == "refuse") selection.reverse = ReverseCells::Refuse;
   if (given_count(app, "--width") > 0) settings.reading.width = parser.width;
   if (parser.match == "nearest") settings.reading.matching.match = GlyphMatch::Nearest;
   if (given_count(app, "--background") > 0) {

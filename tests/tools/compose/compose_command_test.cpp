@@ -133,7 +133,9 @@ TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
   EXPECT_EQ(screen.reading.format, ArtFormat::Screen);
   EXPECT_EQ(screen.reading.width, 16);
   EXPECT_EQ(screen.reading.selection.frame, 1);
-  EXPECT_EQ(screen.reading.selection.reverse, ReverseCells::Refuse);
+  EXPECT_EQ(screen.reading.selection.reverse, ReverseCells::Control);
+  EXPECT_EQ(scan({"--reverse=refuse", "a.bin", "d", "o"}).reading.selection.reverse,
+            ReverseCells::Refuse);
   EXPECT_FALSE(screen.reading.selection.area.has_value());
   EXPECT_EQ(scan({"--format=c-array", "a.c", "d", "o"}).reading.format, ArtFormat::CArray);
   EXPECT_TRUE(scan({"a", "d", "o"}).form_options.empty());
