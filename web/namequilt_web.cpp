@@ -38,8 +38,6 @@ namespace {
 using nlohmann::json;
 
 // An art file opened alone lies on the disk `namequilt-compose --blank` starts from.
-constexpr int kBlankTracks = 35;
-constexpr const char* kBlankDiskId = "00";
 
 struct Page {
   std::optional<DiskImage> disk;
@@ -293,7 +291,7 @@ json open_file(std::span<const std::uint8_t> bytes, const std::string& name) {
   job.disk_name = name;  // a blank disk: the art's size is what it can refuse
   job.check = true;
   const ComposedArt art = compose_art(bytes, job);
-  DiskImage start = format_blank_disk(kBlankTracks, false, "", kBlankDiskId);
+  DiskImage start = format_blank_disk(kDefaultBlankFormat, false, "", kBlankDiskId);
   ComposedDisk composed = compose_disk(art.art, start, job);
   std::vector<std::string> notices = art.notices;
   notices.insert(notices.end(), composed.notices.begin(), composed.notices.end());
@@ -475,7 +473,8 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* nq_picture() {
 EMSCRIPTEN_KEEPALIVE const char* nq_new() {
   return answer([&] {
     page.opened_name = "new.d64";
-    page.start = namequilt::format_blank_disk(kBlankTracks, false, "", kBlankDiskId);
+    page.start = namequilt::format_blank_disk(namequilt::kDefaultBlankFormat, false, "",
+                                              namequilt::kBlankDiskId);
     page.disk = page.start;
     return json{{"kind", "new"}, {"name", page.opened_name}};
   });

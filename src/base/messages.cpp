@@ -110,4 +110,13 @@ std::string printable_text(std::string_view text, Shown shown) {
   return printable;
 }
 
+std::string listed_names(const std::vector<std::string>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return list;
+}
+
 }  // namespace namequilt

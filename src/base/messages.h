@@ -94,6 +94,9 @@ enum class Shown {
   Ascii,
 };
 
+// Names as a message lists them: "a, b or c".
+std::string listed_names(const std::vector<std::string>& names);
+
 // `text` as every message shows it: bytes that are not printable as "\xHH",
 // so that nothing from a file or an argument can send a terminal control.
 std::string printable_text(std::string_view text, Shown shown = Shown::Utf8);

@@ -47,10 +47,27 @@ void write_bam40(DiskImage& image, Bam40 bam40) {
 
 }  // namespace
 
-DiskImage format_blank_disk(int tracks, bool error_bytes, std::string_view disk_name,
-                            std::string_view disk_id) {
-  return format_blank_disk(tracks == kD64FortyTracks.tracks ? kD64FortyTracks : kD64, error_bytes,
-                           disk_name, disk_id);
+const DiskFormat* blank_format_named(std::string_view name) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  for (const DiskFormat* format : kDiskFormats) {
+    if (format->blank_name == nullptr) continue;
+    const std::string_view blank = format->blank_name;
+    if (std::equal(blank.begin(), blank.end(), name.begin(), name.end(),
+                   [&](char a, char b) { return lower(a) == lower(b); })) {
+      return format;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> blank_format_names() {
+  std::vector<std::string> names;
+  for (const DiskFormat* format : kDiskFormats) {
+    if (format->blank_name != nullptr) names.emplace_back(format->blank_name);
+  }
+  return names;
 }
 
 DiskImage format_blank_disk(const DiskFormat& format, bool error_bytes, std::string_view disk_name,

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "disk/disk_image.h"
 
@@ -13,13 +15,13 @@ namespace namequilt {
 // The ID, the byte between ID and DOS type, and the DOS type: five bytes.
 inline constexpr std::size_t kDiskIdFieldLength = 5;
 
-// A freshly formatted D64 image: BAM with track 18 sectors 0 and 1 in use, disk
-// name and ID padded with $A0, DOS type "2A", first directory sector linked
-// $00 $FF. `tracks` is 35 or 40 (the BAM covers tracks 1 to 35 either way, as
-// the 1541's own format leaves it); with `error_bytes`, one "no error" byte
-// per sector follows the data. Name and ID are taken as PETSCII bytes.
-DiskImage format_blank_disk(int tracks, bool error_bytes, std::string_view disk_name,
-                            std::string_view disk_id);
+// The ID of a disk namequilt-compose --blank makes.
+inline constexpr std::string_view kBlankDiskId = "00";
+
+// The format a --blank value names (in any case), if any, and every value,
+// the default first.
+const DiskFormat* blank_format_named(std::string_view name);
+std::vector<std::string> blank_format_names();
 
 // A freshly formatted image of any format, as its drive formats it: the
 // header and BAM sectors and the first directory sector in use (on a D71 all

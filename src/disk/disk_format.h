@@ -52,11 +52,6 @@ struct HeaderLayout {
   std::size_t listed_length;    // name to DOS type: the bytes the header line shows
 };
 
-inline constexpr std::size_t kMaxZones = 8;
-inline constexpr std::size_t kMaxBamRuns = 3;
-inline constexpr std::size_t kMaxSystemSectors = 3;
-inline constexpr std::size_t kMaxFreshBytes = 10;
-
 // The drive whose DOS reads the format: its listing and the tracks it reads.
 enum class Drive { Cbm1541, Cbm1571, Cbm1581 };
 
@@ -100,47 +95,39 @@ struct IdCopy {
   std::size_t offset;
 };
 
+// A format's row. Lists of any length are spans over arrays of their own, so
+// that no format is held to another's count of zones, BAM sectors or bytes.
 struct DiskFormat {
-  const char* name;
+  const char* name;        // as messages name it: "D64", "D64 (40 tracks)"
+  const char* blank_name;  // the value of namequilt-compose --blank that makes it, if any
   int tracks;
-  std::array<TrackZone, kMaxZones> zones;
-  std::size_t zone_count;
+  std::span<const TrackZone> zones;
   int directory_track;
   int header_sector;           // on the directory track: header and (D64) BAM
   int first_directory_sector;  // where the chain starts on a fresh disk
   // The chain starts at the sector named by the header's byte 1 (the 1581
   // reads it), not at a fixed sector (the 1541 and 1571 ignore it).
-  bool directory_start_in_header;
+  bool directory_start_in_header = false;
   int directory_interleave;  // sectors between one directory sector and the next
   std::size_t max_entries;   // a full directory track's worth
-  std::array<BamRun, kMaxBamRuns> bam;
-  std::size_t bam_run_count;
+  std::span<const BamRun> bam;
   // The header sector and the BAM's sectors: never a directory sector.
-  std::array<TrackSector, kMaxSystemSectors> system;
-  std::size_t system_sector_count;
-  int reserved_track;  // a track the DOS never allocates on (0: none)
-  int drive_tracks;    // the tracks 1 to this its drive reads (drive_track_limit)
+  std::span<const TrackSector> system;
+  int reserved_track = 0;  // a track the DOS never allocates on (0: none)
+  int drive_tracks;        // the tracks 1 to this its drive reads (drive_track_limit)
   Drive drive;
   HeaderLayout header;
   std::uint8_t dos_version;
   std::array<std::uint8_t, 2> dos_type;
   std::size_t padding_after_dos_type;  // $A0 bytes a fresh header has after the DOS type
-  std::array<FreshByte, kMaxFreshBytes> fresh;
-  std::size_t fresh_byte_count;
-  std::array<IdCopy, 2> id_copies;
-  std::size_t id_copy_count;
+  std::span<const FreshByte> fresh = {};
+  std::span<const IdCopy> id_copies = {};
 
-  constexpr std::span<const TrackZone> track_zones() const { return {zones.data(), zone_count}; }
-  constexpr std::span<const BamRun> bam_runs() const { return {bam.data(), bam_run_count}; }
-  constexpr std::span<const TrackSector> system_sectors() const {
-    return {system.data(), system_sector_count};
-  }
-  constexpr std::span<const FreshByte> fresh_bytes() const {
-    return {fresh.data(), fresh_byte_count};
-  }
-  constexpr std::span<const IdCopy> id_copy_places() const {
-    return {id_copies.data(), id_copy_count};
-  }
+  constexpr std::span<const TrackZone> track_zones() const { return zones; }
+  constexpr std::span<const BamRun> bam_runs() const { return bam; }
+  constexpr std::span<const TrackSector> system_sectors() const { return system; }
+  constexpr std::span<const FreshByte> fresh_bytes() const { return fresh; }
+  constexpr std::span<const IdCopy> id_copy_places() const { return id_copies; }
   constexpr bool is_system_sector(TrackSector where) const {
     for (const TrackSector system_sector : system_sectors()) {
       if (system_sector == where) return true;
@@ -189,72 +176,54 @@ struct DiskFormat {
 };
 
 // The 1541's zones; a 40- or 42-track disk adds tracks of the last zone.
-inline constexpr std::array<TrackZone, kMaxZones> kD64Zones{
-    {{17, 21}, {24, 19}, {30, 18}, {42, 17}}};
+inline constexpr TrackZone kD64Zones[]{{17, 21}, {24, 19}, {30, 18}, {42, 17}};
 inline constexpr HeaderLayout kD64Header{0x02, 0x90, 0xA2, 0xA5, 0xA7 - 0x90};
 // Tracks 1 to 35 in the BAM sector, four bytes each from $04. A 40- or
 // 42-track image keeps the stock BAM: its extra tracks are in no entry the
 // DOS reads.
 inline constexpr BamRun kD64Bam{1, 35, {18, 0}, 0x04, 4, {18, 0}, 0x05, 4, 3};
+inline constexpr BamRun kD64BamRuns[]{kD64Bam};
+inline constexpr TrackSector kD64SystemSectors[]{{18, 0}};
 
 inline constexpr DiskFormat kD64{
-    "D64", 35,           kD64Zones, 4,           18, 0,  1,  false,          3,
-    144,   {{kD64Bam}},  1,         {{{18, 0}}}, 1,  0,  35, Drive::Cbm1541, kD64Header,
-    0x41,  {{'2', 'A'}}, 4,         {},          0,  {}, 0};
-inline constexpr DiskFormat kD64FortyTracks{"D64 (40 tracks)",
-                                            40,
-                                            kD64Zones,
-                                            4,
-                                            18,
-                                            0,
-                                            1,
-                                            false,
-                                            3,
-                                            144,
-                                            {{kD64Bam}},
-                                            1,
-                                            {{{18, 0}}},
-                                            1,
-                                            0,
-                                            35,
-                                            Drive::Cbm1541,
-                                            kD64Header,
-                                            0x41,
-                                            {{'2', 'A'}},
-                                            4,
-                                            {},
-                                            0,
-                                            {},
-                                            0};
+    .name = "D64",
+    .blank_name = "35",
+    .tracks = 35,
+    .zones = kD64Zones,
+    .directory_track = 18,
+    .header_sector = 0,
+    .first_directory_sector = 1,
+    .directory_interleave = 3,
+    .max_entries = 144,
+    .bam = kD64BamRuns,
+    .system = kD64SystemSectors,
+    .drive_tracks = 35,
+    .drive = Drive::Cbm1541,
+    .header = kD64Header,
+    .dos_version = 0x41,
+    .dos_type = {'2', 'A'},
+    .padding_after_dos_type = 4,
+};
+
+// A D64 whose disk has five more tracks, beyond what a 1541 reads.
+inline constexpr DiskFormat kD64FortyTracks = [] {
+  DiskFormat format = kD64;
+  format.name = "D64 (40 tracks)";
+  format.blank_name = "40";
+  format.tracks = 40;
+  return format;
+}();
 
 // A 42-track D64, as disk copiers and emulators make them: nothing in the
 // BAM describes tracks 36 to 42, and a stock 1541 reads tracks 1 to 35 only,
-// so it lists as a 40-track disk does.
-inline constexpr DiskFormat kD64FortyTwoTracks{"D64 (42 tracks)",
-                                               42,
-                                               kD64Zones,
-                                               4,
-                                               18,
-                                               0,
-                                               1,
-                                               false,
-                                               3,
-                                               144,
-                                               {{kD64Bam}},
-                                               1,
-                                               {{{18, 0}}},
-                                               1,
-                                               0,
-                                               35,
-                                               Drive::Cbm1541,
-                                               kD64Header,
-                                               0x41,
-                                               {{'2', 'A'}},
-                                               4,
-                                               {},
-                                               0,
-                                               {},
-                                               0};
+// so it lists as a 40-track disk does. No --blank makes one.
+inline constexpr DiskFormat kD64FortyTwoTracks = [] {
+  DiskFormat format = kD64;
+  format.name = "D64 (42 tracks)";
+  format.blank_name = nullptr;
+  format.tracks = 42;
+  return format;
+}();
 
 // The 1571's two sides: side 1 repeats side 0's zones on tracks 36 to 70.
 // Its free counts follow side 0's BAM in the header sector from $DD, one
@@ -263,32 +232,25 @@ inline constexpr DiskFormat kD64FortyTwoTracks{"D64 (42 tracks)",
 inline constexpr std::size_t kDoubleSidedFlagOffset = 0x03;
 inline constexpr std::uint8_t kDoubleSidedFlag = 0x80;
 inline constexpr BamRun kD71SideOneBam{36, 70, {18, 0}, 0xDD, 1, {53, 0}, 0x00, 3, 3};
-inline constexpr DiskFormat kD71{
-    "D71",
-    70,
-    {{{17, 21}, {24, 19}, {30, 18}, {35, 17}, {52, 21}, {59, 19}, {65, 18}, {70, 17}}},
-    8,
-    18,
-    0,
-    1,
-    false,
-    3,
-    144,
-    {{kD64Bam, kD71SideOneBam}},
-    2,
-    {{{18, 0}, {53, 0}}},
-    2,
-    53,
-    70,
-    Drive::Cbm1571,
-    kD64Header,
-    0x41,
-    {{'2', 'A'}},
-    4,
-    {{{{18, 0}, kDoubleSidedFlagOffset, kDoubleSidedFlag}}},
-    1,
-    {},
-    0};
+inline constexpr TrackZone kD71Zones[]{{17, 21}, {24, 19}, {30, 18}, {35, 17},
+                                       {52, 21}, {59, 19}, {65, 18}, {70, 17}};
+inline constexpr BamRun kD71BamRuns[]{kD64Bam, kD71SideOneBam};
+inline constexpr TrackSector kD71SystemSectors[]{{18, 0}, {53, 0}};
+inline constexpr FreshByte kD71FreshBytes[]{{{18, 0}, kDoubleSidedFlagOffset, kDoubleSidedFlag}};
+inline constexpr DiskFormat kD71 = [] {
+  DiskFormat format = kD64;
+  format.name = "D71";
+  format.blank_name = "d71";
+  format.tracks = 70;
+  format.zones = kD71Zones;
+  format.bam = kD71BamRuns;
+  format.system = kD71SystemSectors;
+  format.reserved_track = 53;
+  format.drive_tracks = 70;
+  format.drive = Drive::Cbm1571;
+  format.fresh = kD71FreshBytes;
+  return format;
+}();
 
 // The 1581: 80 tracks of 40 sectors, header 40/0, BAM 40/1 (tracks 1-40) and
 // 40/2 (41-80) with six bytes a track from $10, each BAM sector signed 'D',
@@ -300,40 +262,53 @@ inline constexpr std::size_t kD81BamVersionOffset = 0x02;
 inline constexpr std::uint8_t kD81BamVersion = 'D';
 inline constexpr std::uint8_t kD81BamVersionComplement = 0xBB;
 inline constexpr std::uint8_t kD81DefaultIoByte = 0xC0;  // verify on, CRC check on
-inline constexpr DiskFormat kD81{"D81",
-                                 80,
-                                 {{{80, 40}}},
-                                 1,
-                                 40,
-                                 0,
-                                 3,
-                                 true,
-                                 1,
-                                 296,
-                                 {{kD81LowBam, kD81HighBam}},
-                                 2,
-                                 {{{40, 0}, {40, 1}, {40, 2}}},
-                                 3,
-                                 0,
-                                 80,
-                                 Drive::Cbm1581,
-                                 kD81Header,
-                                 'D',
-                                 {{'3', 'D'}},
-                                 2,
-                                 {{{{40, 1}, 0x00, 40},
-                                   {{40, 1}, 0x01, 2},
-                                   {{40, 1}, 0x02, kD81BamVersion},
-                                   {{40, 1}, 0x03, kD81BamVersionComplement},
-                                   {{40, 1}, 0x06, kD81DefaultIoByte},
-                                   {{40, 2}, 0x00, 0x00},
-                                   {{40, 2}, 0x01, 0xFF},
-                                   {{40, 2}, 0x02, kD81BamVersion},
-                                   {{40, 2}, 0x03, kD81BamVersionComplement},
-                                   {{40, 2}, 0x06, kD81DefaultIoByte}}},
-                                 10,
-                                 {{{{40, 1}, 0x04}, {{40, 2}, 0x04}}},
-                                 2};
+inline constexpr TrackZone kD81Zones[]{{80, 40}};
+inline constexpr BamRun kD81BamRuns[]{kD81LowBam, kD81HighBam};
+inline constexpr TrackSector kD81SystemSectors[]{{40, 0}, {40, 1}, {40, 2}};
+inline constexpr FreshByte kD81FreshBytes[]{
+    {{40, 1}, 0x00, 40},
+    {{40, 1}, 0x01, 2},
+    {{40, 1}, 0x02, kD81BamVersion},
+    {{40, 1}, 0x03, kD81BamVersionComplement},
+    {{40, 1}, 0x06, kD81DefaultIoByte},
+    {{40, 2}, 0x00, 0x00},
+    {{40, 2}, 0x01, 0xFF},
+    {{40, 2}, 0x02, kD81BamVersion},
+    {{40, 2}, 0x03, kD81BamVersionComplement},
+    {{40, 2}, 0x06, kD81DefaultIoByte},
+};
+inline constexpr IdCopy kD81IdCopies[]{{{40, 1}, 0x04}, {{40, 2}, 0x04}};
+inline constexpr DiskFormat kD81{
+    .name = "D81",
+    .blank_name = "d81",
+    .tracks = 80,
+    .zones = kD81Zones,
+    .directory_track = 40,
+    .header_sector = 0,
+    .first_directory_sector = 3,
+    .directory_start_in_header = true,
+    .directory_interleave = 1,
+    .max_entries = 296,
+    .bam = kD81BamRuns,
+    .system = kD81SystemSectors,
+    .drive_tracks = 80,
+    .drive = Drive::Cbm1581,
+    .header = kD81Header,
+    .dos_version = 'D',
+    .dos_type = {'3', 'D'},
+    .padding_after_dos_type = 2,
+    .fresh = kD81FreshBytes,
+    .id_copies = kD81IdCopies,
+};
+
+// Every format the tools know, a drive's formats side by side, the default
+// blank disk first and namequilt's D64s (35 and 40 tracks) before all
+// others. The image kinds, --blank, its help and the size refusals are made
+// from this list.
+inline constexpr const DiskFormat* kDiskFormats[]{&kD64, &kD64FortyTracks, &kD64FortyTwoTracks,
+                                                  &kD71, &kD81};
+inline constexpr std::size_t kNamequiltFormats = 2;
+inline constexpr const DiskFormat& kDefaultBlankFormat = *kDiskFormats[0];
 
 // Where a 40-track D64's BAM keeps tracks 36 to 40 in the header sector, as
 // the DOS that reads them lays it out; a stock 1541 reads none of them.
@@ -343,45 +318,58 @@ inline constexpr std::size_t kDolphinDosBamOffset = 0xAC;
 
 // One kind of image file: a format, with or without error bytes.
 struct ImageKind {
-  const DiskFormat* format;
-  bool has_error_bytes;
+  const DiskFormat* format = nullptr;
+  bool has_error_bytes = false;
   constexpr std::size_t file_size() const { return format->file_size(has_error_bytes); }
 };
 
-// The image files the tools accept, told apart by their size.
-inline constexpr std::array<ImageKind, 10> kImageKinds{{
-    {&kD64, false},
-    {&kD64, true},
-    {&kD64FortyTracks, false},
-    {&kD64FortyTracks, true},
-    {&kD64FortyTwoTracks, false},
-    {&kD64FortyTwoTracks, true},
-    {&kD71, false},
-    {&kD71, true},
-    {&kD81, false},
-    {&kD81, true},
-}};
-// namequilt's four D64s (35 and 40 tracks), the first of the table.
-inline constexpr std::span<const ImageKind> kD64ImageKinds{kImageKinds.data(), 4};
-static_assert(kImageKinds[0].file_size() == 174848);
-static_assert(kImageKinds[1].file_size() == 175531);
-static_assert(kImageKinds[2].file_size() == 196608);
-static_assert(kImageKinds[3].file_size() == 197376);
+// The image files the tools accept, told apart by their size: every format
+// without and with error bytes, in the order of kDiskFormats.
+inline constexpr auto kImageKinds = [] {
+  std::array<ImageKind, 2 * std::size(kDiskFormats)> kinds{};
+  for (std::size_t i = 0; i < std::size(kDiskFormats); ++i) {
+    kinds[2 * i] = {kDiskFormats[i], false};
+    kinds[2 * i + 1] = {kDiskFormats[i], true};
+  }
+  return kinds;
+}();
+
+// namequilt's D64s, the first of the table.
+inline constexpr std::span<const ImageKind> kD64ImageKinds{kImageKinds.data(),
+                                                           2 * kNamequiltFormats};
+
+// The largest file among `kinds`, and the most sectors of any format.
+constexpr std::size_t largest_file_size(std::span<const ImageKind> kinds) {
+  std::size_t size = 0;
+  for (const ImageKind& kind : kinds) size = std::max(size, kind.file_size());
+  return size;
+}
+inline constexpr std::size_t kLargestD64Size = largest_file_size(kD64ImageKinds);
+inline constexpr std::size_t kLargestImageSize = largest_file_size(kImageKinds);
+inline constexpr std::size_t kMostSectors = [] {
+  std::size_t sectors = 0;
+  for (const DiskFormat* format : kDiskFormats) sectors = std::max(sectors, format->sector_count());
+  return sectors;
+}();
+
+static_assert(kD64.file_size(false) == 174848);
+static_assert(kD64.file_size(true) == 175531);
+static_assert(kD64FortyTracks.file_size(false) == 196608);
+static_assert(kD64FortyTracks.file_size(true) == 197376);
 static_assert(kD64.sector_offset(18, 0) == 0x16500);
 static_assert(kD64.directory_sectors() == 19);
-static_assert(kImageKinds[4].file_size() == 205312);
-static_assert(kImageKinds[5].file_size() == 206114);
-static_assert(kImageKinds[6].file_size() == 349696);
-static_assert(kImageKinds[7].file_size() == 351062);
-static_assert(kImageKinds[8].file_size() == 819200);
-static_assert(kImageKinds[9].file_size() == 822400);
+static_assert(kD64FortyTwoTracks.file_size(false) == 205312);
+static_assert(kD64FortyTwoTracks.file_size(true) == 206114);
+static_assert(kD71.file_size(false) == 349696);
+static_assert(kD71.file_size(true) == 351062);
+static_assert(kD81.file_size(false) == 819200);
+static_assert(kD81.file_size(true) == 822400);
 static_assert(kD71.sector_offset(36, 0) == 0x2AB00);
 static_assert(kD71.sector_offset(53, 0) == 0x41000);
 static_assert(kD81.sector_offset(40, 0) == 0x61800);
 static_assert(kD81.max_entries == 37 * 8);
-
-inline constexpr std::size_t kLargestD64Size = kImageKinds[3].file_size();
-inline constexpr std::size_t kLargestImageSize = kImageKinds[9].file_size();
+static_assert(kD64ImageKinds.size() == 4);
+static_assert(kLargestD64Size == 197376 && kLargestImageSize == 822400 && kMostSectors == 3200);
 
 // The kind of image file of that size among `kinds`, if any.
 constexpr std::optional<ImageKind> image_kind_of_size(

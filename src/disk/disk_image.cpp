@@ -52,21 +52,17 @@ std::size_t checked_sector_offset(const DiskImage& image, TrackSector where) {
 
 }  // namespace
 
-bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted) {
-  return image_kind_of_size(size, accepted.kinds).has_value();
-}
-
-bool looks_like_disk_image(std::span<const std::uint8_t> bytes) {
-  const std::optional<ImageKind> kind = image_kind_of_size(bytes.size());
-  if (!kind) return false;
-  const DiskFormat& format = *kind->format;
-  const std::size_t header = format.sector_offset(format.directory_track, format.header_sector);
-  return bytes[header] == format.directory_track &&
-         bytes[header + format.header.dos_version_offset] == format.dos_version;
+std::vector<std::string> image_file_types(const AcceptedImages& accepted) {
+  std::vector<std::string> types;
+  for (const ImageKind& kind : accepted.kinds) {
+    const char* type = image_file_type(kind.format->drive);
+    if (std::find(types.begin(), types.end(), type) == types.end()) types.emplace_back(type);
+  }
+  return types;
 }
 
 std::string image_size_refusal(std::size_t size, const AcceptedImages& accepted) {
-  std::string text = accepted.refusal;
+  std::string text = "Disk file is not a valid " + listed_names(image_file_types(accepted));
   if (!accepted.names_sizes) return text;
   text += ": " + std::to_string(size) + " bytes, not one of the sizes taken:";
   // The sizes of each drive's images, then the kind of file they are.
@@ -80,6 +76,19 @@ std::string image_size_refusal(std::size_t size, const AcceptedImages& accepted)
     }
   }
   return text;
+}
+
+bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted) {
+  return image_kind_of_size(size, accepted.kinds).has_value();
+}
+
+bool looks_like_disk_image(std::span<const std::uint8_t> bytes) {
+  const std::optional<ImageKind> kind = image_kind_of_size(bytes.size());
+  if (!kind) return false;
+  const DiskFormat& format = *kind->format;
+  const std::size_t header = format.sector_offset(format.directory_track, format.header_sector);
+  return bytes[header] == format.directory_track &&
+         bytes[header + format.header.dos_version_offset] == format.dos_version;
 }
 
 DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes, const AcceptedImages& accepted) {

@@ -49,28 +49,28 @@ struct DiskImage {
 using Sector = std::span<std::uint8_t, kSectorSize>;
 using ConstSector = std::span<const std::uint8_t, kSectorSize>;
 
-// The image files a tool takes: their kinds, and what it says of a file of
-// any other size; with `names_sizes`, the refusal goes on with the file's
-// size and the sizes taken.
+// The image files a tool takes; with `names_sizes`, its refusal of a file of
+// any other size goes on with the file's size and the sizes taken.
 struct AcceptedImages {
   std::span<const ImageKind> kinds;
-  const char* refusal;
   bool names_sizes = false;
 };
-// namequilt's: the D64's four sizes.
-inline constexpr AcceptedImages kD64Images{kD64ImageKinds, "Disk file is not a valid D64"};
+// namequilt's: the D64s.
+inline constexpr AcceptedImages kD64Images{kD64ImageKinds};
 // namequilt-compose's and namequilt-list's: every format of the table.
-inline constexpr AcceptedImages kAllImages{kImageKinds, "Disk file is not a valid D64, D71 or D81",
-                                           true};
+inline constexpr AcceptedImages kAllImages{kImageKinds, true};
+
+// The kinds of file among `accepted`, each once: "D64", "D71", "D81".
+std::vector<std::string> image_file_types(const AcceptedImages& accepted);
 
 // The refusal of a file of `size` bytes, without a line end: "Disk file is
 // not a valid D64, D71 or D81: 1000 bytes, not one of the sizes taken:
 // 174848, ... (D64); 349696, 351062 (D71); ...", or the bare refusal
-// without `names_sizes`.
+// without `names_sizes`; each kind of file the tool takes is named once.
 std::string image_size_refusal(std::size_t size, const AcceptedImages& accepted);
 
 // True when `size` is one of the accepted image file sizes.
-bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted = kD64Images);
+bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted);
 
 // True when `bytes` are a disk image by size and content: an accepted image
 // size whose header sector links to the directory track and carries the
@@ -78,8 +78,7 @@ bool is_accepted_image_size(std::size_t size, const AcceptedImages& accepted = k
 bool looks_like_disk_image(std::span<const std::uint8_t> bytes);
 
 // Takes the bytes of an image file; stops the run unless the size is accepted.
-DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes,
-                                const AcceptedImages& accepted = kD64Images);
+DiskImage disk_image_from_bytes(std::vector<std::uint8_t> bytes, const AcceptedImages& accepted);
 
 // A sector of the image, in place. Throws std::out_of_range for a sector the
 // format does not have.

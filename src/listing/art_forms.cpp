@@ -445,15 +445,6 @@ std::vector<std::string> art_format_names() {
   return names;
 }
 
-std::string listed_names(const std::vector<std::string>& names) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
-  }
-  return list;
-}
-
 std::string art_format_list(bool with_auto) {
   std::vector<std::string> names = art_format_names();
   if (!with_auto) names.erase(names.begin());

@@ -78,8 +78,6 @@ std::string written_art_format_list();
 bool is_written_format(ArtFormat format);
 // Whether the form's bytes are no text (a terminal would show garbage).
 bool is_binary_format(ArtFormat format);
-// "a, b or c".
-std::string listed_names(const std::vector<std::string>& names);
 
 // Whether the form is an artist's editor file (frames, areas, reverse cells).
 bool is_editor_format(ArtFormat format);

@@ -1,13 +1,10 @@
 #include "platform/disk_file.h"
 
-#include <algorithm>
-
 namespace namequilt {
 
 DiskImage load_disk_image(const std::string& path, const AcceptedImages& accepted) {
   // Reading one byte past the largest size is enough to refuse a larger file.
-  std::size_t largest = 0;
-  for (const ImageKind& kind : accepted.kinds) largest = std::max(largest, kind.file_size());
+  const std::size_t largest = largest_file_size(accepted.kinds);
   return disk_image_from_bytes(read_whole_file(path, "Couldn't open disk file", largest), accepted);
 }
 

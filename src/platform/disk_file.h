@@ -11,7 +11,7 @@ namespace namequilt {
 
 // Reads the image file at `path`; stops the run when it cannot be read or its
 // size is not one of the accepted images'.
-DiskImage load_disk_image(const std::string& path, const AcceptedImages& accepted = kD64Images);
+DiskImage load_disk_image(const std::string& path, const AcceptedImages& accepted);
 
 // Saves the image as replace_file_atomically does; stops with a protected
 // input's refusal when the output is that file.

@@ -19,16 +19,16 @@ Bytes field(const DiskImage& image, std::size_t offset, std::size_t length) {
 }
 
 TEST(BlankDisk, ThirtyFiveAndFortyTracksWithOrWithoutErrorBytes) {
-  EXPECT_EQ(format_blank_disk(35, false, "", "00").bytes.size(), 174848u);
-  EXPECT_EQ(format_blank_disk(35, true, "", "00").bytes.size(), 175531u);
-  EXPECT_EQ(format_blank_disk(40, false, "", "00").bytes.size(), 196608u);
-  const DiskImage forty = format_blank_disk(40, true, "", "00");
+  EXPECT_EQ(format_blank_disk(kD64, false, "", "00").bytes.size(), 174848u);
+  EXPECT_EQ(format_blank_disk(kD64, true, "", "00").bytes.size(), 175531u);
+  EXPECT_EQ(format_blank_disk(kD64FortyTracks, false, "", "00").bytes.size(), 196608u);
+  const DiskImage forty = format_blank_disk(kD64FortyTracks, true, "", "00");
   EXPECT_EQ(forty.bytes.size(), 197376u);
   EXPECT_EQ(forty.bytes.back(), 0x01) << "error bytes say: no error";
 }
 
 TEST(BlankDisk, HeaderAsTheDriveFormatsIt) {
-  const DiskImage image = format_blank_disk(35, false, "", "00");
+  const DiskImage image = format_blank_disk(kD64, false, "", "00");
   EXPECT_EQ(field(image, 0, 4), (Bytes{18, 1, 0x41, 0x00}));
   EXPECT_EQ(field(image, 0x90, 18), Bytes(18, 0xA0)) << "an empty name is all padding";
   EXPECT_EQ(field(image, 0xA2, 9), (Bytes{'0', '0', 0xA0, '2', 'A', 0xA0, 0xA0, 0xA0, 0xA0}));
@@ -43,7 +43,7 @@ TEST(BlankDisk, HeaderAsTheDriveFormatsIt) {
 }
 
 TEST(DiskHeader, NameIsPaddedAndIdReplacesOnlyTheBytesGiven) {
-  DiskImage image = format_blank_disk(35, false, "OLD NAME", "NQ");
+  DiskImage image = format_blank_disk(kD64, false, "OLD NAME", "NQ");
   set_disk_name(image, Bytes{'N', 'E', 'W'});
   EXPECT_EQ(field(image, 0x90, 18), (Bytes{'N', 'E', 'W', 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0,
                                            0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0}));

@@ -43,16 +43,16 @@ TEST(DiskImageSize, AcceptsTheFourImageSizesAndNothingNearThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
-    EXPECT_EQ(is_accepted_image_size(c.size), c.accepted);
+    EXPECT_EQ(is_accepted_image_size(c.size, kD64Images), c.accepted);
 
     // A recognisable pattern shows that an accepted image keeps its bytes.
     std::vector<std::uint8_t> bytes(c.size);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
     if (c.accepted) {
-      const DiskImage image = disk_image_from_bytes(bytes);
+      const DiskImage image = disk_image_from_bytes(bytes, kD64Images);
       EXPECT_EQ(image.bytes, bytes);
     } else {
-      EXPECT_STOPS_WITH(disk_image_from_bytes(bytes), Stream::Out,
+      EXPECT_STOPS_WITH(disk_image_from_bytes(bytes, kD64Images), Stream::Out,
                         "Disk file is not a valid D64\n");
     }
   }

@@ -436,7 +436,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   namequilt::DiskImage image;
   try {
-    image = namequilt::disk_image_from_bytes(run.image);
+    image = namequilt::disk_image_from_bytes(run.image, namequilt::kD64Images);
   } catch (const namequilt::Failure& failure) {
     broken("image of %zu bytes refused: %s", run.image.size(), failure.text.c_str());
   }

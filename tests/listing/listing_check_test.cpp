@@ -38,7 +38,7 @@ struct Placed {
   std::vector<DrawnRow> rows;
 };
 Placed place(const std::vector<std::string>& names) {
-  Placed placed{format_blank_disk(35, false, "CHECK", "00"), {}};
+  Placed placed{format_blank_disk(kD64, false, "CHECK", "00"), {}};
   Bytes art;
   for (const std::string& name : names) {
     const Bytes bytes = name_bytes(name);

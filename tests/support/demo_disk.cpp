@@ -52,7 +52,7 @@ void add_file(DiskImage& image, int slot, std::uint8_t type, std::string_view na
 }  // namespace
 
 DiskImage demo_disk() {
-  DiskImage image = format_blank_disk(35, false, "DEMO DISK", "DD");
+  DiskImage image = format_blank_disk(kD64, false, "DEMO DISK", "DD");
   // The drive's first choice for a file's sectors is track 17, next to the
   // directory; the second file goes ten sectors on, as the drive spaces them.
   add_file(image, 0, kPrgType, "DEMO", 17, 0, kProgram);

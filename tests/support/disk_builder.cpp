@@ -20,7 +20,8 @@ std::size_t track18(int sector) {
 // The formatter is the library's; tests name it here as they always have.
 DiskImage format_blank_image(int tracks, bool error_bytes, std::string_view disk_name,
                              std::string_view disk_id) {
-  return namequilt::format_blank_disk(tracks, error_bytes, disk_name, disk_id);
+  return namequilt::format_blank_disk(tracks == kD64FortyTracks.tracks ? kD64FortyTracks : kD64,
+                                      error_bytes, disk_name, disk_id);
 }
 
 std::array<std::uint8_t, 16> padded_name(std::string_view text) {
@@ -109,7 +110,7 @@ void write_chain(DiskImage& image, const std::vector<TrackSector>& sectors, std:
     sector[kLinkTrackOffset] = last ? 0 : static_cast<std::uint8_t>(sectors[i + 1].track);
     sector[kLinkSectorOffset] = last ? 0xFF : static_cast<std::uint8_t>(sectors[i + 1].sector);
     // Tracks 36-40 of a 40-track disk are in no BAM entry.
-    if (sectors[i].track <= kD64.bam[0].last_track &&
+    if (sectors[i].track <= kD64.bam_runs()[0].last_track &&
         bam_sector_is_free(image, sectors[i].track, sectors[i].sector)) {
       bam_allocate_sector(image, sectors[i].track, sectors[i].sector);
     }

@@ -18,7 +18,7 @@ namespace {
 
 // The largest directory a disk can hold: a chain through every sector of the
 // largest format, 8 entries each.
-constexpr std::size_t kMostEntries = kD81.sector_count() * kEntriesPerSector;
+constexpr std::size_t kMostEntries = kMostSectors * kEntriesPerSector;
 
 constexpr std::string_view kTool = "namequilt-compose";
 
@@ -84,11 +84,11 @@ struct Parser {
   std::string background;
 
   Parser(ComposeSettings& s, const OptionsWanted& wanted) {
-    prepare_command_line(
-        app, kTool,
-        "Composes a D64, D71 or D81 disk's whole directory from art in one run.\n" +
-            usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}),
-        wanted);
+    prepare_command_line(app, kTool,
+                         "Composes a " + listed_names(image_file_types(kAllImages)) +
+                             " disk's whole directory from art in one run.\n" +
+                             usage_lines(kTool, {kSynopsis, kBlankSynopsis, kDryRunSynopsis}),
+                         wanted);
     // --blank and --color, whose values are optional, allow theirs below.
     app.add_option("paths", paths)->group("");
     if (wanted("--format")) {
@@ -204,11 +204,13 @@ struct Parser {
       app.add_option("--id", id, "Disk ID, the byte after it and the DOS type, at most 5");
     }
     if (wanted("--blank")) {
-      app.add_flag(
-             "--blank{35}", blank,
-             "Start from a blank disk instead of a disk file: 35 (the default), 40, d71 or d81")
+      std::vector<std::string> blanks = blank_format_names();
+      std::string choices = listed_names(blanks);
+      app.add_flag("--blank{" + blanks.front() + "}", blank,
+                   "Start from a blank disk instead of a disk file: " +
+                       choices.replace(blanks.front().size(), 0, " (the default)"))
           ->disable_flag_override(false)
-          ->transform(CLI::IsMember({"35", "40", "d71", "d81"}, CLI::ignore_case).description(""))
+          ->transform(CLI::IsMember(blanks, CLI::ignore_case).description(""))
           ->type_name("[=FORMAT]");
     }
     if (wanted("--bam40")) {
@@ -314,10 +316,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
     settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
   }
   if (given_count(app, "--blank") > 0) {
-    settings.blank_format = parser.blank == "40"    ? &kD64FortyTracks
-                            : parser.blank == "d71" ? &kD71
-                            : parser.blank == "d81" ? &kD81
-                                                    : &kD64;
+    settings.blank_format = blank_format_named(parser.blank);
   }
   if (given_count(app, "--bam40") > 0 && settings.blank_format != &kD64FortyTracks) {
     command_line_error("--bam40 is for a blank disk of 40 tracks (--blank=40)");

@@ -18,7 +18,6 @@
 namespace namequilt {
 namespace {
 
-constexpr std::string_view kBlankDiskId = "00";
 constexpr const char* kMessagePrefix = "namequilt-compose: ";
 
 // Notices and warnings, shown as every message is: names from the files in

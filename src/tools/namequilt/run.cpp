@@ -45,7 +45,7 @@ int run_namequilt(std::span<const std::string_view> args) {
           ? art_from_text_file(settings.source_path, settings.code_mode)
           : art_from_source(read_whole_file(settings.source_path, "Couldn't open source file"),
                             SourceMode::Binary, settings.code_mode);
-  DiskImage image = load_disk_image(settings.disk_path);
+  DiskImage image = load_disk_image(settings.disk_path, kD64Images);
   write_directory_art(image, art);
   save_disk_image(image, settings.output_path, inputs);
   return 0;
