@@ -138,6 +138,42 @@ TEST(ReadPetmate, KeepsTheSetNameOfCustomAndOtherMachinesSets) {
   }
 }
 
+// The reader takes the values as they come, but reads them as the whole
+// object says: in any order, the last of a key given twice, and nothing of
+// a key with the same name deeper down.
+TEST(ReadPetmate, ReadsKeysInAnyOrderAndTheLastOfAKeyGivenTwice) {
+  const std::string cell = "{\"color\":1,\"code\":9}";
+  const struct {
+    std::string what;
+    std::string json;
+  } cases[] = {
+      {"framebufs before version, framebuf before the size", "{\"framebufs\":[{\"framebuf\":[[" +
+                                                                 cell +
+                                                                 "]],\"height\":1,\"width\":1}],"
+                                                                 "\"version\":2}"},
+      {"a key given twice",
+       "{\"version\":7,\"framebufs\":[5],\"version\":2,\"framebufs\":[{\"width\":3,\"height\":1,"
+       "\"framebuf\":[[{\"code\":1}]],\"width\":1,\"framebuf\":[[{\"code\":-4,\"color\":1,"
+       "\"code\":9}]]}]}"},
+      {"the same names deeper down",
+       "{\"version\":2,\"x\":{\"version\":9,\"framebufs\":3},\"framebufs\":[{\"width\":1,"
+       "\"height\":1,\"zoom\":{\"width\":5,\"framebuf\":1},\"framebuf\":[[{\"code\":9,"
+       "\"color\":1,\"attr\":{\"code\":300}}]]}]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EditorFile file = read(c.json);
+    ASSERT_EQ(file.screens.size(), 1u);
+    const EditorScreen& screen = file.screens[0];
+    EXPECT_EQ(screen.width, 1);
+    EXPECT_EQ(screen.height, 1);
+    ASSERT_EQ(screen.cells.size(), 1u);
+    EXPECT_EQ(screen.cells[0].code, 9);
+    EXPECT_EQ(screen.cells[0].colour, 1);
+    EXPECT_TRUE(screen.out_of_range.empty());
+  }
+}
+
 struct BrokenCase {
   std::string what;
   std::string json;
@@ -237,8 +273,8 @@ TEST(ReadPetmate, RefusesMalformedWorkspacesNamingTheFileAndTheFault) {
 }
 
 // A workspace of more values than the reader takes (five million, a
-// thousand 40x25 screens) is refused before its tree is built.
-TEST(ReadPetmate, RefusesAWorkspaceOfMoreThanFiveMillionValuesBeforeBuildingItsTree) {
+// thousand 40x25 screens) is refused.
+TEST(ReadPetmate, RefusesAWorkspaceOfMoreThanFiveMillionValues) {
   // The object, "version", 2, "framebufs" and the list are five values.
   const auto flat_workspace = [](std::size_t values) {
     std::string json = "{\"version\":2,\"framebufs\":[0";

@@ -269,6 +269,48 @@ TEST_F(HostileInputTest, EndlessBinarySourceRunsOutOfMemoryUnderALimit) {
   EXPECT_FALSE(exists(dir / "out.d64"));
 }
 
+// A workspace of millions of values that hold no cells (4.9 million empty
+// lists, within the bound on values) is read without a tree of them: its
+// memory follows its cells. Where even that is not to be had, the run ends
+// with "Out of memory", status 1, never by an abort.
+TEST_F(HostileInputTest, AWorkspaceOfMillionsOfEmptyListsIsReadUnderAMemoryLimit) {
+#ifdef NAMEQUILT_TEST_ASAN
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  std::string json =
+      "{\"version\":2,\"framebufs\":[{\"width\":2,\"height\":1,\"framebuf\":[[{\"code\":8,"
+      "\"color\":1},{\"code\":9,\"color\":1}]]}],\"unused\":[[]";
+  constexpr std::size_t kEmptyLists = 4'900'000;
+  json.reserve(kEmptyLists * 3 + 200);
+  for (std::size_t i = 1; i < kEmptyLists; ++i) json += ",[]";
+  json += "]}";
+  write_file(dir / "big.petmate", json);
+
+  const struct {
+    std::size_t limit;
+    int status;
+    std::string out;  // a line of what standard output holds
+    std::string err;
+  } cases[] = {
+      // A tree of the values took some 370 MB.
+      {200 * kMegabyte, 0, "\"HI              \"", ""},
+      // Not even the file and the tool fit.
+      {24 * kMegabyte, 1, "", "namequilt-compose: Out of memory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ProcessOptions options;
+    options.working_directory = dir.path;
+    options.address_space_limit = c.limit;
+    const ProcessResult result = testing::run_process(
+        NAMEQUILT_COMPOSE_EXE, {"--dry-run", "--blank", "big.petmate"}, options);
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+  }
+}
+
 // The number text ends at its first zero byte, so an endless source is read
 // only up to it: /dev/zero is an empty art, which copies the image.
 TEST_F(HostileInputTest, EndlessTextSourceIsReadOnlyToItsFirstZeroByte) {
