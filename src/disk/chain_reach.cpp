@@ -1,17 +1,45 @@
 #include "disk/chain_reach.h"
 
 #include <algorithm>
+#include <string_view>
 
-#include "disk/directory_chain.h"
+#include "disk/directory_growth.h"
 
 namespace namequilt {
 namespace {
 
 constexpr std::size_t kVlirIndexFirstPair = 2;
+// A side sector: its group's side sectors (six pairs from $04), then the
+// record blocks' pairs from $10. A 1581 super side sector has $FE at $02 and
+// the first side sector of each group in pairs from $03.
+constexpr std::size_t kSideSectorGroupFirstPair = 0x04;
+constexpr std::size_t kSideSectorBlockFirstPair = 0x10;
+constexpr std::size_t kSuperSideSectorMarkOffset = 0x02;
+constexpr std::uint8_t kSuperSideSectorMark = 0xFE;
+constexpr std::size_t kSuperSideSectorFirstPair = 0x03;
+// A partition (the 1581's type CBM) holds the blocks from its first sector
+// on; other drives know no such type.
+constexpr std::uint8_t kPartitionType = 5;
+
+// GEOS: the header sector names the border block after the signature's
+// place, and the signature begins with these bytes.
+constexpr std::size_t kGeosBorderTrackOffset = 0xAB;
+constexpr std::size_t kGeosBorderSectorOffset = 0xAC;
+constexpr std::size_t kGeosSignatureOffset = 0xAD;
+constexpr std::string_view kGeosSignature = "GEOS format";
+
+// The 1541's format fill of a sector nothing has written since.
+constexpr std::uint8_t kFormatFillFirst = 0x4B;
+constexpr std::uint8_t kFormatFill = 0x01;
+
+TrackSector pair_at(ConstSector sector, std::size_t offset) {
+  return {sector[offset], sector[offset + 1]};
+}
 
 struct Reach {
   const DiskImage& image;
   SectorSet reached;
+  std::vector<bool> side_sectors_read = std::vector<bool>(image.format->sector_count(), false);
 
   bool on_disk(TrackSector where) const {
     return image.format->has_sector(where.track, where.sector) &&
@@ -19,8 +47,13 @@ struct Reach {
                image.bytes.size();
   }
 
-  // Follows one chain from `start`; returns the sectors it newly reached, in
-  // chain order.
+  void mark(TrackSector where) {
+    reached.sectors[image.format->sector_index(where.track, where.sector)] = true;
+  }
+
+  // Follows one chain from `start`, past any link a drive would refuse or
+  // end the directory at, as long as it names a sector of the disk; returns
+  // the sectors it newly reached, in chain order.
   std::vector<TrackSector> walk(TrackSector start) {
     std::vector<TrackSector> walked;
     TrackSector where = start;
@@ -29,18 +62,49 @@ struct Reach {
       if (reached.sectors[index]) break;
       reached.sectors[index] = true;
       walked.push_back(where);
-      const ConstSector sector = sector_at(image, where);
-      where = {sector[kLinkTrackOffset], sector[kLinkSectorOffset]};
+      where = pair_at(sector_at(image, where), kLinkTrackOffset);
     }
     return walked;
   }
 
-  void walk_vlir_records(TrackSector index_sector) {
-    if (!on_disk(index_sector)) return;
-    const ConstSector index = sector_at(image, index_sector);
-    for (std::size_t pair = kVlirIndexFirstPair; pair + 1 < kSectorSize; pair += 2) {
-      walk({index[pair], index[pair + 1]});
+  // Walks a chain from every pair of `sector` from `first` on.
+  void walk_pairs(TrackSector sector, std::size_t first) {
+    if (!on_disk(sector)) return;
+    const ConstSector bytes = sector_at(image, sector);
+    for (std::size_t pair = first; pair + 1 < kSectorSize; pair += 2) walk(pair_at(bytes, pair));
+  }
+
+  // A REL file's side sectors from `start`: each one's link, its group's
+  // side sectors and its record blocks, and the groups of a 1581 super side
+  // sector. Every side sector is read once, whichever walk reached it first.
+  void walk_side_sectors(TrackSector start) {
+    std::vector<TrackSector> pending{start};
+    while (!pending.empty()) {
+      const TrackSector side = pending.back();
+      pending.pop_back();
+      if (!on_disk(side) || image.format->is_system_sector(side)) continue;
+      const std::size_t index = image.format->sector_index(side.track, side.sector);
+      if (side_sectors_read[index]) continue;
+      side_sectors_read[index] = true;
+      walk(side);
+      const ConstSector bytes = sector_at(image, side);
+      pending.push_back(pair_at(bytes, kLinkTrackOffset));
+      const bool super = bytes[kSuperSideSectorMarkOffset] == kSuperSideSectorMark;
+      const std::size_t groups_end = super ? kSectorSize : kSideSectorBlockFirstPair;
+      for (std::size_t pair = super ? kSuperSideSectorFirstPair : kSideSectorGroupFirstPair;
+           pair + 1 < groups_end; pair += 2) {
+        pending.push_back(pair_at(bytes, pair));
+      }
+      if (!super) walk_pairs(side, kSideSectorBlockFirstPair);
     }
+  }
+
+  // A partition's blocks, from its first sector on in sector order.
+  void mark_partition(TrackSector first, std::size_t blocks) {
+    if (!on_disk(first)) return;
+    const std::size_t begin = image.format->sector_index(first.track, first.sector);
+    const std::size_t end = std::min(begin + blocks, reached.sectors.size());
+    for (std::size_t index = begin; index < end; ++index) reached.sectors[index] = true;
   }
 
   // The entries of the directory sectors `directory`.
@@ -56,14 +120,48 @@ struct Reach {
   void walk_entry(std::span<const std::uint8_t> entry) {
     const std::uint8_t type = entry[kEntryTypeOffset];
     if (type == 0) return;  // scratched or never used: not listed
-    const TrackSector first{entry[kEntryFirstTrackOffset], entry[kEntryFirstTrackOffset + 1]};
-    walk(first);
-    walk({entry[kEntrySideSectorTrackOffset], entry[kEntrySideSectorSectorOffset]});
-    if ((type & kFileTypeBits) != kRelType && entry[kEntryStructureOffset] == kVlirStructure) {
-      walk_vlir_records(first);
+    const TrackSector first{entry[kEntryFirstTrackOffset], entry[kEntryFirstSectorOffset]};
+    const TrackSector side{entry[kEntrySideSectorTrackOffset], entry[kEntrySideSectorSectorOffset]};
+    const std::uint8_t kind = type & kFileTypeBits;
+    if (kind == kPartitionType && image.format->drive == Drive::Cbm1581) {
+      mark_partition(first, entry[kEntryBlocksOffset] | entry[kEntryBlocksOffset + 1] << 8);
     }
+    walk(first);
+    if (kind == kRelType) {
+      walk_side_sectors(side);
+      return;
+    }
+    walk(side);  // a GEOS file's info block
+    if (entry[kEntryStructureOffset] == kVlirStructure) walk_pairs(first, kVlirIndexFirstPair);
+  }
+
+  // A GEOS disk's border block, a directory sector of its own, and the
+  // chain it may link to; nothing on a disk without the signature.
+  std::vector<TrackSector> walk_geos_border() {
+    const ConstSector header = header_sector(image);
+    const auto signature = header.begin() + kGeosSignatureOffset;
+    if (!std::equal(kGeosSignature.begin(), kGeosSignature.end(), signature)) return {};
+    return walk(pair_at(header, kGeosBorderTrackOffset));
   }
 };
+
+// The sectors of the directory, as the protecting walk takes them: the BAM
+// sectors (whatever links they hold: 53/0 of a D71 begins with bitmap
+// bytes), the chain from the first directory sector, the chain from the
+// header's link (which a validate follows), and a GEOS border block. The
+// directory's sectors come before their entries' files, so that a file
+// whose chain runs into the directory leaves the directory's entries read.
+std::vector<TrackSector> walk_directory(Reach& reach) {
+  const DiskImage& image = reach.image;
+  for (const TrackSector system : image.format->system_sectors()) reach.mark(system);
+  std::vector<TrackSector> directory = reach.walk(first_directory_sector(image));
+  const std::vector<TrackSector> from_header =
+      reach.walk(pair_at(header_sector(image), kLinkTrackOffset));
+  const std::vector<TrackSector> border = reach.walk_geos_border();
+  directory.insert(directory.end(), from_header.begin(), from_header.end());
+  directory.insert(directory.end(), border.begin(), border.end());
+  return directory;
+}
 
 }  // namespace
 
@@ -75,44 +173,30 @@ bool contains(const SectorSet& set, const DiskFormat& format, TrackSector where)
 
 SectorSet sectors_reached_by_chains(const DiskImage& image) {
   Reach reach{image, SectorSet{std::vector<bool>(image.format->sector_count(), false)}};
-  // The directory first, so that its walk collects every sector of it
-  // before the header's link (18/0 to 18/1 on a D64) reaches them too.
-  const std::vector<TrackSector> directory = reach.walk(first_directory_sector(image));
-  reach.walk({image.format->directory_track, image.format->header_sector});
-  // The BAM sectors are reached whatever links they hold: 53/0 of a D71
-  // begins with bitmap bytes, not a link.
-  for (const TrackSector system : image.format->system_sectors()) {
-    reach.reached.sectors[image.format->sector_index(system.track, system.sector)] = true;
-  }
-  reach.walk_entries(directory);
+  reach.walk_entries(walk_directory(reach));
   return std::move(reach.reached);
 }
 
 SectorSet sectors_reached_by_files(const DiskImage& image) {
   Reach directory{image, SectorSet{std::vector<bool>(image.format->sector_count(), false)}};
   Reach files{image, SectorSet{std::vector<bool>(image.format->sector_count(), false)}};
-  files.walk_entries(directory.walk(first_directory_sector(image)));
+  files.walk_entries(walk_directory(directory));
   return std::move(files.reached);
 }
 
-std::vector<TrackSector> extension_sectors(const DiskImage& image) {
+bool sector_is_blank(ConstSector sector) {
+  const auto all = [&](std::size_t first, std::uint8_t value) {
+    return std::all_of(sector.begin() + static_cast<std::ptrdiff_t>(first), sector.end(),
+                       [value](std::uint8_t byte) { return byte == value; });
+  };
+  return all(0, 0) || (sector[0] == kFormatFillFirst && all(1, kFormatFill));
+}
+
+std::vector<int> extension_tracks(const DiskImage& image) {
   const DiskFormat& format = *image.format;
-  const SectorSet reached = sectors_reached_by_chains(image);
-  std::vector<TrackSector> sectors;
+  std::vector<int> tracks;
   const auto add_track = [&](int track) {
-    if (track == format.reserved_track) return;
-    for (const int s : growth_order(format.sectors_in_track(track), format.directory_interleave,
-                                    format.first_directory_sector)) {
-      const TrackSector where{track, s};
-      if (format.is_system_sector(where) || contains(reached, format, where) ||
-          !bam_sector_is_free(image, track, s) || sector_is_unreadable(image, track, s)) {
-        continue;
-      }
-      const ConstSector bytes = sector_at(image, where);
-      if (std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) {
-        sectors.push_back(where);
-      }
-    }
+    if (track != format.reserved_track) tracks.push_back(track);
   };
   // Outward from the directory track, one track below it first.
   const int last_track = drive_track_limit(image);
@@ -122,20 +206,51 @@ std::vector<TrackSector> extension_sectors(const DiskImage& image) {
     if (below >= 1) add_track(below);
     if (above <= last_track) add_track(above);
   }
-  return sectors;
+  return tracks;
+}
+
+ExtensionScan scan_extension(const DiskImage& image, const SectorSet& reached) {
+  const DiskFormat& format = *image.format;
+  ExtensionScan scan;
+  scan.tracks = extension_tracks(image);
+  for (const int track : scan.tracks) {
+    for (const int s : growth_order(format.sectors_in_track(track), format.directory_interleave,
+                                    format.first_directory_sector)) {
+      const TrackSector where{track, s};
+      // A link to sector 0 ends the directory, on every drive.
+      if (s == kDirectoryEndSector || format.is_system_sector(where) ||
+          !bam_sector_is_free(image, track, s)) {
+        continue;
+      }
+      ++scan.free_sectors;
+      if (contains(reached, format, where) || sector_is_unreadable(image, track, s) ||
+          !sector_is_blank(sector_at(image, where))) {
+        continue;
+      }
+      scan.sectors.push_back(where);
+    }
+  }
+  return scan;
+}
+
+std::vector<TrackSector> extension_sectors(const DiskImage& image) {
+  return scan_extension(image, sectors_reached_by_chains(image)).sectors;
 }
 
 bool sector_holds_nothing(ConstSector sector) {
   const bool rest_zero =
       std::all_of(sector.begin() + 2, sector.end(), [](std::uint8_t byte) { return byte == 0; });
-  const bool zero = sector[kLinkTrackOffset] == 0 && sector[kLinkSectorOffset] == 0;
   const bool fresh_directory = sector[kLinkTrackOffset] == 0 && sector[kLinkSectorOffset] == 0xFF;
-  return rest_zero && (zero || fresh_directory);
+  return sector_is_blank(sector) || (rest_zero && fresh_directory);
 }
 
 UnreachedDirectorySectors unreached_directory_sectors(const DiskImage& image) {
+  return unreached_directory_sectors(image, sectors_reached_by_chains(image));
+}
+
+UnreachedDirectorySectors unreached_directory_sectors(const DiskImage& image,
+                                                      const SectorSet& reached) {
   const DiskFormat& format = *image.format;
-  const SectorSet reached = sectors_reached_by_chains(image);
   const int track = format.directory_track;
   UnreachedDirectorySectors unreached;
   for (int s = 0; s < format.directory_sectors(); ++s) {

@@ -28,12 +28,20 @@ struct SectorSet {
 
 bool contains(const SectorSet& set, const DiskFormat& format, TrackSector where);
 
-// Every sector a chain reaches. The walks start at the header sector, the
-// first directory sector, and for every listed entry (type not $00) of the
-// directory at its first sector and at bytes $15-$16; a non-REL entry whose
-// byte $17 is 1 (GEOS VLIR) has an index as its first sector, whose
-// track/sector pairs each start a chain too. A walk follows any link to a
-// sector of the disk and stops at track 0, at a sector off the disk or at one
+// Every sector a chain reaches: the walk that protects sectors, which
+// growth, --reclaim and --extend ask before they take one. The header and
+// BAM sectors are reached whatever they hold. The directory is the chain
+// from the first directory sector, the chain from the header's link (which
+// a validate follows) and, on a disk whose header carries the GEOS signature,
+// the border block its $AB-$AC name. For every listed entry (type not $00) of
+// these sectors the walks start at its first sector and at bytes $15-$16: a
+// REL file's side sectors (each one's group and record blocks, and the
+// groups of a 1581 super side sector), another file's GEOS info block; a
+// non-REL entry whose byte $17 is 1 (GEOS VLIR) has an index as its first
+// sector, whose track/sector pairs each start a chain too; a 1581 partition
+// holds its blocks. A walk follows any link to a sector of the disk, also
+// past where a drive stops listing (a link to a sector 0, or one a drive
+// refuses), and stops only at track 0, at a sector off the disk or at one
 // already reached: a damaged chain (a loop, a link off the disk) keeps
 // everything it reached before the damage.
 SectorSet sectors_reached_by_chains(const DiskImage& image);
@@ -43,15 +51,34 @@ SectorSet sectors_reached_by_chains(const DiskImage& image);
 // file's data too, or a damaged link led the directory into it.
 SectorSet sectors_reached_by_files(const DiskImage& image);
 
+// A link to sector 0 of any track ends the directory on every drive: no
+// directory sector is ever linked there.
+inline constexpr int kDirectoryEndSector = 0;
+
 // The sectors the directory may grow into beyond its track, in the order
-// they are taken: tracks outward from the directory track (one below it,
+// they are taken: `tracks` outward from the directory track (one below it,
 // one above, two below, ...) up to the last track the drive reads, never
 // a reserved track; on each, sectors in the order the chain grows on the
-// directory track. Only sectors that the BAM marks free, that no chain
-// reaches, that read fine and whose 256 bytes are all zero are in it.
+// directory track. `sectors` are those that the BAM marks free, that no
+// chain (`reached`) reaches, that read fine and that are blank
+// (sector_is_blank), never a sector 0; `free_sectors` counts those the BAM
+// marks free, blank or not, so that a refusal can say why none was found.
+struct ExtensionScan {
+  std::vector<TrackSector> sectors;
+  std::vector<int> tracks;
+  std::size_t free_sectors = 0;
+};
+
+ExtensionScan scan_extension(const DiskImage& image, const SectorSet& reached);
+
+// The scan's sectors, with the image's own walk of every chain.
 std::vector<TrackSector> extension_sectors(const DiskImage& image);
 
-// True when a sector holds nothing: all 256 bytes zero, or exactly what a DOS
+// True when a sector holds what nothing has written: all 256 bytes zero, as
+// tools leave them, or the 1541's format fill ($4B, then 255 bytes of $01).
+bool sector_is_blank(ConstSector sector);
+
+// True when a sector holds nothing: it is blank, or holds exactly what a DOS
 // writes into a fresh directory sector ($00 $FF, then zeros).
 bool sector_holds_nothing(ConstSector sector);
 
@@ -66,5 +93,8 @@ struct UnreachedDirectorySectors {
 };
 
 UnreachedDirectorySectors unreached_directory_sectors(const DiskImage& image);
+// The same, with the image's walk of every chain already made.
+UnreachedDirectorySectors unreached_directory_sectors(const DiskImage& image,
+                                                      const SectorSet& reached);
 
 }  // namespace namequilt

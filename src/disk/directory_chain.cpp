@@ -66,63 +66,6 @@ void follow_chain_link(const DiskImage& image, ChainWalk& walk) {
   walk.visited[index_of(*image.format, next)] = true;
 }
 
-std::optional<GrowthStep> next_growth(const DiskImage& image, const ChainWalk& walk,
-                                      const GrowthSources& sources) {
-  const DiskFormat& format = *image.format;
-  const int track = format.directory_track;
-  const int sectors = format.directory_sectors();
-  const auto may_take = [&](TrackSector candidate) {
-    return !format.is_system_sector(candidate) && !walk.visited[index_of(format, candidate)] &&
-           !sector_is_unreadable(image, candidate.track, candidate.sector);
-  };
-  const auto is_reclaimable = [&](int candidate) {
-    return std::find(sources.reclaimable.begin(), sources.reclaimable.end(), candidate) !=
-           sources.reclaimable.end();
-  };
-  // Free sectors of the track first, then reclaimable ones, each in the
-  // interleave's order from the current sector.
-  for (const Growth kind : {Growth::Free, Growth::Reclaimed}) {
-    for (int step = 1; step < sectors; ++step) {
-      const TrackSector candidate{
-          track, (walk.current.sector + step * format.directory_interleave) % sectors};
-      if (!may_take(candidate)) continue;
-      const bool fits = kind == Growth::Free ? bam_sector_is_free(image, track, candidate.sector)
-                                             : is_reclaimable(candidate.sector);
-      if (fits) return GrowthStep{candidate, kind};
-    }
-  }
-  for (const TrackSector candidate : sources.extension) {
-    if (may_take(candidate) && bam_sector_is_free(image, candidate.track, candidate.sector)) {
-      return GrowthStep{candidate, Growth::Extended};
-    }
-  }
-  return std::nullopt;
-}
-
-Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources) {
-  const std::optional<GrowthStep> next = next_growth(image, walk, sources);
-  if (!next) return Growth::None;
-  const TrackSector candidate = next->sector;
-  const Sector sector = sector_at(image, walk.current);
-  sector[kLinkTrackOffset] = static_cast<std::uint8_t>(candidate.track);
-  sector[kLinkSectorOffset] = static_cast<std::uint8_t>(candidate.sector);
-  const Sector fresh = sector_at(image, candidate);
-  std::fill(fresh.begin(), fresh.end(), std::uint8_t{0});
-  // A reclaimed sector is marked used already.
-  if (next->kind != Growth::Reclaimed) {
-    bam_allocate_sector(image, candidate.track, candidate.sector);
-  }
-  walk.current = candidate;
-  walk.visited[index_of(*image.format, candidate)] = true;
-  return next->kind;
-}
-
-void grow_chain(DiskImage& image, ChainWalk& walk) {
-  if (try_grow_chain(image, walk, {}) == Growth::None) {
-    quit_with_format("Not enough free sectors on track %i\n", image.format->directory_track);
-  }
-}
-
 std::vector<int> directory_chain(DiskImage& image) {
   ChainWalk walk = start_chain_walk(image);
   std::vector<int> sectors{walk.current.sector};
@@ -182,19 +125,6 @@ std::vector<TrackSector> whole_directory_chain(const DiskImage& image) {
   DirectoryChain chain = walk_directory_chain(image);
   if (chain.bad_link) quit_with_format(kBadLinkFormat, chain.bad_link->track, chain.bad_link->next);
   return std::move(chain.sectors);
-}
-
-std::vector<int> growth_order(int sectors, int interleave, int start) {
-  std::vector<int> order;
-  std::vector<bool> taken(static_cast<std::size_t>(sectors), false);
-  int sector = start % sectors;
-  while (order.size() < static_cast<std::size_t>(sectors)) {
-    while (taken[static_cast<std::size_t>(sector)]) sector = (sector + 1) % sectors;
-    order.push_back(sector);
-    taken[static_cast<std::size_t>(sector)] = true;
-    sector = (sector + interleave) % sectors;
-  }
-  return order;
 }
 
 }  // namespace namequilt

@@ -37,41 +37,6 @@ bool chain_continues(const DiskImage& image, const ChainWalk& walk);
 // walked so far (a loop).
 void follow_chain_link(const DiskImage& image, ChainWalk& walk);
 
-// Links a fresh, cleared sector behind the current one, takes it from the BAM
-// and moves the walk to it. The search tries current plus the format's
-// interleave, then twice that, ... modulo the directory track's sectors,
-// every other sector once; it passes over the header and BAM sectors and
-// sectors of the chain even when a damaged BAM calls them free, so that no
-// sector holding directory entries or the BAM itself is ever wiped, and over
-// sectors whose error byte marks them unreadable, where the machine could not
-// read the new entries. Stops the run when no sector is left.
-void grow_chain(DiskImage& image, ChainWalk& walk);
-
-enum class Growth { Free, Reclaimed, Extended, None };
-
-// Where growth may go beyond the directory track's free sectors:
-// `reclaimable`, sectors of the directory track that the BAM marks used
-// already and that stay so; then `extension`, sectors of other tracks, in
-// the order they are taken, each marked used once taken.
-struct GrowthSources {
-  std::span<const int> reclaimable;
-  std::span<const TrackSector> extension;
-};
-
-// The same growth, which, when no sector of the directory track is free,
-// tries the sources in turn. Returns which kind of sector it took, or None,
-// leaving the image as it was, when there is none.
-Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& sources);
-
-// The sector try_grow_chain would take next, and its kind, without taking
-// it; nullopt when there is none.
-struct GrowthStep {
-  TrackSector sector;
-  Growth kind;
-};
-std::optional<GrowthStep> next_growth(const DiskImage& image, const ChainWalk& walk,
-                                      const GrowthSources& sources);
-
 // Every sector of the chain on the directory track, in order, walked to its
 // end; stops the run as follow_chain_link does.
 std::vector<int> directory_chain(DiskImage& image);
@@ -111,10 +76,5 @@ std::span<const std::uint8_t, kEntrySize> directory_entry(const DiskImage& image
 // The sectors of the whole chain as a drive walks it, in order; stops the run
 // on a bad link as follow_chain_link does.
 std::vector<TrackSector> whole_directory_chain(const DiskImage& image);
-
-// The order the chain takes sectors on a track of `sectors` sectors from
-// `start` on: `interleave` on each time, one further where that sector is in
-// the order already, every sector once.
-std::vector<int> growth_order(int sectors, int interleave, int start);
 
 }  // namespace namequilt

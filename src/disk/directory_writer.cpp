@@ -6,6 +6,7 @@
 #include "base/messages.h"
 #include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
+#include "disk/directory_growth.h"
 
 namespace namequilt {
 namespace {
@@ -21,13 +22,19 @@ bool is_closed(std::span<const std::uint8_t, kEntrySize> entry) {
 }
 
 // How the chain may grow: into free sectors, into the reclaimable ones and
-// off the directory track as far as those lists go; the sectors taken so
-// far in each way.
+// off the directory track as far as those lists go, never into a sector that
+// a chain reached before anything was written; the sectors taken so far in
+// each way, and those passed over.
 struct Growing {
+  explicit Growing(const DiskImage& image) : reached(sectors_reached_by_chains(image)) {}
+
   bool may_grow = true;
+  SectorSet reached;
   std::vector<int> reclaimable;
   std::vector<TrackSector> extension;
   TakenSectors taken;
+
+  GrowthSources sources() { return {reclaimable, extension, &reached, &taken.passed_over}; }
 };
 
 // Moves the walk on until it stands in the sector that holds entry `index`,
@@ -41,9 +48,10 @@ bool walk_to_entry(DiskImage& image, ChainWalk& walk, std::size_t& sector_index,
     } else if (!growing.may_grow) {
       return false;
     } else {
-      const Growth growth = try_grow_chain(image, walk, {growing.reclaimable, growing.extension});
+      const GrowthSources sources = growing.sources();
+      const Growth growth = try_grow_chain(image, walk, sources);
       if (growth == Growth::None)
-        grow_chain(image, walk);  // stops the run with the track's refusal
+        grow_chain(image, walk, sources);  // stops the run with the track's refusal
       if (growth == Growth::Reclaimed) growing.taken.reclaimed.push_back(walk.current);
       if (growth == Growth::Extended) growing.taken.extended.push_back(walk.current);
     }
@@ -103,10 +111,10 @@ std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const s
   ChainWalk walk = start_chain_walk(image);
   std::size_t sector_index = 0;  // position of walk.current along the chain
   bool appending = false;
-  Growing growing;
   // Found before anything is written: the rows change no chain but the
   // directory's own.
-  if (reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
+  Growing growing(image);
+  if (reclaim) growing.reclaimable = unreached_directory_sectors(image, growing.reached).empty;
   for (std::size_t r = 0; r < rows; ++r) {
     walk_to_entry(image, walk, sector_index, r, growing);
     const std::size_t slot = r % kEntriesPerSector;
@@ -130,11 +138,11 @@ TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes>
                                    const SlotWriting& how) {
   ChainWalk walk = start_chain_walk(image, ChainRule::Drive);
   std::size_t sector_index = 0;  // position of walk.current along the chain
-  Growing growing;
   // Found before anything is written: the entries change no chain but the
   // directory's own.
-  if (how.reclaim) growing.reclaimable = unreached_directory_sectors(image).empty;
-  if (how.extend) growing.extension = extension_sectors(image);
+  Growing growing(image);
+  if (how.reclaim) growing.reclaimable = unreached_directory_sectors(image, growing.reached).empty;
+  if (how.extend) growing.extension = scan_extension(image, growing.reached).sectors;
   const OffTrackCheck off_track{sectors_reached_by_files(image)};
   for (std::size_t index = 0; index < entries.size(); ++index) {
     walk_to_entry(image, walk, sector_index, index, growing);
@@ -157,14 +165,18 @@ TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes>
 std::optional<DirectoryRoom> directory_room(const DiskImage& image, ExtensionRoom extension) {
   const DirectoryChain chain = walk_directory_chain(image, ChainRule::Drive);
   if (chain.bad_link) return std::nullopt;
-  const UnreachedDirectorySectors unreached = unreached_directory_sectors(image);
+  const SectorSet reached = sectors_reached_by_chains(image);
+  const UnreachedDirectorySectors unreached = unreached_directory_sectors(image, reached);
   DirectoryRoom room;
   room.entries = chain.sectors.size() * kEntriesPerSector;
   room.unreached_holding_bytes = unreached.holding_bytes;
   // Every sector of the extension can be taken: none is in the chain or the
   // BAM's, and each is free.
   if (extension == ExtensionRoom::Counted) {
-    room.extension_entries = extension_sectors(image).size() * kEntriesPerSector;
+    ExtensionScan scan = scan_extension(image, reached);
+    room.extension_entries = scan.sectors.size() * kEntriesPerSector;
+    room.extension_free_sectors = scan.free_sectors;
+    room.extension_tracks = std::move(scan.tracks);
   }
 
   ChainWalk walk = start_chain_walk(image, ChainRule::Drive);
@@ -172,7 +184,7 @@ std::optional<DirectoryRoom> directory_room(const DiskImage& image, ExtensionRoo
     walk.visited[image.format->sector_index(sector.track, sector.sector)] = true;
   }
   walk.current = chain.sectors.back();
-  const GrowthSources sources{unreached.empty, {}};
+  const GrowthSources sources{unreached.empty, {}, &reached};
   // The growth is followed on the image as it is, without a copy to grow (a
   // copy cost more than the rest of a small run's room check): a step reads
   // the walk, error bytes and the BAM's bits of the sectors it may take, and

@@ -16,7 +16,8 @@ namespace namequilt {
 // starts at the format's first directory sector (18/1 on a D64). Files keep their entries and only
 // take the new name; from the first free entry on, rows become empty closed DEL entries. Where the
 // chain ends, it grows by free sectors of the directory track at the format's interleave (3 on a
-// D64). Stops the run on a broken chain or a full track; changes only `image`.
+// D64), passing over any that a chain reaches (try_grow_chain), silently. Stops the run on a broken
+// chain or a full track; changes only `image`.
 // With `reclaim` the chain grows as write_directory_slots grows it with
 // reclaiming; returns the sectors reclaimed, in the order taken.
 std::vector<TrackSector> write_directory_art(DiskImage& image, std::span<const std::uint8_t> art,
@@ -45,9 +46,12 @@ struct SlotWriting {
 
 // The sectors a write took beyond the free ones of the directory track, each
 // in the order the chain took them.
+// Free sectors the growth passed over because a chain reaches them (the BAM
+// that calls them free is wrong), in the order it came to them.
 struct TakenSectors {
   std::vector<TrackSector> reclaimed;
   std::vector<TrackSector> extended;
+  std::vector<TrackSector> passed_over;
 };
 
 // The same writing, growing as `how` says. The chain is walked as the drive
@@ -66,6 +70,11 @@ struct DirectoryRoom {
   std::size_t reclaimable_entries = 0;      // what they would add
   std::size_t unreached_holding_bytes = 0;  // marked used, reached by no chain: never taken
   std::size_t extension_entries = 0;        // what sectors off the directory track would add
+  // The tracks the extension tries, in its order, and the sectors there the
+  // BAM marks free (sector 0 and system sectors aside), blank or not: when it
+  // adds nothing, whether none was free or none of the free ones blank.
+  std::size_t extension_free_sectors = 0;
+  std::vector<int> extension_tracks{};
   bool operator==(const DirectoryRoom&) const = default;
 };
 
@@ -77,7 +86,8 @@ enum class ExtensionRoom { Counted, Skipped };
 
 // The room of the image's directory as the drive walks it; nothing when the
 // chain has a bad link, which the writer then reports. With
-// ExtensionRoom::Skipped, extension_entries is 0.
+// ExtensionRoom::Skipped, extension_entries, extension_free_sectors and
+// extension_tracks are empty.
 std::optional<DirectoryRoom> directory_room(const DiskImage& image,
                                             ExtensionRoom extension = ExtensionRoom::Counted);
 

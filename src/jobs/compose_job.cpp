@@ -90,6 +90,33 @@ void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job)
 
 }  // namespace
 
+std::string sector_list(std::span<const TrackSector> sectors) {
+  std::string text;
+  for (std::size_t i = 0; i < sectors.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(sectors[i].track) + "/" + std::to_string(sectors[i].sector);
+  }
+  return text;
+}
+
+std::string track_list(std::vector<int> tracks) {
+  std::sort(tracks.begin(), tracks.end());
+  std::vector<std::string> runs;
+  for (std::size_t i = 0; i < tracks.size();) {
+    std::size_t last = i;
+    while (last + 1 < tracks.size() && tracks[last + 1] == tracks[last] + 1) ++last;
+    runs.push_back(std::to_string(tracks[i]) +
+                   (last > i ? "-" + std::to_string(tracks[last]) : std::string()));
+    i = last + 1;
+  }
+  std::string text;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (r > 0) text += r + 1 == runs.size() ? " and " : ", ";
+    text += runs[r];
+  }
+  return text;
+}
+
 std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
                                    std::size_t first_entry, bool reclaim, bool extend) {
   const std::size_t entries = room.entries + (reclaim ? room.reclaimable_entries : 0) +
@@ -98,21 +125,35 @@ std::string directory_room_refusal(const DirectoryRoom& room, int track, std::si
   std::string text = "Not enough room on track " + std::to_string(track) + " for " +
                      std::to_string(rows) + (rows == 1 ? " row: " : " rows: ") +
                      std::to_string(fit) + (fit == 1 ? " fits" : " fit");
+  // What fits is said with the options it counts; each option not given
+  // then says on its own what it would add.
+  if (reclaim && extend) {
+    text += " with --reclaim and --extend";
+  } else if (reclaim) {
+    text += " with --reclaim";
+  } else if (extend) {
+    text += " with --extend";
+  }
   const std::size_t empty = room.reclaimable_sectors;
   const std::string empty_ones =
       sectors_marked_used(empty) + (empty == 1 ? " holds nothing" : " hold nothing");
-  if (reclaim) {
-    text += " with --reclaim";
-    if (empty > 0) text += " (" + empty_ones + ", all taken)";
-  } else if (empty > 0) {
+  if (reclaim && empty > 0) {
+    text += " (" + empty_ones + ", all taken)";
+  } else if (!reclaim && empty > 0) {
     text += "; --reclaim would make room for " + std::to_string(room.reclaimable_entries) +
             " more (" + empty_ones + ")";
   }
-  if (extend) {
-    text += " with --extend";
-  } else if (room.extension_entries > 0) {
-    text += "; --extend would make room for " + std::to_string(room.extension_entries) +
-            " more off track " + std::to_string(track);
+  const std::string off_track = "off track " + std::to_string(track);
+  if (extend && room.extension_entries == 0) {
+    const std::string tracks = room.extension_tracks.size() == 1 ? "track " : "tracks ";
+    text += "; --extend found no sector " + off_track + ": ";
+    text += room.extension_free_sectors == 0
+                ? "none on " + tracks + track_list(room.extension_tracks) + " is free"
+                : "no free sector on " + tracks + track_list(room.extension_tracks) +
+                      " is empty (all zeros or the format's fill) and unused by any file";
+  } else if (!extend && room.extension_entries > 0) {
+    text += "; --extend would make room for " + std::to_string(room.extension_entries) + " more " +
+            off_track;
   }
   const std::size_t held = room.unreached_holding_bytes;
   if (held > 0) {
@@ -202,6 +243,13 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
   TakenSectors taken = with_context(job.disk_name, [&] {
     return write_directory_slots(image, layout.entries, SlotWriting{job.reclaim, job.extend});
   });
+  if (!taken.passed_over.empty()) {
+    const bool one = taken.passed_over.size() == 1;
+    composed.notices.push_back(warning("the BAM marks " + sector_list(taken.passed_over) +
+                                       " free, but a chain on the disk reaches " +
+                                       (one ? "it" : "them") + "; the directory passed over " +
+                                       (one ? "it" : "them")));
+  }
   composed.reclaimed = std::move(taken.reclaimed);
   composed.extended = std::move(taken.extended);
   if (job.header) set_disk_name(image, *job.header);

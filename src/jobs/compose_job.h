@@ -79,10 +79,16 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
 
 // The refusal of rows that do not fit in the directory: how many were asked,
 // how many fit from `first_entry` (with --reclaim and --extend as given),
-// what --reclaim and --extend would add and how many unreached sectors hold
-// bytes.
+// what --reclaim and --extend would each add, why --extend found nothing
+// when it was given, and how many unreached sectors hold bytes.
 std::string directory_room_refusal(const DirectoryRoom& room, int track, std::size_t rows,
                                    std::size_t first_entry, bool reclaim, bool extend = false);
+
+// "18/4, 18/7": sectors as messages name them.
+std::string sector_list(std::span<const TrackSector> sectors);
+
+// "1-17 and 19-35": tracks in runs of consecutive ones, in track order.
+std::string track_list(std::vector<int> tracks);
 
 // Entries of `image` along the chain that show type PRG without being a
 // program and come before the first real program, counted from 1.

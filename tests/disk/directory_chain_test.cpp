@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "case_names.h"
+#include "disk/directory_growth.h"
 #include "disk_builder.h"
 #include "failure_matchers.h"
 

@@ -12,6 +12,7 @@
 #include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_entries.h"
+#include "disk/directory_growth.h"
 #include "disk/directory_writer.h"
 #include "disk/disk_image.h"
 #include "failure_matchers.h"
@@ -124,33 +125,44 @@ TEST(FortyTrackBam, TheExtensionIsWhereItsDosKeepsItAndAStock1541CountsWithoutIt
                           [](std::uint8_t b) { return b == 0; }));
 }
 
-// The first sectors the directory grows into off its track, for each format.
+// The first sectors the directory grows into off its track, for each format:
+// every free sector but a sector 0, where a link would end the directory.
 TEST(ExtensionSectors, GoOutwardFromTheDirectoryTrackAndNeverWhereTheDriveCannotGo) {
+  const auto no_sector_zero = [](const std::vector<TrackSector>& sectors) {
+    return std::none_of(sectors.begin(), sectors.end(),
+                        [](TrackSector where) { return where.sector == 0; });
+  };
   const DiskImage d64 = format_blank_disk(kD64, false, "", "00");
   const std::vector<TrackSector> on_d64 = extension_sectors(d64);
   ASSERT_GE(on_d64.size(), 23u);
   EXPECT_EQ(std::vector<TrackSector>(on_d64.begin(), on_d64.begin() + 3),
             (std::vector<TrackSector>{{17, 1}, {17, 4}, {17, 7}}));
-  EXPECT_EQ(on_d64[21], (TrackSector{19, 1}));
-  EXPECT_EQ(on_d64.size(), 664u);
+  // Track 17's order reaches sector 0 last, after 20 sectors.
+  EXPECT_EQ(on_d64[19], (TrackSector{17, 18}));
+  EXPECT_EQ(on_d64[20], (TrackSector{19, 1}));
+  EXPECT_EQ(on_d64.size(), 664u - 34);
+  EXPECT_TRUE(no_sector_zero(on_d64));
 
   const DiskImage forty = format_blank_disk(kD64FortyTracks, false, "", "00", Bam40::SpeedDos);
   const std::vector<TrackSector> on_forty = extension_sectors(forty);
-  EXPECT_EQ(on_forty.size(), 664u);
+  EXPECT_EQ(on_forty.size(), 664u - 34);
   EXPECT_TRUE(std::none_of(on_forty.begin(), on_forty.end(),
                            [](TrackSector where) { return where.track > 35; }));
 
   const DiskImage d71 = format_blank_disk(kD71, false, "", "00");
   const std::vector<TrackSector> on_d71 = extension_sectors(d71);
-  EXPECT_EQ(on_d71.size(), 1328u);
+  EXPECT_EQ(on_d71.size(), 1328u - 68);
   EXPECT_TRUE(std::none_of(on_d71.begin(), on_d71.end(),
                            [](TrackSector where) { return where.track == 53; }));
+  EXPECT_TRUE(no_sector_zero(on_d71));
 
   const DiskImage d81 = format_blank_disk(kD81, false, "", "00");
   const std::vector<TrackSector> on_d81 = extension_sectors(d81);
   EXPECT_EQ(on_d81.front(), (TrackSector{39, 3}));
-  EXPECT_EQ(on_d81[40], (TrackSector{41, 3}));
-  EXPECT_EQ(on_d81.size(), 3160u);
+  EXPECT_EQ(on_d81[38], (TrackSector{39, 2}));
+  EXPECT_EQ(on_d81[39], (TrackSector{41, 3}));
+  EXPECT_EQ(on_d81.size(), 3160u - 79);
+  EXPECT_TRUE(no_sector_zero(on_d81));
 
   // A sector that holds a byte, or that a file reaches, is left alone.
   DiskImage used = format_blank_disk(kD64, false, "", "00");
@@ -259,7 +271,8 @@ TEST(DriveListing, A1571ReadsSideOneOnlyOfADoubleSidedDisk) {
   DiskImage both = format_blank_disk(kD71, true, "", "00");
   link_to_side_one(both);
   EXPECT_FALSE(walk_directory_chain(both).bad_link);
-  EXPECT_EQ(extension_sectors(both).size(), 1328u - 1);
+  // Every free sector but each track's sector 0 (36/0 among them).
+  EXPECT_EQ(extension_sectors(both).size(), 1328u - 68);
 
   DiskImage single = both;
   sector_at(single, {18, 0})[3] = 0x00;

@@ -12,6 +12,7 @@
 #include "disk/chain_reach.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_entries.h"
+#include "disk/directory_growth.h"
 #include "disk/directory_writer.h"
 #include "disk_builder.h"
 #include "failure_matchers.h"
@@ -117,22 +118,33 @@ struct RoomCase {
   DirectoryRoom room;
 };
 
+// The tracks a D64's directory extends onto: 17, 19, 16, 20, ... 1, 35.
+const std::vector<int> kOffTrack18 = [] {
+  std::vector<int> tracks;
+  for (int distance = 1; distance <= 17; ++distance) {
+    tracks.push_back(18 - distance);
+    tracks.push_back(18 + distance);
+  }
+  return tracks;
+}();
+
 const RoomCase kRoomCases[] = {
     // Off track 18, every free sector of tracks 1-35 holds nothing: 664 less
-    // what the disk's files use, 8 entries each.
-    {"EditorsDisk", [](DiskImage&) {}, {32, 14, 112, 0, 5312}},
+    // each track's sector 0, where a link would end the directory, 8 entries
+    // each.
+    {"EditorsDisk", [](DiskImage&) {}, {32, 14, 112, 0, 5040, 630, kOffTrack18}},
     {"OneFreeAndOneHoldingBytes",
      [](DiskImage& image) {
        bam_free_sector(image, 18, 5);
        directory_track_sector(image, 6)[9] = 0xEA;
      },
-     {40, 12, 96, 1, 5312}},
+     {40, 12, 96, 1, 5040, 630, kOffTrack18}},
     {"FreshDisk",
      [](DiskImage& image) { image = testing::format_blank_image(); },
-     {144, 0, 0, 0, 5312}},
+     {144, 0, 0, 0, 5040, 630, kOffTrack18}},
     {"WholeTrackInTheChain",
      [](DiskImage& image) { image = editor_exported_image(144); },
-     {144, 0, 0, 0, 5312}},
+     {144, 0, 0, 0, 5040, 630, kOffTrack18}},
 };
 
 class DirectoryRoomOf : public ::testing::TestWithParam<RoomCase> {};
@@ -145,6 +157,8 @@ TEST_P(DirectoryRoomOf, CountsTheChainTheFreeAndTheReclaimableSectors) {
   // Without the sectors off the track, the rest is the same.
   DirectoryRoom on_track = GetParam().room;
   on_track.extension_entries = 0;
+  on_track.extension_free_sectors = 0;
+  on_track.extension_tracks.clear();
   EXPECT_EQ(directory_room(image, ExtensionRoom::Skipped), std::optional(on_track));
   EXPECT_EQ(image.bytes, before.bytes);
 }

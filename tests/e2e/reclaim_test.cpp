@@ -98,7 +98,7 @@ TEST_F(ComposeReclaimTest, WithoutItTheRefusalCountsWhatFitsAndWhatItWouldAdd) {
   EXPECT_EQ(run.err,
             "namequilt-compose: game.d64: Not enough room on track 18 for 60 rows: 29 fit; "
             "--reclaim would make room for 80 more (10 sectors marked used hold nothing); --extend "
-            "would make room for 5280 more off track 18; 1 sector "
+            "would make room for 5024 more off track 18; 1 sector "
             "marked used that no file reaches holds bytes, and is never taken\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
 }
@@ -146,7 +146,7 @@ TEST_F(ComposeReclaimTest, WhenEvenReclaimingIsNotEnoughNothingIsWritten) {
   EXPECT_EQ(run.err,
             "namequilt-compose: game.d64: Not enough room on track 18 for 110 rows: 109 fit with "
             "--reclaim (10 sectors marked used hold nothing, all taken); --extend would make "
-            "room for 5280 more off track 18; 1 sector marked used that no file reaches holds "
+            "room for 5024 more off track 18; 1 sector marked used that no file reaches holds "
             "bytes, and is never taken\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
 }
@@ -157,6 +157,69 @@ TEST_F(ComposeReclaimTest, ADiskWithRoomTakesNothingAndSaysNothing) {
       compose({"--reclaim", "--after-files", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
+}
+
+// A disk formatted in a drive: every sector nothing has written since holds
+// the format fill, $4B and then 255 bytes of $01. --reclaim and --extend take
+// such sectors as empty, as they take zeros.
+class FormatFillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DiskImage disk = testing::editor_exported_image();
+    const std::vector<int> chain{1, 4, 7, 10};
+    for (int track = 1; track <= 35; ++track) {
+      for (int s = 0; s < disk.format->sectors_in_track(track); ++s) {
+        if (track == 18 && (s == 0 || std::count(chain.begin(), chain.end(), s) > 0)) continue;
+        const Sector sector = sector_at(disk, {track, s});
+        std::fill(sector.begin(), sector.end(), std::uint8_t{0x01});
+        sector[0] = 0x4B;
+      }
+    }
+    write_file(dir / "drive.d64", disk.bytes);
+    // The same disk with one byte of each free sector off track 18 written.
+    for (int track = 1; track <= 35; ++track) {
+      for (int s = 0; s < disk.format->sectors_in_track(track); ++s) {
+        if (track != 18) sector_at(disk, {track, s})[100] = 0x02;
+      }
+    }
+    write_file(dir / "written.d64", disk.bytes);
+  }
+
+  ProcessResult compose(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.working_directory = dir.path;
+    return run_process(kCompose, args, options);
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FormatFillTest, ReclaimTakesTrack18sFilledSectors) {
+  write_file(dir / "art.txt", rows(40));
+  const ProcessResult run = compose({"--reclaim", "art.txt", "drive.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "namequilt-compose: drive.d64: reclaimed 18/13 (marked used, unused by any "
+            "file)\n");
+}
+
+TEST_F(FormatFillTest, ExtendTakesFilledSectorsAndSaysWhyWhenNoneIsEmpty) {
+  write_file(dir / "art.txt", rows(145 + 8));
+  const ProcessResult run = compose({"--reclaim", "--extend", "art.txt", "drive.d64", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("directory extended into 17/1, 17/4 (now marked used)\n"),
+            std::string::npos)
+      << run.err;
+
+  const ProcessResult refused =
+      compose({"--reclaim", "--extend", "art.txt", "written.d64", "out2.d64"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "namequilt-compose: written.d64: Not enough room on track 18 for 153 rows: 144 fit "
+            "with --reclaim and --extend (14 sectors marked used hold nothing, all taken); "
+            "--extend found no sector off track 18: no free sector on tracks 1-17 and 19-35 is "
+            "empty (all zeros or the format's fill) and unused by any file\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out2.d64"));
 }
 
 }  // namespace

@@ -170,19 +170,31 @@ std::size_t offset_of(int track, int sector) {
   return (before + static_cast<std::size_t>(sector)) * kSectorBytes;
 }
 
-// Track 18 sectors that some chain reaches: the header's and the directory's,
-// and for every listed entry (type not $00) its data, bytes $15-$16, and
-// for a non-REL entry with byte $17 = 1 the chains of its first sector's
-// track/sector pairs. Walks stop off the disk or at a sector seen before.
+// Track 18 sectors that some chain reaches. The BAM sector counts as reached
+// and no walk goes through it. The directory: the chains from 18/1, from the
+// BAM sector's link and, when 18/0 holds "GEOS format" at $AD, from the
+// border block at $AB-$AC. For every listed entry (type not $00) of these
+// sectors: its data; a REL file's side sectors from bytes $15-$16, each
+// one's link, group ($04-$0F) and record blocks ($10-$FF), or for a super
+// side sector ($FE at $02) its groups from $03; for another file the chain at
+// bytes $15-$16 and, with byte $17 = 1, the chains of its first sector's
+// track/sector pairs. Walks stop at track 0, off the disk or at a sector seen
+// before.
 std::uint32_t reached_on_track18(const Bytes& image) {
   const int tracks = tracks_of(image);
+  const auto key_of = [](int track, int sector) {
+    return static_cast<std::size_t>(track) * 21 + static_cast<std::size_t>(sector);
+  };
+  const auto on_disk = [&](int track, int sector) {
+    return track != 0 && sector < sectors_on(track, tracks);
+  };
   std::vector<bool> seen(static_cast<std::size_t>(tracks + 1) * 21, false);
-  std::uint32_t reached = 0;
+  seen[key_of(18, 0)] = true;
+  std::uint32_t reached = 1;
   std::vector<std::size_t> directory;
   const auto walk = [&](int track, int sector, std::vector<std::size_t>* sectors) {
-    while (track != 0 && sector < sectors_on(track, tracks)) {
-      const std::size_t key =
-          static_cast<std::size_t>(track) * 21 + static_cast<std::size_t>(sector);
+    while (on_disk(track, sector)) {
+      const std::size_t key = key_of(track, sector);
       if (seen[key]) return;
       seen[key] = true;
       if (track == 18) reached |= 1u << sector;
@@ -192,8 +204,34 @@ std::uint32_t reached_on_track18(const Bytes& image) {
       sector = image[at + 1];
     }
   };
+  const std::size_t bam = offset_of(18, 0);
   walk(18, 1, &directory);
-  walk(18, 0, nullptr);
+  walk(image[bam], image[bam + 1], &directory);
+  const char* geos = "GEOS format";
+  if (std::equal(geos, geos + 11, image.begin() + static_cast<std::ptrdiff_t>(bam + 0xAD))) {
+    walk(image[bam + 0xAB], image[bam + 0xAC], &directory);
+  }
+  std::vector<bool> side_read(seen.size(), false);
+  const auto walk_side_sectors = [&](int track, int sector) {
+    std::vector<std::pair<int, int>> pending{{track, sector}};
+    while (!pending.empty()) {
+      const auto [t, s] = pending.back();
+      pending.pop_back();
+      if (!on_disk(t, s) || (t == 18 && s == 0) || side_read[key_of(t, s)]) continue;
+      side_read[key_of(t, s)] = true;
+      walk(t, s, nullptr);
+      const std::size_t at = offset_of(t, s);
+      pending.emplace_back(image[at], image[at + 1]);
+      const bool super = image[at + 2] == 0xFE;
+      for (std::size_t pair = super ? 3 : 4; pair + 1 < (super ? kSectorBytes : 16); pair += 2) {
+        pending.emplace_back(image[at + pair], image[at + pair + 1]);
+      }
+      if (super) continue;
+      for (std::size_t pair = 16; pair < kSectorBytes; pair += 2) {
+        walk(image[at + pair], image[at + pair + 1], nullptr);
+      }
+    }
+  };
   for (const std::size_t at : directory) {
     for (std::size_t slot = 0; slot < kSlotsPerSector; ++slot) {
       const std::size_t entry = at + slot * kEntryBytes;
@@ -202,9 +240,12 @@ std::uint32_t reached_on_track18(const Bytes& image) {
       const int first_track = image[entry + 3];
       const int first_sector = image[entry + 4];
       walk(first_track, first_sector, nullptr);
+      if ((type & 7) == 4) {
+        walk_side_sectors(image[entry + 21], image[entry + 22]);
+        continue;
+      }
       walk(image[entry + 21], image[entry + 22], nullptr);
-      if ((type & 7) != 4 && image[entry + 23] == 1 && first_track != 0 &&
-          first_sector < sectors_on(first_track, tracks)) {
+      if (image[entry + 23] == 1 && on_disk(first_track, first_sector)) {
         const std::size_t index = offset_of(first_track, first_sector);
         for (std::size_t pair = 2; pair < kSectorBytes; pair += 2) {
           walk(image[index + pair], image[index + pair + 1], nullptr);
@@ -215,12 +256,17 @@ std::uint32_t reached_on_track18(const Bytes& image) {
   return reached;
 }
 
+// Nothing written: all zeros, the 1541's format fill ($4B, then $01s), or a
+// fresh directory sector ($00 $FF, then zeros).
 bool holds_nothing(const Bytes& image, int sector) {
   const std::size_t at = sector_at(sector);
-  return image[at] == 0 && (image[at + 1] == 0 || image[at + 1] == 0xFF) &&
-         std::all_of(image.begin() + static_cast<std::ptrdiff_t>(at + 2),
-                     image.begin() + static_cast<std::ptrdiff_t>(at + kSectorBytes),
-                     [](std::uint8_t b) { return b == 0; });
+  const auto all_from = [&](std::size_t first, std::uint8_t value) {
+    return std::all_of(image.begin() + static_cast<std::ptrdiff_t>(at + first),
+                       image.begin() + static_cast<std::ptrdiff_t>(at + kSectorBytes),
+                       [value](std::uint8_t b) { return b == value; });
+  };
+  return (image[at] == 0x4B && all_from(1, 0x01)) ||
+         (image[at] == 0 && (image[at + 1] == 0 || image[at + 1] == 0xFF) && all_from(2, 0));
 }
 
 // The sectors of track 18 the writer may reclaim: marked used, not the BAM
@@ -239,7 +285,8 @@ std::uint32_t reclaimable_bits(const Bytes& image) {
 
 ChainPlan plan_chain(const Bytes& before, std::size_t sectors_needed, bool reclaim) {
   ChainPlan plan;
-  std::uint32_t free_bits = track18_bitmap(before);
+  // A sector a chain reaches is passed over, whatever the BAM says.
+  std::uint32_t free_bits = track18_bitmap(before) & ~reached_on_track18(before);
   std::uint32_t reclaimable = reclaim ? reclaimable_bits(before) : 0;
   while (plan.sectors.size() < sectors_needed) {
     const int current = plan.sectors.back();
@@ -273,7 +320,7 @@ ChainPlan plan_chain(const Bytes& before, std::size_t sectors_needed, bool recla
       plan.failure = "Not enough free sectors on track 18\n";
       return plan;
     }
-    if ((free_bits >> found & 1) == 0) plan.reclaimed.push_back(found);
+    if ((track18_bitmap(before) >> found & 1) == 0) plan.reclaimed.push_back(found);
     free_bits &= ~(1u << found);
     reclaimable &= ~(1u << found);
     plan.sectors.push_back(found);
@@ -348,8 +395,8 @@ void check_written(const Bytes& before, const Bytes& after, const Bytes& art, co
     if (!fresh[k]) continue;
     const bool was_free = (track18_bitmap(before) >> chain[k] & 1) != 0;
     if (!was_free && !reclaim) broken("sector %i was in use but linked in", chain[k]);
-    if (!was_free && (reached >> chain[k] & 1) != 0)
-      broken("sector %i is reached by a chain but was reclaimed", chain[k]);
+    if ((reached >> chain[k] & 1) != 0)
+      broken("sector %i is reached by a chain but was linked in", chain[k]);
     if (!was_free && !holds_nothing(before, chain[k]))
       broken("sector %i held bytes but was reclaimed", chain[k]);
     if (unreadable(before, chain[k]))

@@ -87,19 +87,6 @@ void check_standard_output(const ComposeSettings& settings,
 
 }  // namespace
 
-namespace {
-
-std::string sector_list(std::span<const TrackSector> sectors) {
-  std::string text;
-  for (std::size_t i = 0; i < sectors.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += std::to_string(sectors[i].track) + "/" + std::to_string(sectors[i].sector);
-  }
-  return text;
-}
-
-}  // namespace
-
 std::string reclaimed_notice(std::span<const TrackSector> reclaimed) {
   return "reclaimed " + sector_list(reclaimed) + " (marked used, unused by any file)\n";
 }

@@ -69,6 +69,7 @@ struct RefusalCase {
   std::size_t first_entry;
   bool reclaim;
   std::string text;
+  bool extend = false;
 };
 
 TEST(ComposeDirectory, RefusalsSayWhatFitsAndWhatReclaimingWouldAdd) {
@@ -114,10 +115,46 @@ TEST(ComposeDirectory, RefusalsSayWhatFitsAndWhatReclaimingWouldAdd) {
        0,
        true,
        "Not enough room on track 18 for 41 rows: 40 fit with --reclaim\n"},
+      // Each option's figure stands on its own: what fits with the one given,
+      // what the other would add.
+      {"extending is not enough",
+       {0, 13, 104, 0, 16},
+       200,
+       2,
+       false,
+       "Not enough room on track 18 for 200 rows: 14 fit with --extend; --reclaim would make "
+       "room for 104 more (13 sectors marked used hold nothing)\n",
+       true},
+      {"extending finds no free sector",
+       {144, 0, 0, 0, 0, 0, {17, 19, 16, 20, 1, 2, 3}},
+       150,
+       0,
+       true,
+       "Not enough room on track 18 for 150 rows: 144 fit with --reclaim and --extend; --extend "
+       "found no sector off track 18: none on tracks 1-3, 16-17 and 19-20 is free\n",
+       true},
+      {"extending finds no empty sector",
+       {144, 0, 0, 0, 0, 12, {39, 41}},
+       150,
+       0,
+       false,
+       "Not enough room on track 18 for 150 rows: 144 fit with --extend; --extend found no "
+       "sector off track 18: no free sector on tracks 39 and 41 is empty (all zeros or the "
+       "format's fill) and unused by any file\n",
+       true},
+      {"extending finds nothing on its one track",
+       {144, 0, 0, 0, 0, 0, {17}},
+       150,
+       0,
+       false,
+       "Not enough room on track 18 for 150 rows: 144 fit with --extend; --extend found no "
+       "sector off track 18: none on track 17 is free\n",
+       true},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(directory_room_refusal(c.room, 18, c.rows, c.first_entry, c.reclaim), c.text);
+    EXPECT_EQ(directory_room_refusal(c.room, 18, c.rows, c.first_entry, c.reclaim, c.extend),
+              c.text);
   }
 }
 
