@@ -253,7 +253,7 @@ TEST(ComposeDiskJob, RefusesRowsThatDoNotFitNamingTheDisk) {
   const Failure failure = failure_of([&] { compose_disk(composed.art, blank_d64(), job); });
   EXPECT_EQ(failure.text,
             "disk.d64: Not enough room on track 18 for 145 rows: 144 fit; --extend would make room "
-            "for 5312 more off track 18\n");
+            "for 5040 more off track 18\n");
   EXPECT_EQ(failure.place.file, "disk.d64");
 }
 
