@@ -218,12 +218,8 @@ json compose_edit(const json& edit) {
     if (composed.check) out["check"] = check_json(*composed.check);
     page.disk = std::move(composed.image);
   } catch (const Failure& failure) {
+    // A failure in the art has its line, which is the editor's row.
     out["failure"] = failure_json(failure);
-    // A failure in the art names it "art.txt" with its line: the editor's row.
-    const std::string prefix = job.art_name + ":";
-    if (failure.place.line == 0 && failure.text.compare(0, prefix.size(), prefix) == 0) {
-      out["failure"]["line"] = std::strtoul(failure.text.c_str() + prefix.size(), nullptr, 10);
-    }
   }
   return out;
 }

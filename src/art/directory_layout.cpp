@@ -31,8 +31,7 @@ struct Layout {
   std::vector<std::string> notices;
 
   [[noreturn]] void stop_at(const MarkedLine& mark, const std::string& what) const {
-    throw Failure{Stream::Out, options.art_name + ":" + std::to_string(mark.line) + ":" +
-                                   std::to_string(mark.column) + ": " + what + "\n"};
+    stop_at_text_place(options.art_name, mark.line, mark.column, what);
   }
 
   std::string file_shown(std::size_t file) const {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/messages.h"
@@ -54,10 +55,9 @@ struct Parser {
     return pos + ahead < text.size() ? static_cast<char>(text[pos + ahead]) : '\0';
   }
 
-  // "file:line:column" of byte `offset`, counted from 1.
-  // "line:column" of a file offset, both from 1.
-  std::string place_of(std::size_t offset) const {
-    int line = 1, column = 1;
+  // The line and column of a file offset, both from 1.
+  std::pair<std::size_t, std::size_t> line_and_column(std::size_t offset) const {
+    std::size_t line = 1, column = 1;
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
       if (text[i] == '\n') {
         ++line;
@@ -66,12 +66,18 @@ struct Parser {
         ++column;
       }
     }
+    return {line, column};
+  }
+
+  // "line:column" of a file offset.
+  std::string place_of(std::size_t offset) const {
+    const auto [line, column] = line_and_column(offset);
     return std::to_string(line) + ":" + std::to_string(column);
   }
 
   [[noreturn]] void fail_at(std::size_t offset, const std::string& what) const {
-    quit_with_format("%.*s:%s: %s\n", static_cast<int>(file_name.size()), file_name.data(),
-                     place_of(offset).c_str(), what.c_str());
+    const auto [line, column] = line_and_column(offset);
+    stop_at_text_place(file_name, line, column, what);
   }
 
   static bool is_identifier_start(char c) {

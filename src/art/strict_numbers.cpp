@@ -100,9 +100,8 @@ std::vector<std::uint8_t> read_strict_numbers(std::span<const std::uint8_t> text
   for_each_token(text, [&](std::string_view token, std::size_t line, std::size_t column) {
     const auto value = strict_number(token);
     if (!value) {
-      quit_with_format("%.*s:%zu:%zu: \"%s\" is not a number from 0 to 255\n",
-                       static_cast<int>(file_name.size()), file_name.data(), line, column,
-                       shown_token(token).c_str());
+      stop_at_text_place(file_name, line, column,
+                         "\"" + shown_token(token) + "\" is not a number from 0 to 255");
     }
     codes.push_back(*value);
     return true;

@@ -98,12 +98,19 @@ std::optional<std::uint8_t> escape_code(std::string_view body) {
   return std::nullopt;
 }
 
-// Where a failure is: the text before the column ("art.txt:3:"), made only
-// when a failure needs it.
+// Where a failure is: a line of a file, or, for a typed option, the text
+// before the column ("--header, column "), made only when a failure needs it.
+struct TypedPlace {
+  std::string_view file;
+  std::size_t line = 0;
+  std::string prefix;  // without a file
+};
+
 template <typename Where>
 [[noreturn]] void stop_at(Where&& where, std::size_t column, const std::string& what) {
-  const std::string prefix = where();
-  quit_with_format("%s%zu: %s\n", prefix.c_str(), column, what.c_str());
+  const TypedPlace place = where();
+  if (place.line > 0) stop_at_text_place(place.file, place.line, column, what);
+  quit_with_format("%s%zu: %s\n", place.prefix.c_str(), column, what.c_str());
 }
 
 // The marks a line may begin with.
@@ -345,7 +352,9 @@ std::vector<std::string_view> typed_control_names() {
 std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
                                           std::size_t max_codes, std::string_view where) {
   std::vector<std::uint8_t> codes;
-  append_typed_line(line, set, max_codes, codes, [where] { return std::string(where); });
+  append_typed_line(line, set, max_codes, codes, [where] {
+    return TypedPlace{{}, 0, std::string(where)};
+  });
   return codes;
 }
 
@@ -361,9 +370,7 @@ TypedArt read_typed_art(std::span<const std::uint8_t> bytes, std::string_view fi
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const auto where = [&] {
-      return std::string(file_name) + ":" + std::to_string(line_number) + ":";
-    };
+    const auto where = [&] { return TypedPlace{file_name, line_number, {}}; };
     MarkedLine marked;
     bool any = false;
     const std::size_t characters =

@@ -110,6 +110,16 @@ std::string printable_text(std::string_view text, Shown shown) {
   return printable;
 }
 
+void stop_at_text_place(std::string_view file, std::size_t line, std::size_t column,
+                        std::string_view what) {
+  Failure failure{Stream::Out, std::string(file) + ":" + std::to_string(line) + ":" +
+                                   std::to_string(column) + ": " + std::string(what) + "\n"};
+  failure.place.file = std::string(file);
+  failure.place.line = line;
+  failure.place.column = column;
+  throw failure;
+}
+
 std::string listed_names(const std::vector<std::string>& names) {
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {

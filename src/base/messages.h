@@ -67,6 +67,12 @@ struct Failure : std::runtime_error {
         status(exit_status) {}
 };
 
+// Stops the run at a line and column of a text file (each from 1): "file:
+// line:column: what" and a line feed on standard output, with the place as
+// data.
+[[noreturn]] void stop_at_text_place(std::string_view file, std::size_t line, std::size_t column,
+                                     std::string_view what);
+
 // Message line: the text and a line feed on standard output.
 [[noreturn]] void quit_with_message(std::string_view text);
 

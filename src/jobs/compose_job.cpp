@@ -35,6 +35,14 @@ FormsOfOption forms_of_option(std::string_view option) {
   return {is_editor_format, "editor files (petmate, c-array, screen, seq, png)"};
 }
 
+// An option the art does not take: a command-line error, which the tool
+// ends as its command line's errors end.
+Failure option_refusal(const std::string& art_name, const std::string& why) {
+  Failure failure{Stream::Err, art_name + ": " + why + "\n", kCommandLineStatus};
+  failure.place.file = art_name;
+  return failure;
+}
+
 std::string warning(const std::string& text) {
   return "warning: " + text + "\n";
 }
@@ -65,12 +73,7 @@ std::optional<std::size_t> check_directory_room(const DiskImage& image, std::siz
 // Art that places files gives the whole order, and art that places none has
 // no files to leave out: options that say otherwise are command-line errors.
 void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job) {
-  const auto refuse = [&](const std::string& why) {
-    throw Failure{
-        Stream::Err,
-        job.art_name + ": " + why + "\nTry 'namequilt-compose --help' for more information.\n",
-        kCommandLineStatus};
-  };
+  const auto refuse = [&](const std::string& why) { throw option_refusal(job.art_name, why); };
   if (places_files(art.marks)) {
     const std::pair<bool, const char*> excluded[] = {
         {job.placement.start.has_value(), "--start"},
@@ -171,11 +174,9 @@ ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob&
   for (const std::string& option : job.form_options) {
     const FormsOfOption forms = forms_of_option(option);
     if (forms.apply(art.format)) continue;
-    throw Failure{Stream::Err,
-                  job.art_name + ": read as " + art_format_name(art.format) + ", which " + option +
-                      " does not apply to: it is for " + forms.names +
-                      "\nTry 'namequilt-compose --help' for more information.\n",
-                  kCommandLineStatus};
+    throw option_refusal(job.art_name, std::string("read as ") + art_format_name(art.format) +
+                                           ", which " + option + " does not apply to: it is for " +
+                                           forms.names);
   }
   refuse_options_the_art_overrides(art, job);
   composed.notices = art.notices;

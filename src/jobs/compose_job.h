@@ -53,7 +53,8 @@ struct ComposedArt {
 
 // Reads the art file's content as the job says; refuses options of a form the
 // art is not in, and placing options where the art's {file} marks give the
-// order. Failures name the art file.
+// order, as failures of status kCommandLineStatus that the tool ends as its
+// command-line errors. Failures name the art file.
 ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob& job);
 
 struct ComposedDisk {

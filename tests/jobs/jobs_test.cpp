@@ -104,6 +104,8 @@ struct RefusedArtCase {
   std::string text_starts;  // the failure's text begins so
   int status;
   Stream stream = Stream::Err;
+  std::size_t line = 0;  // the failure's place in the art file, as data
+  std::size_t column = 0;
 };
 
 TEST(ComposeArtJob, RefusesWhatTheArtDoesNotTakeNamingTheArtFile) {
@@ -137,7 +139,19 @@ TEST(ComposeArtJob, RefusesWhatTheArtDoesNotTakeNamingTheArtFile) {
        false,
        "art.txt:2:17: ",
        kFailureStatus,
-       Stream::Out},
+       Stream::Out,
+       2,
+       17},
+      {"an escape not closed, in the marks",
+       "A\nB\n{type SEQ\n",
+       {},
+       {},
+       false,
+       "art.txt:3:1: ",
+       kFailureStatus,
+       Stream::Out,
+       3,
+       1},
       {"a screen code no name can hold",
        "1 2 3 96 32 32 32 32 32 32 32 32 32 32 32 32\n",
        {},
@@ -157,6 +171,10 @@ TEST(ComposeArtJob, RefusesWhatTheArtDoesNotTakeNamingTheArtFile) {
     EXPECT_EQ(failure.text.substr(0, c.text_starts.size()), c.text_starts) << failure.text;
     EXPECT_EQ(failure.status, c.status);
     EXPECT_EQ(failure.stream, c.stream);
+    EXPECT_EQ(failure.place.file, "art.txt");
+    EXPECT_EQ(failure.place.line, c.line);
+    EXPECT_EQ(failure.place.column, c.column);
+    EXPECT_EQ(failure.text.find("Try "), std::string::npos) << "the tool's words are the tool's";
   }
 }
 
@@ -243,6 +261,16 @@ TEST(ComposeDiskJob, SetsHeaderAndIdAndLeavesTheInputImageAlone) {
   EXPECT_TRUE(composed.listing.empty()) << "no listing unless asked";
   EXPECT_EQ(input.bytes, blank_d64().bytes);
   EXPECT_NE(composed.image.bytes, input.bytes);
+}
+
+TEST(ComposeDiskJob, AMarkThatNamesNoFileFailsAtItsLineAndColumn) {
+  const ComposeJob job = art_job();
+  const ComposedArt composed = compose_art(bytes_of("ART\n{file \"GONE\"}\n"), job);
+  const Failure failure = failure_of([&] { compose_disk(composed.art, blank_d64(), job); });
+  EXPECT_EQ(failure.text.substr(0, 12), "art.txt:2:1:") << failure.text;
+  EXPECT_EQ(failure.place.file, "art.txt");
+  EXPECT_EQ(failure.place.line, 2u);
+  EXPECT_EQ(failure.place.column, 1u);
 }
 
 TEST(ComposeDiskJob, RefusesRowsThatDoNotFitNamingTheDisk) {

@@ -253,6 +253,10 @@ void refuse_compose_command_line(std::string_view text) {
   namequilt::command_line_error(kTool, text);
 }
 
+std::string compose_try_help_line() {
+  return try_help_line(kTool);
+}
+
 std::string compose_usage_text() {
   ComposeSettings settings;
   Parser parser(settings, OptionsWanted{});

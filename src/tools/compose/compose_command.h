@@ -63,6 +63,10 @@ std::string compose_synopsis(const ComposeSettings& settings);
 // Stops the run with a command-line error of namequilt-compose.
 [[noreturn]] void refuse_compose_command_line(std::string_view text);
 
+// The line namequilt-compose's command-line errors end in, which the job's
+// refusals of options get at the tool's edge.
+std::string compose_try_help_line();
+
 // The usage text (--help), ending in a line feed.
 std::string compose_usage_text();
 

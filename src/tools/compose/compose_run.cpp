@@ -127,7 +127,16 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     refuse_compose_command_line(job.art_name + ": is a disk image, not art; the art comes first: " +
                                 compose_synopsis(settings));
   }
-  const ComposedArt art = compose_art(content, job);
+  // The job refuses options the art does not take; they end as the command
+  // line's errors end.
+  const ComposedArt art = [&] {
+    try {
+      return compose_art(content, job);
+    } catch (Failure& failure) {
+      if (failure.status == kCommandLineStatus) failure.text += compose_try_help_line();
+      throw;
+    }
+  }();
   print_notices(art.notices);
   DiskImage image =
       settings.blank_format != nullptr

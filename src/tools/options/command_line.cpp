@@ -122,12 +122,12 @@ void prepare_command_line(CLI::App& app, std::string_view tool, std::string desc
   }
 }
 
+std::string try_help_line(std::string_view tool) {
+  return "Try '" + std::string(tool) + " --help' for more information.\n";
+}
+
 void command_line_error(std::string_view tool, std::string_view text) {
-  std::string message(text);
-  message += "\nTry '";
-  message += tool;
-  message += " --help' for more information.\n";
-  throw Failure{Stream::Err, std::move(message), kCommandLineStatus};
+  throw Failure{Stream::Err, std::string(text) + "\n" + try_help_line(tool), kCommandLineStatus};
 }
 
 bool OptionsWanted::operator()(std::string_view names) const {

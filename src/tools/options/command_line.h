@@ -19,6 +19,10 @@ namespace namequilt {
 // A command-line error of `tool`: `text`, then where to read more.
 [[noreturn]] void command_line_error(std::string_view tool, std::string_view text);
 
+// The line a command-line error ends in: "Try 'TOOL --help' for more
+// information.", with its line feed.
+std::string try_help_line(std::string_view tool);
+
 // The options a run's arguments name, so that a tool adds only those to its
 // table: building CLI11's whole table is most of a short run's start-up. A
 // run that asks for help, or gives any short option, wants the whole table.
