@@ -168,6 +168,12 @@ void replace_file_atomically(const std::string& path, std::span<const std::uint8
                              const char* failure_text,
                              std::span<const ProtectedFile> protected_inputs = {});
 
+// Writes `bytes` (an image or a picture, the product of a run) to standard
+// output as a save writes through a descriptor name: a closed pipe or a file
+// size limit fails the write (SIGPIPE and SIGXFSZ are ignored meanwhile) with
+// report_system_error(failure_text, ...), rather than ending the process.
+void save_to_standard_output(std::span<const std::uint8_t> bytes, const char* failure_text);
+
 // The folder of `path` when this run may not create files in it, which the
 // atomic save needs for its temporary file; nothing when it may, or when that
 // cannot be told (on Windows the system's reason stands alone).

@@ -18,6 +18,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -712,6 +713,12 @@ std::optional<FileIdentity> identity_of_standard_output() {
   struct stat info {};
   if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return identity_of(info);
+}
+
+void save_to_standard_output(std::span<const std::uint8_t> bytes, const char* failure_text) {
+  const IgnoreWriteSignals ignore_write_signals;
+  if (std::fflush(stdout) != 0) report_system_error(failure_text, errno != 0 ? errno : EIO);
+  if (!write_all(STDOUT_FILENO, bytes)) report_system_error(failure_text, errno);
 }
 
 std::optional<std::string> unwritable_folder(const std::string& path) {

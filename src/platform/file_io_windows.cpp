@@ -533,6 +533,11 @@ std::optional<ProtectedFile> protect_standard_input(std::string refusal, Guard g
   return ProtectedFile{*identity, std::move(refusal), guard};
 }
 
+void save_to_standard_output(std::span<const std::uint8_t> bytes, const char* failure_text) {
+  if (std::fflush(stdout) != 0) report_system_error(failure_text, errno != 0 ? errno : EIO);
+  if (!write_all(::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) fail_with_last_error(failure_text);
+}
+
 std::optional<FileIdentity> identity_of_standard_output() {
   return identity_of_standard_handle(STD_OUTPUT_HANDLE);
 }

@@ -1,17 +1,30 @@
 #include "platform/main_frame.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
 namespace namequilt {
 namespace {
 
-void print_report(const FailureReport& report) {
+// A report on standard output that cannot be written (a full disk, a closed
+// pipe) is said on standard error instead, with the reason.
+void print_report(const ToolFrame& tool, const FailureReport& report) {
   std::FILE* stream = report.stream == Stream::Out ? stdout : stderr;
   std::fflush(stdout);
-  std::fwrite(report.text.data(), 1, report.text.size(), stream);
-  std::fflush(stream);
+  errno = 0;
+  const bool written =
+      std::fwrite(report.text.data(), 1, report.text.size(), stream) == report.text.size() &&
+      std::fflush(stream) == 0;
+  if (written || stream != stdout) return;
+  const int error = errno != 0 ? errno : EIO;
+  const std::string line = std::string(tool.message_prefix) +
+                           "Couldn't write standard output: " + std::strerror(error) + "\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -30,14 +43,17 @@ FailureReport out_of_memory_report(const ToolFrame& tool) {
 }
 
 int run_main(const ToolFrame& tool, int argc, char** argv, ToolRun run) {
+#if defined(SIGPIPE)
+  if (!tool.closed_pipe_ends_quietly) std::signal(SIGPIPE, SIG_IGN);
+#endif
   try {
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return run(args);
   } catch (const Failure& failure) {
-    print_report(report_of(tool, failure));
+    print_report(tool, report_of(tool, failure));
     return failure.status;
   } catch (const std::bad_alloc&) {
-    print_report(out_of_memory_report(tool));
+    print_report(tool, out_of_memory_report(tool));
   }
   return kFailureStatus;
 }

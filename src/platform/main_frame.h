@@ -21,13 +21,18 @@ struct ToolFrame {
   bool all_on_stderr = false;
   // Where "Out of memory" goes.
   Stream out_of_memory_stream = Stream::Out;
+  // A reader that closes its end of a pipe early (`| head`) ends the run as
+  // it ends cat's or ls's: by SIGPIPE, quietly. Otherwise the signal is
+  // ignored, so the failed write is a failure like any other: status 1.
+  bool closed_pipe_ends_quietly = false;
 };
 
-inline constexpr ToolFrame kNamequiltFrame{"", false, Stream::Out};
+// namequilt ends with status 1 on every failure, a closed pipe included.
+inline constexpr ToolFrame kNamequiltFrame{"", false, Stream::Out, false};
 // The listing alone goes to standard output, so that it can be redirected
 // into a file that no message ever ends up in.
-inline constexpr ToolFrame kListFrame{"namequilt-list: ", true, Stream::Err};
-inline constexpr ToolFrame kComposeFrame{"namequilt-compose: ", true, Stream::Err};
+inline constexpr ToolFrame kListFrame{"namequilt-list: ", true, Stream::Err, true};
+inline constexpr ToolFrame kComposeFrame{"namequilt-compose: ", true, Stream::Err, true};
 
 // A failure as the tool shows it.
 struct FailureReport {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -1011,6 +1012,55 @@ TEST_F(ComposeTest, HelpAndVersionThatCannotBeWrittenFailWithTheReason) {
     const ProcessResult run =
         run_process("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full", c.tool, c.option});
     EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// A reader that goes away early (`| head`, `| grep -q`): what is shown, the
+// listing, help and version, ends as cat's and ls's output does, by SIGPIPE
+// and quietly (128 + 13 in the shell); an image, the product of the run, is a
+// failed save with its reason, as it is through /dev/stdout. namequilt ends
+// every failure with status 1 and says why on standard error.
+TEST_F(ComposeTest, AClosedPipeEndsWhatIsShownQuietlyAndFailsAnImageWithItsReason) {
+  if (NAMEQUILT_E2E_WINDOWS_EXECUTABLES) GTEST_SKIP() << "Windows has no SIGPIPE";
+  write("art.txt", "HELLO\n");
+  ASSERT_EQ(compose({"--blank", "art.txt", "disk.d64"}).status, 0);
+  write("row.bin", "A ROW OF SIXTEEN");
+  constexpr int kEndedBySigpipe = 128 + SIGPIPE;
+  const std::string compose_tool = "'" + kCompose + "'";
+  const std::string list_tool = "'" + kList + "'";
+  const std::string namequilt = "'" + std::string(NAMEQUILT_EXE) + "'";
+  const struct {
+    std::string command;
+    int status;
+    std::string err;
+  } cases[] = {
+      {list_tool + " disk.d64", kEndedBySigpipe, ""},
+      {list_tool + " --art disk.d64", kEndedBySigpipe, ""},
+      {list_tool + " --help", kEndedBySigpipe, ""},
+      {list_tool + " --version", kEndedBySigpipe, ""},
+      {compose_tool + " --help", kEndedBySigpipe, ""},
+      {compose_tool + " --dry-run art.txt disk.d64", kEndedBySigpipe, ""},
+      {compose_tool + " --show art.txt disk.d64 out.d64", kEndedBySigpipe, ""},
+      {compose_tool + " art.txt disk.d64 -", 1,
+       "namequilt-compose: standard output: Couldn't write output file: Broken pipe\n"},
+      {compose_tool + " art.txt disk.d64 /dev/stdout", 1,
+       "namequilt-compose: /dev/stdout: Couldn't write output file: Broken pipe\n"},
+      {namequilt + " -?", 1, "Couldn't write standard output: Broken pipe\n"},
+      {namequilt + " -b row.bin disk.d64 /dev/stdout", 1,
+       "Couldn't write output file: Broken pipe\n"},
+  };
+  ProcessOptions options;
+  options.working_directory = dir.path;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::filesystem::remove(dir / "pipe");
+    // The pipe's only reader is closed before the tool starts, so its first
+    // write meets the closed end, however fast it is.
+    const ProcessResult run = run_process(
+        "/bin/bash",
+        {"-c", "mkfifo pipe && exec 4<>pipe 5>pipe 4<&- && " + c.command + " >&5 5>&-"}, options);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
   }
 }

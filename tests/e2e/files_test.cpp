@@ -290,6 +290,19 @@ TEST_F(FilesTest, SymbolicLinkOutputUpdatesItsTargetAndStaysALink) {
   EXPECT_EQ(temporary_files_in(dir / "images"), std::vector<std::string>{});
 }
 
+// namequilt's usage text on a full device: the run fails as it does after
+// the usage, and says why the text is not there.
+TEST_F(FilesTest, AMessageThatCannotBeWrittenIsExplainedOnStandardError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const std::string option : {"--help", "-?", "-x"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult run =
+        testing::run_process("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full", NAMEQUILT_EXE, option});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Couldn't write standard output: No space left on device\n");
+  }
+}
+
 // Writes all of `bytes` to `fd` and closes it, as the other end of a shell
 // pipeline would. A reader that goes away early must not kill the test with
 // SIGPIPE: blocked on this thread, the signal stays pending and the write

@@ -176,9 +176,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
   if (written) {
     if (settings.output_path == kStandardStream) {
       with_context(output_name(settings.output_path), [&] {
-        const std::vector<std::uint8_t>& bytes = composed.image.bytes;
-        write_standard_output({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                              "Couldn't write output file");
+        save_to_standard_output(composed.image.bytes, "Couldn't write output file");
         return 0;
       });
     } else {
