@@ -28,7 +28,7 @@ using testing::write_file;
 const std::string kListTool = NAMEQUILT_LIST_EXE;
 
 const std::string kUsage =
-    "Shows a D64 disk image's directory as a C64 lists it.\n"
+    "Shows a D64, D71 or D81 disk image's directory as a C64 lists it.\n"
     "usage: namequilt-list [options] disk\n"
     "       namequilt-list [options] --art[=form] [--asm=syntax] [--petscii] disk\n"
     "\n"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,20 @@ ListSettings scanned(std::vector<std::string_view> args) {
   return scan_list_command_line(args);
 }
 
+// The form the names are written in, if the job writes them as art.
+std::optional<ArtFormat> art_of(const ListSettings& settings) {
+  if (!settings.job.art) return std::nullopt;
+  return settings.job.art->format;
+}
+
 TEST(ArtListingCommandLine, ArtTakesTypedOrNumbersAfterAnEqualsSign) {
-  EXPECT_FALSE(scanned({"disk.d64"}).art.has_value());
-  EXPECT_EQ(scanned({"--art", "disk.d64"}).art, ArtFormat::Typed);
-  EXPECT_EQ(scanned({"disk.d64", "--art=typed"}).art, ArtFormat::Typed);
-  EXPECT_EQ(scanned({"--art=numbers", "disk.d64"}).art, ArtFormat::Numbers);
+  EXPECT_FALSE(art_of(scanned({"disk.d64"})).has_value());
+  EXPECT_EQ(art_of(scanned({"--art", "disk.d64"})), ArtFormat::Typed);
+  EXPECT_EQ(art_of(scanned({"disk.d64", "--art=typed"})), ArtFormat::Typed);
+  EXPECT_EQ(art_of(scanned({"--art=numbers", "disk.d64"})), ArtFormat::Numbers);
   EXPECT_EQ(scanned({"--art", "disk.d64"}).disk_path, "disk.d64");
   const std::string try_help = "\nTry 'namequilt-list --help' for more information.\n";
-  EXPECT_EQ(scanned({"--art=seq", "disk.d64"}).art, ArtFormat::Seq);
+  EXPECT_EQ(art_of(scanned({"--art=seq", "disk.d64"})), ArtFormat::Seq);
   EXPECT_STOPS_WITH(
       scanned({"--art=png", "disk.d64"}), Stream::Err,
       "--art: png not in {typed,numbers,petmate,c-array,screen,screen-prg,seq,asm}" + try_help);

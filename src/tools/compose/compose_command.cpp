@@ -100,11 +100,11 @@ struct Parser {
       app.add_flag("--petscii", petscii, "Numbers and bytes are PETSCII codes, not screen codes");
     }
     if (wanted("--lower")) {
-      app.add_flag("--lower", s.lower,
+      app.add_flag("--lower", s.job.lower,
                    "Typed text and --show use the lower/upper case character set");
     }
     if (wanted("--verbose")) {
-      app.add_flag("--verbose", s.verbose, "Say which form the art was read as");
+      app.add_flag("--verbose", s.job.verbose, "Say which form the art was read as");
     }
     if (wanted("--frame")) {
       app.add_option("--frame", frame, "Editor files: the screen to take, from 1")
@@ -155,16 +155,16 @@ struct Parser {
                          ->type_name("N");
     }
     if (wanted("--after-files")) {
-      CLI::Option* after_option = app.add_flag("--after-files", s.placement.after_files,
+      CLI::Option* after_option = app.add_flag("--after-files", s.job.placement.after_files,
                                                "Start after the last entry with a file");
       if (start_option != nullptr) start_option->excludes(after_option);
     }
     if (wanted("--clear-rest")) {
-      app.add_flag("--clear-rest", s.placement.clear_rest,
+      app.add_flag("--clear-rest", s.job.placement.clear_rest,
                    "Scratch earlier art rows after the new art");
     }
     if (wanted("--rename-files")) {
-      app.add_flag("--rename-files", s.placement.rename_files,
+      app.add_flag("--rename-files", s.job.placement.rename_files,
                    "Rows may land on files and rename them (art without {file} marks)");
     }
     if (wanted("--unplaced")) {
@@ -174,11 +174,11 @@ struct Parser {
           ->type_name("WHERE");
     }
     if (wanted("--reclaim")) {
-      app.add_flag("--reclaim", s.reclaim,
+      app.add_flag("--reclaim", s.job.reclaim,
                    "A full directory track may take empty sectors that no file reaches");
     }
     if (wanted("--extend")) {
-      app.add_flag("--extend", s.extend,
+      app.add_flag("--extend", s.job.extend,
                    "A full directory track may grow onto other tracks (for release disks only)");
     }
     if (wanted("--type")) {
@@ -278,11 +278,11 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
 
   const CLI::App& app = parser.app;
-  settings.reading.format = *art_format_named(parser.format);
-  settings.reading.code_mode = parser.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
-  settings.reading.set =
-      settings.lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
-  EditorSelection& selection = settings.reading.selection;
+  settings.job.reading.format = *art_format_named(parser.format);
+  settings.job.reading.code_mode = parser.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
+  settings.job.reading.set =
+      settings.job.lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+  EditorSelection& selection = settings.job.reading.selection;
   selection.frame = parser.frame;
   if (given_count(app, "--area") > 0) {
     selection.area = parse_editor_area(parser.area);
@@ -293,31 +293,32 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   }
   if (parser.reverse == "plain") selection.reverse = ReverseCells::Plain;
   if (parser.reverse == "refuse") selection.reverse = ReverseCells::Refuse;
-  if (given_count(app, "--width") > 0) settings.reading.width = parser.width;
-  if (parser.match == "nearest") settings.reading.matching.match = GlyphMatch::Nearest;
+  if (given_count(app, "--width") > 0) settings.job.reading.width = parser.width;
+  if (parser.match == "nearest") settings.job.reading.matching.match = GlyphMatch::Nearest;
   if (given_count(app, "--background") > 0) {
-    settings.reading.matching.background = parse_background_colour(parser.background);
-    if (!settings.reading.matching.background) {
+    settings.job.reading.matching.background = parse_background_colour(parser.background);
+    if (!settings.job.reading.matching.background) {
       command_line_error("--background: \"" + parser.background +
                          "\" is not a C64 colour (0-15) or #rrggbb");
     }
   }
   for (const char* option :
        {"--frame", "--area", "--reverse", "--width", "--petscii", "--match", "--background"}) {
-    if (given_count(app, option) > 0) settings.form_options.emplace_back(option);
+    if (given_count(app, option) > 0) settings.job.form_options.emplace_back(option);
   }
-  if (given_count(app, "--start") > 0) settings.placement.start = parser.start;
-  settings.type = static_cast<std::uint8_t>(kFileClosedBit | *file_type_named(parser.type));
-  if (parser.locked) settings.type |= kLockedBit;
-  settings.placement.unplaced_before = parser.unplaced == "before";
-  settings.unplaced_given = given_count(app, "--unplaced") > 0;
-  settings.blocks = static_cast<std::uint16_t>(parser.blocks);
+  if (given_count(app, "--start") > 0) settings.job.placement.start = parser.start;
+  settings.job.defaults.type =
+      static_cast<std::uint8_t>(kFileClosedBit | *file_type_named(parser.type));
+  if (parser.locked) settings.job.defaults.type |= kLockedBit;
+  settings.job.placement.unplaced_before = parser.unplaced == "before";
+  settings.job.unplaced_given = given_count(app, "--unplaced") > 0;
+  settings.job.defaults.blocks = static_cast<std::uint16_t>(parser.blocks);
   if (given_count(app, "--header") > 0) {
-    settings.header =
-        typed_option(parser.header, settings.reading.set, kDiskNameLength, "--header");
+    settings.job.header =
+        typed_option(parser.header, settings.job.reading.set, kDiskNameLength, "--header");
   }
   if (given_count(app, "--id") > 0) {
-    settings.id = typed_option(parser.id, settings.reading.set, kDiskIdFieldLength, "--id");
+    settings.job.id = typed_option(parser.id, settings.job.reading.set, kDiskIdFieldLength, "--id");
   }
   if (given_count(app, "--blank") > 0) {
     settings.blank_format = blank_format_named(parser.blank);

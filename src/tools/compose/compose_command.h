@@ -12,6 +12,7 @@
 #include "art/directory_layout.h"
 #include "base/messages.h"
 #include "disk/disk_format.h"
+#include "jobs/compose_job.h"
 #include "listing/art_forms.h"
 #include "listing/terminal_render.h"
 
@@ -27,21 +28,11 @@ struct ComposeSettings {
   std::string art_path;
   std::string disk_path;    // empty with --blank
   std::string output_path;  // may be empty with --dry-run
-  ArtReading reading;
-  // The options given that only some forms of art take (--frame, --petscii,
-  // ...), as typed, for the message when the art is another form.
-  std::vector<std::string> form_options;
-  bool lower = false;
-  bool verbose = false;
-  Placement placement;
-  bool unplaced_given = false;
-  bool reclaim = false;      // may take empty, unreached sectors the BAM marks used
-  std::uint8_t type = 0x80;  // closed, with the locked bit as asked
-  std::uint16_t blocks = 0;
-  // --header and --id as the PETSCII codes their typed text gives.
-  std::optional<std::vector<std::uint8_t>> header;
-  std::optional<std::vector<std::uint8_t>> id;
-  bool extend = false;  // a full directory track may grow onto other tracks
+  // What the options say of the job: the art's reading, the form options as
+  // typed, the placement, the rows' defaults, header and ID (as the PETSCII
+  // codes their typed text gives), --reclaim, --extend, --lower, --verbose.
+  // The run adds the names, the listing and the picture decoder.
+  ComposeJob job;
   // The format of a blank disk (--blank), none for a disk file.
   const DiskFormat* blank_format = nullptr;
   Bam40 bam40 = Bam40::SpeedDos;  // the extra tracks' BAM of a blank 40-track disk

@@ -29,27 +29,18 @@ void print_notices(const std::vector<std::string>& notices) {
   }
 }
 
+// The job as the options give it, with what only the run knows: the files' names,
+// the picture decoder, whether a listing is shown.
 ComposeJob job_of(const ComposeSettings& settings) {
-  ComposeJob job;
+  ComposeJob job = settings.job;
   job.art_name = input_name(settings.art_path);
-  job.reading = settings.reading;
   // Pictures are decoded by libpng, loaded only when one is read.
   job.reading.decode_png = decode_png;
-  job.form_options = settings.form_options;
-  job.verbose = settings.verbose;
   // A blank disk has no file name: failures of the directory then name the
   // art, whose size is what a blank disk can refuse.
   job.disk_name =
       input_name(settings.blank_format != nullptr ? settings.art_path : settings.disk_path);
-  job.placement = settings.placement;
-  job.unplaced_given = settings.unplaced_given;
-  job.reclaim = settings.reclaim;
-  job.extend = settings.extend;
-  job.defaults = RowDefaults{settings.type, settings.blocks};
-  job.header = settings.header;
-  job.id = settings.id;
   job.listing = settings.show || settings.dry_run;
-  job.lower = settings.lower;
   job.check = settings.check != CheckMode::Off;
   return job;
 }

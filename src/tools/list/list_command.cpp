@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/messages.h"
+#include "disk/disk_image.h"
 #include "jobs/list_job.h"
 #include "listing/basic_program.h"
 #include "listing/gif_render.h"
@@ -46,10 +47,13 @@ struct Parser {
   std::string art;
   std::string asm_syntax;
   bool screen = false;
+  bool lower = false;
+  bool petscii = false;
 
   Parser(ListSettings& s, const OptionsWanted& wanted) {
     prepare_command_line(app, kTool,
-                         "Shows a D64 disk image's directory as a C64 lists it.\n" +
+                         "Shows a " + listed_names(image_file_types(kAllImages)) +
+                             " disk image's directory as a C64 lists it.\n" +
                              usage_lines(kTool, {kSynopsis, kArtSynopsis}),
                          wanted);
     app.add_option("paths", paths)->group("");
@@ -57,7 +61,7 @@ struct Parser {
       app.add_flag("--screen", screen, "The machine's 25 rows as LIST leaves them, LOAD above");
     }
     if (wanted("--lower")) {
-      app.add_flag("--lower", s.lower_case, "Start in the lower/upper case character set");
+      app.add_flag("--lower", lower, "Start in the lower/upper case character set");
     }
     add_color_options(app, color,
                       "Colours and reverse video: auto (on a terminal), always or never", wanted);
@@ -93,10 +97,10 @@ struct Parser {
           ->type_name("SYNTAX");
     }
     if (wanted("--petscii")) {
-      app.add_flag("--petscii", s.petscii, "For --art=asm: PETSCII codes instead of screen codes");
+      app.add_flag("--petscii", petscii, "For --art=asm: PETSCII codes instead of screen codes");
     }
     if (wanted("--explain")) {
-      app.add_flag("--explain", s.explain,
+      app.add_flag("--explain", s.job.explain,
                    "After the listing, each name's bytes and what the drive, LIST and the screen "
                    "editor do with every byte that is not a plain character");
     }
@@ -124,30 +128,18 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     write_standard_output(*settings.message, "Couldn't write standard output");
     return 0;
   }
-  ListJob job;
-  job.view = settings.view;
-  job.set = settings.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
-  if (settings.art) {
-    ArtWriting writing;
-    writing.format = *settings.art;
-    writing.set = job.set;
-    if (settings.asm_syntax) writing.syntax = *settings.asm_syntax;
-    writing.code_mode = settings.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
-    job.art = writing;
-    // Bytes that are no text would only garble a terminal.
-    if (is_binary_format(writing.format) && standard_output_is_terminal()) {
-      throw Failure{Stream::Err, std::string("Option --art=") + art_format_name(writing.format) +
-                                     " writes bytes, not text: send the standard output to a "
-                                     "file\n"};
-    }
+  ListJob job = settings.job;
+  // Bytes that are no text would only garble a terminal.
+  if (job.art && is_binary_format(job.art->format) && standard_output_is_terminal()) {
+    throw Failure{Stream::Err, std::string("Option --art=") + art_format_name(job.art->format) +
+                                   " writes bytes, not text: send the standard output to a "
+                                   "file\n"};
   }
-  job.played = settings.gif_path.has_value();
-  job.explain = settings.explain;
   // "-" is standard input.
   const std::string disk_name = input_name(settings.disk_path);
   const DiskImage image =
       with_context(disk_name, [&] { return load_input_disk(settings.disk_path); });
-  if (!settings.art) {
+  if (!job.art) {
     job.styled = styled_output(settings.color, std::getenv("NO_COLOR"), std::getenv("TERM"),
                                standard_output_takes_styles());
   }
@@ -195,32 +187,38 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     settings.message = std::move(*message);
     return settings;
   }
-  if (parser.screen) settings.view = ListingView::MachineScreen;
+  ListJob& job = settings.job;
+  if (parser.screen) job.view = ListingView::MachineScreen;
+  job.set = parser.lower ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
+  job.played = settings.gif_path.has_value();
   settings.color = chosen_color(parser.app, parser.color);
   if (given_count(parser.app, "--art") > 0) {
-    settings.art = art_format_named(parser.art);
+    ArtWriting& writing = job.art.emplace();
+    writing.format = *art_format_named(parser.art);
+    writing.set = job.set;
+    writing.code_mode = parser.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
     // The art is the names alone: no picture, no screen.
     if (settings.png_path) refuse_together("--art", "--png");
     if (settings.gif_path) refuse_together("--art", "--gif");
-    if (settings.view == ListingView::MachineScreen) refuse_together("--art", "--screen");
-    if (settings.explain) refuse_together("--art", "--explain");
+    if (job.view == ListingView::MachineScreen) refuse_together("--art", "--screen");
+    if (job.explain) refuse_together("--art", "--explain");
   }
   // --asm and --petscii are for the asm form alone, which needs --asm.
-  if (given_count(parser.app, "--asm") > 0)
-    settings.asm_syntax = asm_syntax_named(parser.asm_syntax);
-  const bool asm_form = settings.art == ArtFormat::Asm;
-  if (settings.asm_syntax && !asm_form) command_line_error(kTool, "--asm is for --art=asm");
-  if (settings.petscii && !asm_form) command_line_error(kTool, "--petscii is for --art=asm");
-  if (asm_form && !settings.asm_syntax) {
+  const bool asm_given = given_count(parser.app, "--asm") > 0;
+  const bool asm_form = job.art && job.art->format == ArtFormat::Asm;
+  if (asm_given && !asm_form) command_line_error(kTool, "--asm is for --art=asm");
+  if (parser.petscii && !asm_form) command_line_error(kTool, "--petscii is for --art=asm");
+  if (asm_form && !asm_given) {
     command_line_error(kTool, "--art=asm needs --asm=" + listed_names(asm_syntax_names()));
   }
+  if (asm_form) job.art->syntax = *asm_syntax_named(parser.asm_syntax);
   // The explanations follow the whole listing, whose rows they name.
-  if (settings.explain && settings.view == ListingView::MachineScreen) {
+  if (job.explain && job.view == ListingView::MachineScreen) {
     refuse_together("--explain", "--screen");
   }
   if (parser.paths.size() != 1) {
     command_line_error(kTool, "expected: " + std::string(kTool) + " " +
-                                  std::string(settings.art ? kArtSynopsis : kSynopsis));
+                                  std::string(job.art ? kArtSynopsis : kSynopsis));
   }
   settings.disk_path = parser.paths.front();
   return settings;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "jobs/list_job.h"
 #include "listing/art_forms.h"
 #include "listing/directory_listing.h"
 #include "listing/listing_play.h"
@@ -16,18 +17,16 @@ namespace namequilt::list {
 
 struct ListSettings {
   std::string disk_path;
-  ListingView view = ListingView::WholeListing;
   std::optional<std::string> png_path;
   std::optional<std::string> gif_path;
-  bool lower_case = false;
   std::optional<ColorWhen> color;  // the last --color or --plain, if any
   // Set when the run is over once the command line is read (help, version):
   // the text for standard output.
   std::optional<std::string> message;
-  std::optional<ArtFormat> art;         // print the names as art instead of the listing
-  std::optional<AsmSyntax> asm_syntax;  // --asm, for --art=asm
-  bool petscii = false;                 // --petscii, for --art=asm
-  bool explain = false;                 // the listing, then what the machine does with each name
+  // What the options say of the job: the view, the set, the names as art
+  // (with --asm and --petscii), --explain, and the play for --gif. The run
+  // adds the styles.
+  ListJob job;
 };
 
 // The help text, ending in a line feed.

@@ -25,12 +25,12 @@ TEST(ComposeCommandLine, ThreePathsAndTheDefaults) {
   EXPECT_EQ(s.art_path, "art.txt");
   EXPECT_EQ(s.disk_path, "game.d64");
   EXPECT_EQ(s.output_path, "out.d64");
-  EXPECT_EQ(s.reading.format, ArtFormat::Auto);
-  EXPECT_EQ(s.reading.code_mode, CodeMode::Screencodes);
-  EXPECT_EQ(s.type, 0x80);
-  EXPECT_EQ(s.blocks, 0);
+  EXPECT_EQ(s.job.reading.format, ArtFormat::Auto);
+  EXPECT_EQ(s.job.reading.code_mode, CodeMode::Screencodes);
+  EXPECT_EQ(s.job.defaults.type, 0x80);
+  EXPECT_EQ(s.job.defaults.blocks, 0);
   EXPECT_EQ(s.blank_format, nullptr);
-  EXPECT_FALSE(s.placement.start.has_value());
+  EXPECT_FALSE(s.job.placement.start.has_value());
   EXPECT_FALSE(s.finished);
 }
 
@@ -39,37 +39,37 @@ TEST(ComposeCommandLine, PathsFromTheRootAreNeverOptionsOnAnyPlatform) {
   EXPECT_EQ(s.art_path, "/art/logo.txt");
   EXPECT_EQ(s.disk_path, "/disks/game.d64");
   EXPECT_EQ(s.output_path, "/o");
-  EXPECT_EQ(s.reading.format, ArtFormat::Typed);
+  EXPECT_EQ(s.job.reading.format, ArtFormat::Typed);
 }
 
 TEST(ComposeCommandLine, OptionsInBothLongForms) {
   const ComposeSettings s = scan({"--format", "typed", "--start=3", "--type", "prg", "--locked",
                                   "--blocks=65535", "--header", "MY DISK", "--id=AB", "--lower",
                                   "--petscii", "--clear-rest", "art", "disk", "out"});
-  EXPECT_EQ(s.reading.format, ArtFormat::Typed);
-  EXPECT_EQ(s.placement.start, 3u);
-  EXPECT_EQ(s.type, 0xC2);
-  EXPECT_EQ(s.blocks, 65535);
-  EXPECT_EQ(s.header, (std::vector<std::uint8_t>{0xCD, 0xD9, 0x20, 0xC4, 0xC9, 0xD3, 0xCB}))
+  EXPECT_EQ(s.job.reading.format, ArtFormat::Typed);
+  EXPECT_EQ(s.job.placement.start, 3u);
+  EXPECT_EQ(s.job.defaults.type, 0xC2);
+  EXPECT_EQ(s.job.defaults.blocks, 65535);
+  EXPECT_EQ(s.job.header, (std::vector<std::uint8_t>{0xCD, 0xD9, 0x20, 0xC4, 0xC9, 0xD3, 0xCB}))
       << "typed in the lower/upper case set, as --lower says";
-  EXPECT_EQ(s.id, (std::vector<std::uint8_t>{0xC1, 0xC2}));
-  EXPECT_EQ(s.reading.set, list::CharacterSet::LowerUpper);
-  EXPECT_EQ(s.reading.code_mode, CodeMode::Petscii);
-  EXPECT_TRUE(s.placement.clear_rest);
+  EXPECT_EQ(s.job.id, (std::vector<std::uint8_t>{0xC1, 0xC2}));
+  EXPECT_EQ(s.job.reading.set, list::CharacterSet::LowerUpper);
+  EXPECT_EQ(s.job.reading.code_mode, CodeMode::Petscii);
+  EXPECT_TRUE(s.job.placement.clear_rest);
 }
 
 TEST(ComposeCommandLine, RenameFilesAndWhereTheUnplacedFilesGo) {
   const ComposeSettings plain = scan({"art", "disk", "out"});
-  EXPECT_FALSE(plain.placement.rename_files);
-  EXPECT_FALSE(plain.placement.unplaced_before);
-  EXPECT_FALSE(plain.unplaced_given);
-  EXPECT_TRUE(scan({"--rename-files", "art", "disk", "out"}).placement.rename_files);
+  EXPECT_FALSE(plain.job.placement.rename_files);
+  EXPECT_FALSE(plain.job.placement.unplaced_before);
+  EXPECT_FALSE(plain.job.unplaced_given);
+  EXPECT_TRUE(scan({"--rename-files", "art", "disk", "out"}).job.placement.rename_files);
   const ComposeSettings before = scan({"--unplaced=before", "art", "disk", "out"});
-  EXPECT_TRUE(before.placement.unplaced_before);
-  EXPECT_TRUE(before.unplaced_given);
+  EXPECT_TRUE(before.job.placement.unplaced_before);
+  EXPECT_TRUE(before.job.unplaced_given);
   const ComposeSettings after = scan({"--unplaced", "after", "art", "disk", "out"});
-  EXPECT_FALSE(after.placement.unplaced_before);
-  EXPECT_TRUE(after.unplaced_given);
+  EXPECT_FALSE(after.job.placement.unplaced_before);
+  EXPECT_TRUE(after.job.unplaced_given);
   EXPECT_EQ(testing::failure_of([] {
               scan({"--unplaced=middle", "art", "disk", "out"});
             }).status,
@@ -90,18 +90,18 @@ TEST(ComposeCommandLine, CheckFailsOrWarns) {
 TEST(ComposeCommandLine, NumbersAreDecimalWithOrWithoutLeadingZeros) {
   const ComposeSettings s =
       scan({"--start", "010", "--blocks=0099", "--frame=02", "--width", "016", "a", "b", "c"});
-  EXPECT_EQ(s.placement.start, 10u);
-  EXPECT_EQ(s.blocks, 99);
-  EXPECT_EQ(s.reading.selection.frame, 2);
-  EXPECT_EQ(s.reading.width, 16);
-  EXPECT_EQ(scan({"--blocks=0", "a", "b", "c"}).blocks, 0);
-  EXPECT_EQ(scan({"--blocks", "000", "a", "b", "c"}).blocks, 0);
+  EXPECT_EQ(s.job.placement.start, 10u);
+  EXPECT_EQ(s.job.defaults.blocks, 99);
+  EXPECT_EQ(s.job.reading.selection.frame, 2);
+  EXPECT_EQ(s.job.reading.width, 16);
+  EXPECT_EQ(scan({"--blocks=0", "a", "b", "c"}).job.defaults.blocks, 0);
+  EXPECT_EQ(scan({"--blocks", "000", "a", "b", "c"}).job.defaults.blocks, 0);
 }
 
 TEST(ComposeCommandLine, AnEqualsSignWithNothingAfterItGivesAnEmptyValue) {
   const ComposeSettings s = scan({"--header=", "--id=", "art", "disk", "out"});
-  EXPECT_EQ(s.header, codes(""));
-  EXPECT_EQ(s.id, codes(""));
+  EXPECT_EQ(s.job.header, codes(""));
+  EXPECT_EQ(s.job.id, codes(""));
   EXPECT_EQ(s.art_path, "art");
   EXPECT_EQ(s.output_path, "out");
   // After "--" an argument is a path, whatever it looks like.
@@ -111,35 +111,36 @@ TEST(ComposeCommandLine, AnEqualsSignWithNothingAfterItGivesAnEmptyValue) {
 TEST(ComposeCommandLine, HeaderAndIdAreReadAsTypedText) {
   const ComposeSettings s =
       scan({"--header", "{rvs on}A{$a0}", "--id", "xy", "--lower", "a", "b", "c"});
-  EXPECT_EQ(s.header, (std::vector<std::uint8_t>{0x12, 0xC1, 0xA0}));
-  EXPECT_EQ(s.id, codes("XY"));
+  EXPECT_EQ(s.job.header, (std::vector<std::uint8_t>{0x12, 0xC1, 0xA0}));
+  EXPECT_EQ(s.job.id, codes("XY"));
 }
 
 TEST(ComposeCommandLine, EditorFileOptionsFillTheSelection) {
   const ComposeSettings s = scan({"--format=petmate", "--frame", "2", "--area=3,4,16,5",
                                   "--reverse=plain", "art.petmate", "disk", "out"});
-  EXPECT_EQ(s.reading.format, ArtFormat::Petmate);
-  EXPECT_EQ(s.reading.selection.frame, 2);
-  ASSERT_TRUE(s.reading.selection.area.has_value());
-  EXPECT_EQ(s.reading.selection.area->x, 3);
-  EXPECT_EQ(s.reading.selection.area->y, 4);
-  EXPECT_EQ(s.reading.selection.area->width, 16);
-  EXPECT_EQ(s.reading.selection.area->height, 5);
-  EXPECT_EQ(s.reading.selection.reverse, ReverseCells::Plain);
-  EXPECT_FALSE(s.reading.width.has_value());
-  EXPECT_EQ(s.form_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
+  EXPECT_EQ(s.job.reading.format, ArtFormat::Petmate);
+  EXPECT_EQ(s.job.reading.selection.frame, 2);
+  ASSERT_TRUE(s.job.reading.selection.area.has_value());
+  EXPECT_EQ(s.job.reading.selection.area->x, 3);
+  EXPECT_EQ(s.job.reading.selection.area->y, 4);
+  EXPECT_EQ(s.job.reading.selection.area->width, 16);
+  EXPECT_EQ(s.job.reading.selection.area->height, 5);
+  EXPECT_EQ(s.job.reading.selection.reverse, ReverseCells::Plain);
+  EXPECT_FALSE(s.job.reading.width.has_value());
+  EXPECT_EQ(s.job.form_options, (std::vector<std::string>{"--frame", "--area", "--reverse"}));
 
   const ComposeSettings screen = scan({"--format", "screen", "--width", "16", "a.bin", "d", "o"});
-  EXPECT_EQ(screen.reading.format, ArtFormat::Screen);
-  EXPECT_EQ(screen.reading.width, 16);
-  EXPECT_EQ(screen.reading.selection.frame, 1);
-  EXPECT_EQ(screen.reading.selection.reverse, ReverseCells::Control);
-  EXPECT_EQ(scan({"--reverse=refuse", "a.bin", "d", "o"}).reading.selection.reverse,
+  EXPECT_EQ(screen.job.reading.format, ArtFormat::Screen);
+  EXPECT_EQ(screen.job.reading.width, 16);
+  EXPECT_EQ(screen.job.reading.selection.frame, 1);
+  EXPECT_EQ(screen.job.reading.selection.reverse, ReverseCells::Control);
+  EXPECT_EQ(scan({"--reverse=refuse", "a.bin", "d", "o"}).job.reading.selection.reverse,
             ReverseCells::Refuse);
-  EXPECT_FALSE(screen.reading.selection.area.has_value());
-  EXPECT_EQ(scan({"--format=c-array", "a.c", "d", "o"}).reading.format, ArtFormat::CArray);
-  EXPECT_TRUE(scan({"a", "d", "o"}).form_options.empty());
-  EXPECT_EQ(scan({"--petscii", "a", "d", "o"}).form_options, std::vector<std::string>{"--petscii"});
+  EXPECT_FALSE(screen.job.reading.selection.area.has_value());
+  EXPECT_EQ(scan({"--format=c-array", "a.c", "d", "o"}).job.reading.format, ArtFormat::CArray);
+  EXPECT_TRUE(scan({"a", "d", "o"}).job.form_options.empty());
+  EXPECT_EQ(scan({"--petscii", "a", "d", "o"}).job.form_options,
+            std::vector<std::string>{"--petscii"});
 }
 
 TEST(ComposeCommandLine, BlankTakesItsFormatOnlyAfterAnEqualsSign) {
@@ -155,8 +156,8 @@ TEST(ComposeCommandLine, BlankTakesItsFormatOnlyAfterAnEqualsSign) {
   EXPECT_EQ(scan({"--blank=40", "art", "out"}).bam40, Bam40::SpeedDos);
   EXPECT_EQ(scan({"--blank=40", "--bam40=dolphindos", "art", "out"}).bam40, Bam40::DolphinDos);
   EXPECT_EQ(scan({"--blank=40", "--bam40=none", "art", "out"}).bam40, Bam40::None);
-  EXPECT_TRUE(scan({"--extend", "a", "d", "o"}).extend);
-  EXPECT_FALSE(scan({"a", "d", "o"}).extend);
+  EXPECT_TRUE(scan({"--extend", "a", "d", "o"}).job.extend);
+  EXPECT_FALSE(scan({"a", "d", "o"}).job.extend);
 }
 
 TEST(ComposeCommandLine, RefusesABlankFormatItDoesNotKnowAndBam40WithoutFortyTracks) {

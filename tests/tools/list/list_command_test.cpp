@@ -49,10 +49,10 @@ TEST(ListCommandLine, ScreenChoosesTheMachinesView) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const ListSettings settings = scanned(c.args);
-    EXPECT_EQ(settings.view, c.view);
+    EXPECT_EQ(settings.job.view, c.view);
     EXPECT_EQ(settings.disk_path, "disk.d64");
   }
-  EXPECT_EQ(scanned({"--screen", "--screen", "d"}).view, ListingView::MachineScreen);
+  EXPECT_EQ(scanned({"--screen", "--screen", "d"}).job.view, ListingView::MachineScreen);
 }
 
 TEST(ListCommandLine, PngAndGifTakeTheirFilesAndGoTogether) {
