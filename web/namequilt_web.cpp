@@ -20,6 +20,7 @@
 #include "art/row_marks.h"
 #include "art/typed_text.h"
 #include "base/messages.h"
+#include "c64/charset.h"
 #include "c64/typed_characters.h"
 #include "disk/blank_disk.h"
 #include "disk/disk_format.h"
@@ -125,8 +126,13 @@ json editor_rows(const DiskImage& image, list::CharacterSet set) {
       if (mark.line == line) marked = &mark;
     }
     if (marked != nullptr && marked->kind != MarkKind::Row) {
+      // The file's name as typed, for the page to show in the C64's glyphs;
+      // a file named by its number has none.
       rows.push_back(
-          {{"line", text.substr(begin, end - begin)}, {"link", marked->kind == MarkKind::Link}});
+          {{"line", text.substr(begin, end - begin)},
+           {"link", marked->kind == MarkKind::Link},
+           {"name",
+            marked->file.name.empty() ? json() : json(typed_name(marked->file.name, set))}});
       if (marked->kind == MarkKind::Link) ++row;
     } else {
       json out = settings_json(marked != nullptr ? marked->settings : RowSettings{});
@@ -239,8 +245,11 @@ json palette_json(bool lower) {
   for (int code = 0; code < 256; ++code) {
     const std::string& text = typed_byte(static_cast<std::uint8_t>(code), set);
     if (text.front() == '{') continue;
-    glyphs.push_back({{"code", code}, {"text", text}});
     const list::CellGlyph glyph = list::petscii_glyph(static_cast<std::uint8_t>(code));
+    glyphs.push_back({{"code", code},
+                      {"text", text},
+                      {"screen_code", glyph.screen_code},
+                      {"reverse", glyph.reverse}});
     if (!glyph.reverse && character_of[glyph.screen_code].empty()) {
       character_of[glyph.screen_code] = text;
     }
@@ -266,6 +275,32 @@ json palette_json(bool lower) {
                         {"shows", character_of[glyph.screen_code]}});
   }
   return {{"glyphs", glyphs}, {"reversed", reversed}, {"controls", controls}};
+}
+
+// Typed lines as the editor shows them: each piece's text and code, and the
+// glyph it shows (screen code, +128 reversed) where its byte has a character
+// of the set; a control code, or a byte without one, is null there, a mark.
+// What the reader refuses is the rest, with the refusal.
+json typed_pieces(const json& request) {
+  const list::CharacterSet set = set_of(request.value("lower", false));
+  json rows = json::array();
+  for (const json& text : request.value("texts", json::array())) {
+    const std::string line = text.get<std::string>();
+    const TypedPieces read = typed_line_pieces(line, set);
+    json pieces = json::array();
+    std::size_t end = 0;
+    for (const TypedPiece& piece : read.pieces) {
+      const bool character = typed_byte(piece.code, set).front() != '{';
+      const list::CellGlyph glyph = list::petscii_glyph(piece.code);
+      pieces.push_back(
+          {line.substr(piece.begin, piece.length), piece.code,
+           character ? json(glyph.screen_code + (glyph.reverse ? list::kScreenCodesPerSet : 0))
+                     : json()});
+      end = piece.begin + piece.length;
+    }
+    rows.push_back({{"pieces", pieces}, {"rest", line.substr(end)}, {"refused", read.refused}});
+  }
+  return {{"rows", rows}};
 }
 
 // A disk when the size is one the core reads as an image; art otherwise.
@@ -491,6 +526,11 @@ EMSCRIPTEN_KEEPALIVE const char* nq_compose(const char* edit) {
   return answer([&] { return compose_edit(json::parse(edit)); });
 }
 
+// Typed lines (JSON: texts, lower) piece by piece, as typed_pieces says.
+EMSCRIPTEN_KEEPALIVE const char* nq_pieces(const char* request) {
+  return answer([&] { return typed_pieces(json::parse(request)); });
+}
+
 // The glyphs and control codes a name can hold, typed in the set.
 EMSCRIPTEN_KEEPALIVE const char* nq_glyphs(int lower) {
   return answer([&] { return palette_json(lower != 0); });
@@ -502,6 +542,21 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_disk() {
 }
 EMSCRIPTEN_KEEPALIVE int nq_disk_size() {
   return page.disk ? static_cast<int>(page.disk->bytes.size()) : 0;
+}
+
+// The glyph pictures of the set's 128 screen codes, 8 bytes each (a byte a
+// pixel row, top first, bit 7 the leftmost pixel): every C64 character the
+// page shows outside the listing's picture is drawn from these.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_glyph_bitmaps(int lower) {
+  static std::array<std::uint8_t, namequilt::list::kScreenCodesPerSet * namequilt::list::kGlyphSize>
+      bitmaps;
+  for (int code = 0; code < namequilt::list::kScreenCodesPerSet; ++code) {
+    const namequilt::list::Glyph& glyph =
+        namequilt::list::screen_code_glyph(static_cast<std::uint8_t>(code), set_of(lower != 0));
+    std::memcpy(&bitmaps[static_cast<std::size_t>(code) * glyph.size()], glyph.data(),
+                glyph.size());
+  }
+  return bitmaps.data();
 }
 
 // The palette, for the page's own colours around the picture: 0xRRGGBB.

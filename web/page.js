@@ -20,13 +20,17 @@ var namequiltPage = {
   composed: null,
   undo: [],
   redo: [],
-  focus: null,   // the row whose line has the caret, for the palette
+  cursor: null,  // the row typed on and where: {row, at (a text offset), escape}
+  inserting: false,  // typing inserts rather than overwrites
+  pieces: [],    // each row's pieces as the core reads them
   current: null, // the index of the row the settings panel sets
+  zoom: 0,       // device pixels to a C64 pixel of the listing; 0: the most that fit
 };
 
 var Module = {
   onRuntimeInitialized: function () {
     namequiltPage.ready = true;
+    sizeGlyphs();
     document.getElementById("loading").hidden = true;
     newDisk();
   },
@@ -220,10 +224,44 @@ function drawCanvas(id, view) {
   var canvas = document.getElementById(id);
   canvas.width = drawn.pixels.width;
   canvas.height = drawn.pixels.height;
-  canvas.style.width = drawn.pixels.width * drawn.scale + "px";
   canvas.getContext("2d").putImageData(drawn.pixels, 0, 0);
+  sizeCanvas(canvas);
   return drawn;
 }
+
+// The zoom: C64 pixels to whole device pixels, the most that fit the room
+// beside the rows when the choice is "fit" (0).
+function zoomFor(canvas) {
+  if (namequiltPage.zoom > 0) return namequiltPage.zoom;
+  var ratio = window.devicePixelRatio || 1;
+  var room = document.getElementById("screen-area").clientWidth * ratio;
+  return Math.max(1, Math.floor(room / canvas.width));
+}
+
+// A canvas shown at a whole number of device pixels to each of its pixels.
+function sizeCanvas(canvas) {
+  var ratio = window.devicePixelRatio || 1;
+  var zoom = zoomFor(canvas);
+  canvas.style.width = canvas.width * zoom / ratio + "px";
+  canvas.style.height = canvas.height * zoom / ratio + "px";
+  canvas.dataset.zoom = zoom;
+  if (canvas.id === "screen") document.getElementById("zoom-shown").textContent = zoom + "\u00d7";
+}
+
+function sizeCanvases() {
+  sizeGlyphs();
+  snapRows();
+  ["screen", "screen-other"].forEach(function (id) {
+    var canvas = document.getElementById(id);
+    if (canvas.width > 0) sizeCanvas(canvas);
+  });
+}
+
+window.addEventListener("resize", sizeCanvases);
+document.getElementById("zoom").addEventListener("change", function (event) {
+  namequiltPage.zoom = Number(event.target.value);
+  sizeCanvases();
+});
 
 // A refused file leaves the page as it was: the disk and the rows being
 // edited stay, and the refusal stands above them.
@@ -343,7 +381,7 @@ function startEditor() {
   namequiltPage.composed = null;
   namequiltPage.undo = [];
   namequiltPage.redo = [];
-  namequiltPage.focus = null;
+  namequiltPage.cursor = null;
   namequiltPage.current = null;
   document.getElementById("header-text").value = "";
   document.getElementById("id-text").value = "";
@@ -420,28 +458,121 @@ function settingsSummary(row) {
   return words.join(", ");
 }
 
-// The rows as one piece of HTML: a tall directory is many fields, which the
-// browser parses at once far faster than it takes them one by one. A row's
-// settings are set in the panel for the row with the caret (see
-// showSettings); the fields' events are taken on the list (see rowChanged).
+// The rows as one piece of HTML: a tall directory is many rows, which the
+// browser parses at once far faster than it takes them one by one. Each row
+// shows its pieces as the core reads them: a character as its C64 glyph, a
+// control code or a byte without a character as its mark, and what the core
+// refuses as it was typed. A row's settings are set in the panel for the row
+// with the cursor (see showSettings); the rows' events are taken on the list.
 function showRows() {
+  var rows = namequiltPage.edit.rows;
+  var texts = rows.map(function (row) {
+    return row.line === undefined ? row.text : row.name === null || row.name === undefined ? "" : row.name;
+  });
+  namequiltPage.pieces = readPieces(texts);
   var html = [];
-  namequiltPage.edit.rows.forEach(function (row, index) {
-    var label = rowLabel(index);
-    if (row.line !== undefined) {
-      html.push('<li class="row file-row" data-index="' + index + '"><span class="row-number">' +
-        label + '</span><span class="row-text fixed" tabindex="0" aria-label="row ' + label + ": " +
-        escapeHtml(row.line) + '">' + escapeHtml(row.line) + '</span><span class="row-note"></span></li>');
-      return;
-    }
-    html.push('<li class="row" data-index="' + index + '"><span class="row-number">' + label +
-      '</span><input class="row-text" data-field="text" spellcheck="false" aria-label="row ' + label +
-      '" value="' + escapeHtml(row.text) + '"><span class="row-summary">' +
-      escapeHtml(settingsSummary(row)) + '</span><span class="row-note"></span></li>');
+  rows.forEach(function (row, index) {
+    html.push(rowHtml(row, index));
   });
   document.getElementById("rows").innerHTML = html.join("");
   showRowNotes();
   showSettings();
+}
+
+// The rows start on a whole device pixel, and each row is a whole number
+// of pixels high: every glyph of every row stands on whole pixels.
+function snapRows() {
+  var rows = document.getElementById("rows");
+  var ratio = window.devicePixelRatio || 1;
+  rows.style.paddingTop = "0px";
+  var top = (rows.getBoundingClientRect().top + window.scrollY) * ratio;
+  rows.style.paddingTop = (Math.ceil(top - 1e-6) - top) / ratio + "px";
+}
+
+function rowHtml(row, index) {
+  var label = rowLabel(index);
+  if (row.line !== undefined) {
+    var kind = row.link ? "link" : "file";
+    var name = row.name === null || row.name === undefined
+        ? '<span class="mark" style="--cells:' + markCells(row.line) + '">' + escapeHtml(row.line) + "</span>"
+        : '<span class="mark" style="--cells:' + markCells(kind) + '">' + kind + "</span>" +
+          piecesHtml(namequiltPage.pieces[index], -1);
+    return '<li class="row file-row" data-index="' + index + '"><span class="row-number">' +
+      label + '</span><span class="row-text fixed" tabindex="0" aria-label="row ' + label + ": " +
+      escapeHtml(row.line) + '">' + name + '</span><span class="row-note"></span></li>';
+  }
+  var cursor = namequiltPage.cursor && namequiltPage.cursor.row === index ? namequiltPage.cursor.at : -1;
+  return '<li class="row" data-index="' + index + '"><span class="row-number">' + label +
+    '</span><span class="row-text" data-field="text" tabindex="0" role="textbox" aria-label="row ' +
+    label + '">' + piecesHtml(namequiltPage.pieces[index], cursor) + '</span><span class="row-summary">' +
+    escapeHtml(settingsSummary(row)) + '</span><span class="row-note"></span></li>';
+}
+
+// Typed lines piece by piece, as the core reads them: each piece its text
+// and the glyph it shows (null: a mark), the rest it refused as one piece.
+function readPieces(texts) {
+  var answer = refusedOr(function () {
+    var pointer = coreString(JSON.stringify({ texts: texts, lower: namequiltPage.lower }));
+    var read = callCore("nq_pieces", [pointer]);
+    Module._free(pointer);
+    return read;
+  });
+  return texts.map(function (text, index) {
+    var row = answer.rows ? answer.rows[index] : { pieces: [], rest: text, refused: "" };
+    var pieces = row.pieces.map(function (piece) {
+      return { text: piece[0], glyph: piece[2] };
+    });
+    if (row.rest !== "") pieces.push({ text: row.rest, glyph: null, refused: true });
+    return pieces;
+  });
+}
+
+// The cells a mark takes in a row: its words at 11 pixels of a monospaced
+// font (under 7 pixels a letter), in cells of 16.
+function markCells(text) {
+  return Math.max(1, Math.ceil((Array.from(text).length * 7 + 4) / 16));
+}
+
+// A glyph of the core's pictures: screen code, +128 reversed.
+function glyphHtml(glyph) {
+  return '<i class="g" style="--x:' + (glyph % 16) + ";--y:" + (glyph >> 4) + '"></i>';
+}
+
+// A line's pieces, each with the text offset it starts at; the cursor (a
+// text offset, -1 for none) on the piece it stands on, or after the last.
+function piecesHtml(pieces, cursor) {
+  var html = [];
+  var at = 0;
+  pieces.forEach(function (piece) {
+    var here = at === cursor ? " at" : "";
+    if (piece.glyph !== null) {
+      html.push('<i class="g' + here + '" data-at="' + at + '" style="--x:' + (piece.glyph % 16) +
+        ";--y:" + (piece.glyph >> 4) + '"></i>');
+    } else {
+      html.push('<span class="mark' + (piece.refused ? " refused" : "") + here + '" data-at="' + at +
+        '" style="--cells:' + markCells(piece.text) + '">' + escapeHtml(piece.text) + "</span>");
+    }
+    at += piece.text.length;
+  });
+  if (cursor >= 0) {
+    html.push('<i class="end' + (cursor >= at ? " at" : "") + '" data-at="' + at + '"></i>');
+  }
+  return html.join("");
+}
+
+// Draws one row again after its text changed, keeping its focus.
+function showRow(index) {
+  var rows = namequiltPage.edit.rows;
+  var item = document.querySelectorAll("#rows .row")[index];
+  if (!item) return;
+  namequiltPage.pieces[index] = readPieces([rows[index].text])[0];
+  var focused = item.contains(document.activeElement);
+  var made = document.createElement("template");
+  made.innerHTML = rowHtml(rows[index], index);
+  var fresh = made.content.firstChild;
+  item.replaceWith(fresh);
+  if (focused) fresh.querySelector(".row-text").focus({ preventScroll: true });
+  showRowNotes();
 }
 
 // The settings panel shows the settings of the row with the caret; a file's
@@ -473,12 +604,121 @@ function showSettings() {
   });
 }
 
-// A row's characters changed.
-document.getElementById("rows").addEventListener("input", function (event) {
-  var index = rowIndexOf(event.target);
-  if (index < 0 || event.target.dataset.field !== "text") return;
-  var value = event.target.value;
+// ---- Typing on a row ----------------------------------------------------
+// The cursor stands on a piece of the row (a text offset where one starts)
+// or after the last. Typing overwrites the piece under the cursor, as on the
+// machine; Insert switches to inserting. A "{" begins an escape, typed on
+// until its "}"; the core says what the escape is.
+
+function cursorOf(index) {
+  var cursor = namequiltPage.cursor;
+  return cursor && cursor.row === index ? cursor.at : 0;
+}
+
+// The offsets where the row's pieces start, and its end.
+function pieceStarts(index) {
+  var starts = [];
+  var at = 0;
+  (namequiltPage.pieces[index] || []).forEach(function (piece) {
+    starts.push(at);
+    at += piece.text.length;
+  });
+  starts.push(at);
+  return starts;
+}
+
+function placeCursor(index, at) {
+  namequiltPage.cursor = { row: index, at: at, escape: false };
+  var item = document.querySelectorAll("#rows .row")[index];
+  if (!item) return;
+  item.querySelectorAll(".at").forEach(function (node) { node.classList.remove("at"); });
+  if (!item.querySelector(".end")) {
+    var text = item.querySelector(".row-text");
+    var end = element("i", "end");
+    end.dataset.at = pieceStarts(index).pop();
+    text.appendChild(end);
+  }
+  var target = item.querySelector('[data-at="' + at + '"]') || item.querySelector(".end");
+  target.classList.add("at");
+}
+
+// Writes `text` at the cursor: over the piece there, or inserted.
+function typeAt(index, text) {
+  var row = namequiltPage.edit.rows[index];
+  if (!row || row.line !== undefined) return;
+  var cursor = namequiltPage.cursor && namequiltPage.cursor.row === index ? namequiltPage.cursor
+      : { row: index, at: 0, escape: false };
+  var old = row.text;
+  var at = Math.min(cursor.at, old.length);
+  var replaced = 0;
+  if (!cursor.escape && !namequiltPage.inserting) {
+    var starts = pieceStarts(index);
+    var k = starts.indexOf(at);
+    if (k >= 0 && k < starts.length - 1) replaced = starts[k + 1] - at;
+  }
+  var value = old.slice(0, at) + text + old.slice(at + replaced);
+  var escape = cursor.escape ? text !== "}" : text === "{";
+  namequiltPage.cursor = { row: index, at: at + text.length, escape: escape };
   change(function (edit) { edit.rows[index].text = value; }, false);
+  showRow(index);
+}
+
+// Takes out the piece before the cursor (backward) or under it; inside an
+// escape being typed, a character.
+function removePiece(index, backward) {
+  var row = namequiltPage.edit.rows[index];
+  if (!row || row.line !== undefined) return;
+  var at = cursorOf(index);
+  var starts = pieceStarts(index);
+  var k = starts.indexOf(at);
+  var from, to;
+  if (k < 0 || (namequiltPage.cursor && namequiltPage.cursor.escape)) {
+    if (backward && at === 0) return;
+    from = backward ? at - 1 : at;
+    to = from + 1;
+  } else if (backward) {
+    if (k === 0) return;
+    from = starts[k - 1];
+    to = at;
+  } else {
+    if (k === starts.length - 1) return;
+    from = at;
+    to = starts[k + 1];
+  }
+  var value = row.text.slice(0, from) + row.text.slice(to);
+  var escape = !!(namequiltPage.cursor && namequiltPage.cursor.escape) && row.text[from] !== "{";
+  namequiltPage.cursor = { row: index, at: from, escape: escape };
+  change(function (edit) { edit.rows[index].text = value; }, false);
+  showRow(index);
+}
+
+function moveCursor(index, by) {
+  var starts = pieceStarts(index);
+  var k = starts.indexOf(cursorOf(index));
+  if (k < 0) k = starts.length - 1;
+  placeCursor(index, starts[Math.max(0, Math.min(starts.length - 1, k + by))]);
+}
+
+// The piece the cursor is on, counted from the row's start.
+function cursorPiece(index) {
+  var k = pieceStarts(index).indexOf(cursorOf(index));
+  return k < 0 ? 0 : k;
+}
+
+// Typed art pasted in at the cursor: its first line.
+document.getElementById("rows").addEventListener("paste", function (event) {
+  var index = rowIndexOf(event.target);
+  if (index < 0) return;
+  var text = (event.clipboardData.getData("text/plain") || "").split(/\r?\n/)[0];
+  event.preventDefault();
+  if (text !== "") typeAt(index, text);
+});
+
+// A click on a row's piece puts the cursor there.
+document.getElementById("rows").addEventListener("mousedown", function (event) {
+  var index = rowIndexOf(event.target);
+  if (index < 0 || event.target.dataset.at === undefined) return;
+  placeCursor(index, Number(event.target.dataset.at));
 });
 
 document.getElementById("row-settings").addEventListener("keydown", function (event) {
@@ -520,6 +760,7 @@ function showRowNotes() {
     } else {
       general.textContent = answer.failure.text;
     }
+    snapRows();
     return;
   }
   var artRows = [];
@@ -533,17 +774,18 @@ function showRowNotes() {
     var note = item.querySelector(".row-note");
     note.textContent = (note.textContent ? note.textContent + "\n" : "") + difference.text;
   });
+  snapRows();
 }
 
-function focusRow(index, caret) {
+// Focuses a row, with the cursor on its piece `piece` (the start when not given).
+function focusRow(index, piece) {
   var item = document.querySelectorAll("#rows .row")[index];
   if (!item) return;
-  var target = item.querySelector(".row-text");
-  target.focus();
-  if (caret !== undefined && target.setSelectionRange) {
-    var at = Math.min(caret, target.value.length);
-    target.setSelectionRange(at, at);
-  }
+  var starts = pieceStarts(index);
+  var at = starts[Math.min(piece === undefined ? 0 : piece, starts.length - 1)];
+  namequiltPage.cursor = { row: index, at: at, escape: false };
+  item.querySelector(".row-text").focus();
+  placeCursor(index, at);
 }
 
 function addRow(at) {
@@ -578,24 +820,36 @@ function rowIndexOf(node) {
 document.getElementById("rows").addEventListener("keydown", function (event) {
   var index = rowIndexOf(event.target);
   if (index < 0 || !event.target.classList.contains("row-text")) return;
-  var caret = event.target.selectionStart === undefined ? undefined : event.target.selectionStart;
+  var fixed = event.target.classList.contains("fixed");
   var handled = true;
   if (event.altKey && event.key === "ArrowUp") moveRow(index, -1);
   else if (event.altKey && event.key === "ArrowDown") moveRow(index, 1);
   else if (event.altKey && event.key === "Delete") removeRow(index);
   else if (event.altKey && event.key.toLowerCase() === "s") document.getElementById("row-type").focus();
   else if (event.key === "Enter") addRow(index + 1);
-  else if (event.key === "ArrowUp") focusRow(index - 1, caret);
-  else if (event.key === "ArrowDown") focusRow(index + 1, caret);
+  else if (event.key === "ArrowUp") focusRow(index - 1, cursorPiece(index));
+  else if (event.key === "ArrowDown") focusRow(index + 1, cursorPiece(index));
+  else if (fixed || event.altKey || event.ctrlKey || event.metaKey) handled = false;
+  else if (event.key === "ArrowLeft") moveCursor(index, -1);
+  else if (event.key === "ArrowRight") moveCursor(index, 1);
+  else if (event.key === "Home") placeCursor(index, 0);
+  else if (event.key === "End") placeCursor(index, namequiltPage.edit.rows[index].text.length);
+  else if (event.key === "Backspace") removePiece(index, true);
+  else if (event.key === "Delete") removePiece(index, false);
+  else if (event.key === "Insert") {
+    namequiltPage.inserting = !namequiltPage.inserting;
+    document.getElementById("typing-mode").textContent =
+        namequiltPage.inserting ? "inserting" : "overwriting";
+  } else if (Array.from(event.key).length === 1) typeAt(index, event.key);
   else handled = false;
   if (handled) event.preventDefault();
 });
 
 document.getElementById("rows").addEventListener("focusin", function (event) {
-  if (event.target.tagName === "INPUT" && event.target.classList.contains("row-text")) {
-    namequiltPage.focus = event.target;
-  }
   var index = rowIndexOf(event.target);
+  if (index >= 0 && (!namequiltPage.cursor || namequiltPage.cursor.row !== index)) {
+    placeCursor(index, 0);
+  }
   if (index >= 0 && index !== namequiltPage.current) {
     namequiltPage.current = index;
     showSettings();
@@ -624,56 +878,105 @@ document.addEventListener("keydown", function (event) {
   });
 });
 
-// The palette: what the core says a name can show in the set, and the
-// control codes by name; each goes in at the caret of the last row typed in.
+// The glyphs every C64 character outside the listing's picture is drawn
+// with: the core's pictures of the set's 128 screen codes, plain and
+// reversed, in the listing's colours, as one sheet that each glyph shows a
+// cell of (--x, --y: column and row of screen code, +128 reversed).
+var kTextColour = 14, kScreenColour = 6;  // light blue on blue, as the listing starts
+var glyphSheetSet = null;
+function useGlyphSheet() {
+  if (glyphSheetSet === namequiltPage.lower) return;
+  glyphSheetSet = namequiltPage.lower;
+  var start = Module._nq_glyph_bitmaps(namequiltPage.lower ? 1 : 0);
+  var bitmaps = heap().slice(start, start + 128 * 8);
+  var rgb = function (colour) {
+    var value = Module._nq_palette(colour);
+    return [value >> 16 & 255, value >> 8 & 255, value & 255, 255];
+  };
+  var ink = rgb(kTextColour), paper = rgb(kScreenColour);
+  var sheet = element("canvas");
+  sheet.width = sheet.height = 128;
+  var context = sheet.getContext("2d");
+  var pixels = context.createImageData(128, 128);
+  for (var glyph = 0; glyph < 256; ++glyph) {
+    var code = glyph & 127, reverse = glyph >= 128;
+    for (var y = 0; y < 8; ++y) {
+      for (var x = 0; x < 8; ++x) {
+        var on = (bitmaps[code * 8 + y] >> (7 - x) & 1) === 1;
+        var colour = on !== reverse ? ink : paper;
+        var offset = (((glyph >> 4) * 8 + y) * 128 + (glyph % 16) * 8 + x) * 4;
+        pixels.data.set(colour, offset);
+      }
+    }
+  }
+  context.putImageData(pixels, 0, 0);
+  document.documentElement.style.setProperty("--glyph-sheet", 'url("' + sheet.toDataURL() + '")');
+}
+
+// The glyphs' size: a whole number of device pixels to the C64 pixel, the
+// nearest to two CSS pixels.
+function sizeGlyphs() {
+  var ratio = window.devicePixelRatio || 1;
+  document.documentElement.style.setProperty("--g", String(Math.max(1, Math.round(2 * ratio)) / ratio));
+}
+
+function glyphButton(className, glyph, text) {
+  var button = element("button", className);
+  button.type = "button";
+  button.innerHTML = glyphHtml(glyph);
+  button.dataset.text = text;
+  button.dataset.glyph = glyph;
+  return button;
+}
+
+// The palette: what the core says a name can show in the set, drawn in its
+// glyphs, and the control codes by name; each goes in at the cursor.
 var paletteSet = null;
 function showPalette() {
+  useGlyphSheet();
   if (paletteSet === namequiltPage.lower) return;
   paletteSet = namequiltPage.lower;
   var answer = callCore("nq_glyphs", [namequiltPage.lower ? 1 : 0]);
   var glyphs = clearChildren("glyphs");
   answer.glyphs.forEach(function (glyph) {
-    var button = element("button", "glyph", glyph.text);
-    button.type = "button";
+    var button = glyphButton("glyph", glyph.screen_code + (glyph.reverse ? 128 : 0), glyph.text);
     button.title = "$" + glyph.code.toString(16).padStart(2, "0");
-    button.dataset.text = glyph.text;
+    button.setAttribute("aria-label", glyph.text + " (" + button.title + ")");
     glyphs.appendChild(button);
   });
   // Each shows as the reverse of its character only inside the name's
   // quotes; it goes in as the code that makes it.
   var reversed = clearChildren("reversed");
   answer.reversed.forEach(function (glyph) {
-    var button = element("button", "glyph reversed", glyph.shows);
-    button.type = "button";
+    var button = glyphButton("glyph reversed", glyph.screen_code + 128, glyph.text);
     var code = "$" + glyph.code.toString(16).padStart(2, "0");
-    button.title = glyph.text + " (" + code + "): a reverse " + glyph.shows +
-      " only inside the name's quotes";
-    button.setAttribute("aria-label", button.title);
-    button.dataset.text = glyph.text;
+    button.title = glyph.text + " (" + code + "): shown reversed, only inside the name's quotes";
+    button.setAttribute("aria-label", glyph.text + " (" + code + "): a reverse " + glyph.shows +
+      ", only inside the name's quotes");
     button.dataset.code = glyph.code;
+    button.dataset.shows = glyph.shows;
     reversed.appendChild(button);
   });
   var controls = clearChildren("controls");
   answer.controls.forEach(function (name) {
-    var button = element("button", "control", name);
+    var button = element("button", "control mark", name);
     button.type = "button";
     button.dataset.text = name;
     controls.appendChild(button);
   });
 }
 
+// A palette key writes its glyph or code at the cursor of the row last
+// typed on, over the piece there, as a key does.
 document.getElementById("palette").addEventListener("click", function (event) {
-  var text = event.target.dataset ? event.target.dataset.text : undefined;
-  var input = namequiltPage.focus;
-  if (text === undefined || !input || !input.isConnected) return;
-  var index = rowIndexOf(input);
-  var at = input.selectionStart === null ? input.value.length : input.selectionStart;
-  var end = input.selectionEnd === null ? at : input.selectionEnd;
-  input.value = input.value.slice(0, at) + text + input.value.slice(end);
-  var value = input.value;
-  change(function (edit) { edit.rows[index].text = value; }, false);
-  input.focus();
-  input.setSelectionRange(at + text.length, at + text.length);
+  var key = event.target.closest ? event.target.closest("button") : null;
+  var text = key ? key.dataset.text : undefined;
+  var cursor = namequiltPage.cursor;
+  if (text === undefined || !cursor) return;
+  var index = cursor.row;
+  typeAt(index, text);
+  var item = document.querySelectorAll("#rows .row")[index];
+  if (item) item.querySelector(".row-text").focus({ preventScroll: true });
 });
 
 document.getElementById("add-row").addEventListener("click", function () {

@@ -143,10 +143,12 @@ std::size_t columns_of(std::string_view text) {
 
 // Appends the codes of one typed line to `codes`; at most `max_codes`. The
 // line's first character stands in column `first_column`.
+// Where each code was read from goes to `pieces`, when given.
 template <typename Where>
 std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std::size_t max_codes,
                               std::vector<std::uint8_t>& codes, Where&& where,
-                              std::size_t first_column = 1) {
+                              std::size_t first_column = 1,
+                              std::vector<TypedPiece>* pieces = nullptr) {
   const AsciiCodes& ascii = ascii_codes_of(set);
   std::size_t count = 0;
   std::size_t column = first_column;
@@ -206,6 +208,7 @@ std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std
       stop_at(where, column, what);
     }
     codes.push_back(code);
+    if (pieces != nullptr) pieces->push_back({i, length, code});
     ++count;
     i += length;
     column += columns;
@@ -356,6 +359,18 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
     return TypedPlace{{}, 0, std::string(where)};
   });
   return codes;
+}
+
+TypedPieces typed_line_pieces(std::string_view line, list::CharacterSet set) {
+  TypedPieces read;
+  std::vector<std::uint8_t> codes;
+  try {
+    append_typed_line(
+        line, set, line.size(), codes, [] { return TypedPlace{}; }, 1, &read.pieces);
+  } catch (const Failure& failure) {
+    read.refused = failure.text;
+  }
+  return read;
 }
 
 TypedArt read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,

@@ -23,6 +23,24 @@ namespace namequilt {
 std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
                                           std::size_t max_codes, std::string_view where);
 
+// One character or escape of a typed line: where it stands (in bytes) and
+// the code it reads as.
+struct TypedPiece {
+  std::size_t begin = 0;
+  std::size_t length = 0;
+  std::uint8_t code = 0;
+};
+
+// A typed line read piece by piece, for an editor that shows each as what it
+// is: the pieces up to the first that read_typed_line refuses, and that
+// refusal's text ("COLUMN: why"); the rest of the line is then left unread.
+// No count is refused.
+struct TypedPieces {
+  std::vector<TypedPiece> pieces;
+  std::string refused;
+};
+TypedPieces typed_line_pieces(std::string_view line, list::CharacterSet set);
+
 // The names of the control codes the typed form writes as {name}, in the
 // order of its table.
 std::vector<std::string_view> typed_control_names();

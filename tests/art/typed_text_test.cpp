@@ -282,5 +282,49 @@ TEST(TypedControlNames, EachReadsBackAsOneControlCode) {
   EXPECT_EQ(codes.count(0x12), 1U);  // {rvs on}
 }
 
+// The editor's pieces are the reader's codes with where each was read from,
+// up to the first refusal, said with its column; a line of any length is
+// taken piece by piece.
+TEST(TypedLinePieces, AreTheCodesWithWhereEachStands) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::vector<std::size_t> begins;
+    std::vector<std::size_t> lengths;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"characters, an escape by name and by number",
+       "A{rvs on}\xE2\x99\xA5{$a0}B",
+       {0, 1, 9, 12, 17},
+       {1, 8, 3, 5, 1},
+       ""},
+      {"an escape not closed", "AB{rvs", {0, 1}, {1, 1}, "3: escape '{' is not closed by '}'\n"},
+      {"an unknown escape after a character", "X{nope}Y", {0}, {1}, "2: unknown escape {nope}\n"},
+      {"longer than a name", std::string(20, 'Z'), {}, {}, ""},
+  };
+  for (const Case& test : cases) {
+    const TypedPieces read = typed_line_pieces(test.line, kUpper);
+    const Bytes codes = read_typed_line(
+        test.line.substr(
+            0, read.pieces.empty() ? 0 : read.pieces.back().begin + read.pieces.back().length),
+        kUpper, 32, "x:");
+    ASSERT_EQ(read.pieces.size(), codes.size()) << test.what;
+    for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(read.pieces[i].code, codes[i]);
+    EXPECT_EQ(read.refused, test.refused) << test.what;
+    if (test.begins.empty()) {
+      EXPECT_EQ(read.pieces.size(), test.line.size()) << test.what;
+      continue;
+    }
+    std::vector<std::size_t> begins, lengths;
+    for (const TypedPiece& piece : read.pieces) {
+      begins.push_back(piece.begin);
+      lengths.push_back(piece.length);
+    }
+    EXPECT_EQ(begins, test.begins) << test.what;
+    EXPECT_EQ(lengths, test.lengths) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace namequilt

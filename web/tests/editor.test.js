@@ -37,6 +37,14 @@ function assertListed(shown, disk, label) {
     label + ": the machine's screen");
 }
 
+// The text of the row being typed on.
+function activeRowText(page) {
+  return page.evaluate(() => {
+    const item = document.activeElement.closest("#rows .row");
+    return item ? namequiltPage.edit.rows[Number(item.dataset.index)].text : null;
+  });
+}
+
 function rowText(page, index) {
   return page.locator("#rows .row").nth(index).locator(".row-text");
 }
@@ -101,7 +109,7 @@ test.describe("the editor", () => {
       assert.equal(shown.rows[2].type, "SEQ");
       assert.equal(await page.inputValue("#row-type"), "SEQ");
       await page.press("#row-type", "Escape");
-      assert.equal(await page.evaluate(() => document.activeElement.value), "HELLO {rvs on}X");
+      assert.equal(await activeRowText(page), "HELLO {rvs on}X");
 
       // Header and ID, typed.
       await page.fill("#header-text", "MY DISK");
@@ -153,11 +161,11 @@ test.describe("the editor", () => {
       await page.keyboard.press("Alt+Delete");
       shown = await state(page);
       assert.deepEqual(shown.rows.map((row) => row.text), ["ONE", "THREE"]);
-      assert.equal(await page.evaluate(() => document.activeElement.value), "ONE");
+      assert.equal(await activeRowText(page), "ONE");
 
       // The palette's heart and {rvs on}, typed where the caret stands.
       await page.keyboard.press("End");
-      const heart = page.locator("#glyphs .glyph", { hasText: "♥" });
+      const heart = page.locator("#glyphs .glyph[data-text='♥']");
       assert.equal(await heart.count(), 1);
       await heart.click();
       await page.locator("#controls .control", { hasText: "{rvs on}" }).click();
@@ -172,7 +180,7 @@ test.describe("the editor", () => {
 
       // The palette and the rows follow the set.
       await page.check("input[name=set][value='1']");
-      assert.equal(await page.locator("#glyphs .glyph", { hasText: /^a$/ }).count(), 1);
+      assert.equal(await page.locator("#glyphs .glyph[data-text='a']").count(), 1);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
@@ -185,13 +193,18 @@ test.describe("the editor", () => {
       // Reverse on ($12) shows as a reverse R, light green ($99) as the
       // reverse of screen code $59, which $79 shows unreversed.
       const rvs = page.locator("#reversed .reversed[data-code='18']");
-      assert.equal(await rvs.textContent(), "R");
+      assert.equal(await rvs.getAttribute("data-shows"), "R");
       assert.match(await rvs.getAttribute("title"), /^\{rvs on\} \(\$12\): .*only inside the name's quotes$/);
       await rvs.click();
       const green = page.locator("#reversed .reversed[data-code='153']");
       const unreversed = await page.locator("#glyphs .glyph").evaluateAll(
-        (buttons) => buttons.map((button) => button.textContent));
-      assert.ok(unreversed.includes(await green.textContent()), "a glyph of the palette, reversed");
+        (buttons) => buttons.map((button) => button.dataset.text));
+      assert.ok(unreversed.includes(await green.getAttribute("data-shows")),
+        "a glyph of the palette, reversed");
+      // Drawn as that glyph of the palette, reversed.
+      const plain = await page.locator(`#glyphs .glyph[data-text='${await green.getAttribute("data-shows")}']`)
+        .getAttribute("data-glyph");
+      assert.equal(Number(await green.getAttribute("data-glyph")), Number(plain) + 128);
       assert.equal(await green.getAttribute("data-text"), "{lgrn}");
       await green.click();
       await page.keyboard.type("B");
@@ -281,6 +294,79 @@ test.describe("the editor", () => {
     await page.check("#row-nocheck");
     assert.equal(await page.locator("#rows .row.differs").count(), 0);
     assert.equal((await state(page)).composed.art.split("\n")[2], "{nocheck}A{$0d}B");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  test("typing writes over the character under the cursor; Insert inserts; a click places the cursor",
+    async () => {
+      const page = await b.openPage(browser, b.fileUrl());
+      await page.click("#add-row");
+      await page.keyboard.type("HELLO{rvs on}X");
+      const text = async () => page.evaluate(() => namequiltPage.edit.rows[0].text);
+      await page.keyboard.press("Home");
+      await page.keyboard.type("J");
+      assert.equal(await text(), "JELLO{rvs on}X");
+      // The escape is one piece: the cursor steps over it, a key writes over it whole.
+      for (let i = 0; i < 4; ++i) await page.keyboard.press("ArrowRight");
+      await page.keyboard.type("-");
+      assert.equal(await text(), "JELLO-X");
+      await page.keyboard.press("ArrowLeft");
+      await page.keyboard.press("ArrowLeft");
+      await page.keyboard.type("+");
+      assert.equal(await text(), "JELL+-X");
+      // An escape typed over a character, then a character over the next.
+      await page.keyboard.press("Home");
+      await page.keyboard.type("{rvs off}Q");
+      assert.equal(await text(), "{rvs off}QLL+-X");
+      await page.keyboard.press("Insert");
+      assert.equal(await page.locator("#typing-mode").textContent(), "inserting");
+      await page.keyboard.type("12");
+      assert.equal(await text(), "{rvs off}Q12LL+-X");
+      await page.keyboard.press("Insert");
+      assert.equal(await page.locator("#typing-mode").textContent(), "overwriting");
+      await page.keyboard.press("Backspace");
+      await page.keyboard.press("Delete");
+      assert.equal(await text(), "{rvs off}Q1L+-X");
+      await page.keyboard.press("Home");
+      await page.keyboard.press("Delete");
+      assert.equal(await text(), "Q1L+-X");
+      // A click on the glyph of the "+" puts the cursor there.
+      const glyphs = page.locator("#rows .row").nth(0).locator(".row-text .g");
+      await glyphs.nth(3).click();
+      await page.keyboard.type("0");
+      const shown = await state(page);
+      assert.equal(shown.rows[0].text, "Q1L0-X");
+      const art = path.join(scratch, "overwritten.txt");
+      fs.writeFileSync(art, shown.composed.art);
+      const disk = path.join(scratch, "overwritten.d64");
+      b.tool("namequilt-compose", ["--blank", "--format", "typed", art, disk]);
+      assertListed(shown, disk, "blank disk");
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+
+  test("a reverse glyph whose code has no name goes in as {$xx}", async () => {
+    const page = await b.openPage(browser, b.fileUrl());
+    await page.click("#add-row");
+    await page.keyboard.type("A");
+    // $01 shows inside the quotes as a reverse A, and has no name.
+    const key = page.locator("#reversed .reversed[data-code='1']");
+    assert.equal(await key.getAttribute("data-shows"), "A");
+    assert.equal(await key.getAttribute("data-text"), "{$01}");
+    await key.click();
+    const shown = await state(page);
+    assert.equal(shown.rows[0].text, "A{$01}");
+    const art = path.join(scratch, "dollar.txt");
+    fs.writeFileSync(art, shown.composed.art);
+    assert.equal(shown.composed.art, "A{$01}\n");
+    const disk = path.join(scratch, "dollar.d64");
+    b.tool("namequilt-compose", ["--blank", "--format", "typed", art, disk]);
+    assert.ok(fs.readFileSync(disk).indexOf(Buffer.from([0x41, 0x01, 0xA0])) > 0, "the name holds $01");
+    assertListed(shown, disk, "blank disk");
+    // Shown in the row as its mark, in the listing as the reverse A.
+    assert.deepEqual(await page.locator("#rows .row").nth(0).locator(".row-text > *").evaluateAll(
+      (nodes) => nodes.map((node) => node.className.split(" ")[0] + ":" + node.textContent)),
+    ["g:", "mark:{$01}", "end:"]);
     assert.deepEqual(page.errors, []);
     await page.close();
   });

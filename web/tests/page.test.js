@@ -25,6 +25,9 @@ async function canvasScreenshot(page) {
   // A window wide enough for the listing at the picture's own size: a
   // narrower one shows the canvas smaller.
   await page.setViewportSize({ width: 2400, height: 1200 });
+  // The zoom of namequilt-list's picture.
+  const scale = await page.evaluate(() => namequiltPage.pictures[namequiltPage.view].scale);
+  await page.selectOption("#zoom", String(scale));
   const box = await page.locator("#screen").boundingBox();
   const size = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
