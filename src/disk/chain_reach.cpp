@@ -141,7 +141,7 @@ struct Reach {
     const ConstSector header = header_sector(image);
     const auto signature = header.begin() + kGeosSignatureOffset;
     if (!std::equal(kGeosSignature.begin(), kGeosSignature.end(), signature)) return {};
-    return walk(pair_at(header, kGeosBorderTrackOffset));
+    return walk({header[kGeosBorderTrackOffset], header[kGeosBorderSectorOffset]});
   }
 };
 
