@@ -241,6 +241,120 @@ PNG_SCREENS = {
     "tall": screen(0, [(0x20, 0x0E)] * 40 * 30),
 }
 
+# Compose-writer inputs (fuzz_compose_writer.cpp): the image, the options, the
+# patches as track, sector, offset, length and bytes, then typed art.
+W_D64, W_D64_40, W_D64_42, W_D71, W_D81 = 0, 2, 4, 6, 8
+W_ERRORS = 1
+W_RECLAIM, W_EXTEND, W_HEADER, W_ID, W_AFTER_FILES = 1, 2, 4, 8, 16
+
+
+def at(track, sector, offset, data):
+    return bytes([track, sector, offset, len(data)]) + bytes(data)
+
+
+def entry(track, sector, slot, file_type, first, name=b"FILE", extra=()):
+    """A file's entry: type, first sector, name; `extra` from byte $15 on."""
+    body = [file_type, *first] + list(name.ljust(16, b"\xa0")) + list(extra)
+    return at(track, sector, 32 * slot + 2, body)
+
+
+def chain(sectors, fill):
+    """Data sectors linked in order, the last one ending the chain."""
+    patches = []
+    for i, (track, sector) in enumerate(sectors):
+        last = i + 1 == len(sectors)
+        link = [0, 0x80] if last else list(sectors[i + 1])
+        patches.append(at(track, sector, 0, link + [fill] * 126))
+    return patches
+
+
+def bitmap(track, used_sectors, sectors):
+    """A D64 track's BAM entry in 18/0 with `used_sectors` marked used."""
+    bits = sum(1 << s for s in range(sectors) if s not in used_sectors)
+    return at(18, 0, 4 + 4 * (track - 1),
+              [sectors - len(used_sectors), bits & 0xFF, bits >> 8 & 0xFF, bits >> 16])
+
+
+TRACK_18_USED = bitmap(18, range(19), 19)
+
+
+def compose(kind, flags, patches, art):
+    return bytes([kind, flags, len(patches)]) + b"".join(patches) + art
+
+
+FILE_ART = b"{file FILE}\n" + b"".join(b"ROW %d\n" % r for r in range(20))
+ROWS = b"".join(b"ROW %d\n" % r for r in range(20))
+GEOS = list(b"GEOS format V1.0")
+
+COMPOSE_WRITER = {
+    # A file on 18/4 -> 18/7, both free in the BAM, on every image size.
+    **{name: compose(kind, flags, [entry(18, 1, 0, PRG, (18, 4))] + chain([(18, 4), (18, 7)], 0x41),
+                     FILE_ART)
+       for name, kind, flags in [
+           ("d64_file_on_track_18", W_D64, 0),
+           ("d64_errors_file_on_track_18_reclaim", W_D64 | W_ERRORS, W_RECLAIM),
+           ("d64_40_file_on_track_18_extend", W_D64_40, W_EXTEND),
+           ("d64_42_file_on_track_18_both", W_D64_42 | W_ERRORS, W_RECLAIM | W_EXTEND),
+           ("d71_file_on_track_18_header_id", W_D71, W_HEADER | W_ID),
+           ("d71_errors_file_on_track_18_extend", W_D71 | W_ERRORS, W_EXTEND)]},
+    "d81_file_on_track_40": compose(W_D81, W_RECLAIM,
+                                    [entry(40, 3, 0, PRG, (40, 4))]
+                                    + chain([(40, 4), (40, 5)], 0x42), FILE_ART + ROWS),
+    # A REL file whose side sector on 18/4 names a second one (18/7) and a
+    # record block (18/10) its data chain does not reach.
+    "d64_rel_side_sectors": compose(
+        W_D64, W_RECLAIM,
+        [entry(18, 1, 0, 0x84, (17, 1), extra=[18, 4, 254])] + chain([(17, 1)], 0x43)
+        + [at(18, 4, 0, [0, 0xFF, 0, 254, 18, 4, 18, 7] + [0] * 8 + [17, 1, 18, 10]),
+           at(18, 7, 0, [0, 0xFF, 1, 254]), at(18, 10, 0, [0, 0x20, 0x44])], FILE_ART),
+    # A 1581 super side sector on 40/4 whose groups start at 40/5 and 40/6.
+    "d81_super_side_sector": compose(
+        W_D81 | W_ERRORS, W_EXTEND,
+        [entry(40, 3, 0, 0x84, (1, 1), extra=[40, 4, 254])] + chain([(1, 1)], 0x45)
+        + [at(40, 4, 0, [0, 0xFF, 0xFE, 40, 5, 40, 6]), at(40, 5, 0, [0, 0xFF, 0, 254]),
+           at(40, 6, 0, [0, 0xFF, 6, 254])], FILE_ART),
+    # A GEOS VLIR file: info block 18/4, index 17/5 with records on 18/7 and
+    # 18/10 -> 18/13.
+    "d64_geos_info_and_vlir": compose(
+        W_D64, 0,
+        [entry(18, 1, 0, 0x83, (17, 5), extra=[18, 4, 1]), at(18, 4, 0, [0, 0xFF, 0x46]),
+         at(17, 5, 0, [0, 0xFF, 18, 7, 0, 0xFF, 18, 10])]
+        + chain([(18, 7)], 0x47) + chain([(18, 10), (18, 13)], 0x48), FILE_ART),
+    # A GEOS disk's border block, 18/4, holding a file on 18/7.
+    "d64_geos_border_block": compose(
+        W_D64, W_RECLAIM,
+        [at(18, 0, 0xAB, [18, 4] + GEOS), at(18, 4, 0, [0, 0xFF]),
+         entry(18, 4, 1, PRG, (18, 7))] + chain([(18, 7)], 0x49), ROWS),
+    # The border block alone, empty and marked used: --reclaim leaves it.
+    "d64_geos_empty_border_reclaim": compose(
+        W_D64, W_RECLAIM,
+        [at(18, 0, 0xAB, [18, 4] + GEOS), at(18, 4, 0, [0, 0xFF]), TRACK_18_USED], ROWS),
+    # 18/1 -> 19/0 -> 19/5: a drive stops at the sector 0; 19/5 holds a file
+    # on track 18 all the same.
+    "d64_entries_past_a_sector_0": compose(
+        W_D64, W_RECLAIM | W_EXTEND | W_AFTER_FILES,
+        [at(18, 1, 0, [19, 0]), at(19, 0, 0, [19, 5]), at(19, 5, 0, [0, 0xFF]),
+         bitmap(19, (0, 5), 19), entry(19, 5, 3, PRG, (18, 4))]
+        + chain([(18, 4), (18, 7), (18, 8), (18, 10), (18, 11)], 0x4A), ROWS),
+    # A file through a track the drive cannot read and a sector 0.
+    "d64_40_file_through_36_and_a_sector_0": compose(
+        W_D64_40 | W_ERRORS, 0,
+        [entry(18, 1, 0, PRG, (17, 3))]
+        + chain([(17, 3), (36, 1), (19, 0), (18, 4), (18, 7)], 0x4B), FILE_ART),
+    # A full track 18 and sectors off it in the 1541's format fill: --extend
+    # takes them, never a sector 0.
+    "d64_format_fill_extend": compose(
+        W_D64, W_RECLAIM | W_EXTEND,
+        [TRACK_18_USED]
+        + [at(17, s, first, [0x4B] + [1] * 127 if first == 0 else [1] * 128)
+           for s in (0, 1) for first in (0, 128)],
+        ROWS * 8),
+    # Past track 18 and 20 sectors of track 17: the next would be 17/0, where
+    # a link ends the directory, so 19/1 comes next.
+    "d64_extend_past_track_17": compose(
+        W_D64, W_EXTEND, [], b"".join(b"ROW %d\n" % r for r in range(144 + 21 * 8))),
+}
+
 
 def write(target, seeds):
     folder = HERE / "corpus" / target
@@ -254,3 +368,4 @@ write("fuzz_pipeline", PIPELINES)
 write("fuzz_listing", LISTINGS)
 write("fuzz_editor_readers", EDITOR_READERS)
 write("fuzz_png", PNG_SCREENS)
+write("fuzz_compose_writer", COMPOSE_WRITER)
