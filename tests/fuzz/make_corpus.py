@@ -91,6 +91,33 @@ PIPELINES = {
     "track_full": pipeline(D64_35 | BINARY | PETSCII, ROW, copies=145),
     "illegal_screencode": pipeline(D64_35, b"1 2 3 4 5 6 7 8 9 10 11 12 13 14 $60 16"),
     "short_row": pipeline(D64_35 | PETSCII, b"65 66 67\n"),
+    # A BAM that calls a file's sectors free: the file on 18/4 -> 18/7, a REL
+    # file's side sectors (18/4 naming 18/7 and a record block 18/10), a
+    # GEOS disk's border block (18/4) holding a file on 18/7, a VLIR file's
+    # info block and records. Growth passes over them all.
+    "lying_bam_file_on_track_18": pipeline(
+        D64_35 | BINARY | PETSCII, ROW,
+        [patch(1, 2, [PRG, 18, 4]), patch(4, 0, [18, 7, 0x55]), patch(7, 0, [0, 9, 0x56])],
+        copies=17),
+    "lying_bam_rel_side_sectors": pipeline(
+        D64_40 | BINARY | PETSCII | RECLAIM, ROW,
+        [patch(1, 2, [0x84, 17, 1] + [0xA0] * 16 + [18, 4, 254]),
+         patch(4, 0, [0, 0xFF, 0, 254, 18, 4, 18, 7] + [0] * 8 + [17, 1, 18, 10]),
+         patch(7, 0, [0, 0xFF, 1, 254]), patch(10, 0, [0, 0x20, 0x44])], copies=17),
+    "lying_bam_geos_border": pipeline(
+        D64_35_ERRORS | BINARY | PETSCII, ROW,
+        [patch(0, 0xAB, [18, 4] + list(b"GEOS format V1.0")), patch(4, 0, [0, 0xFF]),
+         patch(4, 34, [PRG, 18, 7]), patch(7, 0, [0, 9, 0x57])], copies=17),
+    "lying_bam_geos_vlir": pipeline(
+        D64_35 | BINARY | PETSCII, ROW,
+        [patch(1, 2, [0x83, 17, 5] + [0xA0] * 16 + [18, 4, 1]), patch(4, 0, [0, 0xFF, 0x46]),
+         far_patch(16 * 21 * 256 + 5 * 256, [0, 0xFF, 18, 7, 0, 0xFF, 18, 10]),
+         patch(7, 0, [0, 9]), patch(10, 0, [18, 13]), patch(13, 0, [0, 9])], copies=17),
+    # Track 18's unused sectors marked used and holding the 1541's format fill.
+    "format_fill_reclaim": pipeline(
+        D64_35 | BINARY | PETSCII | RECLAIM, ROW,
+        [bam_track18(0, 0)] + [patch(sector, 0, [0x4B] + [1] * 200) for sector in (4, 7)]
+        + [patch(sector, 201, [1] * 55) for sector in (4, 7)], copies=17),
     "few_free": pipeline(D64_40_ERRORS | BINARY | PETSCII, ROW,
                          [bam_track18(2, 0x000101 << 1), far_patch(0, b"elsewhere")], copies=24),
     # Track 18 sectors 4 and 7 marked unreadable by their error bytes (35 and
