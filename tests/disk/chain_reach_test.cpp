@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/blank_disk.h"
+#include "disk/directory_chain.h"
 #include "disk_builder.h"
 
 namespace namequilt {
@@ -202,6 +204,57 @@ TEST(SectorHoldsNothing, OnlyZerosOrAFreshDirectorySector) {
   bytes = {};
   bytes[2] = 0x80;
   EXPECT_FALSE(sector_holds_nothing(sector));
+}
+
+TEST(SectorIsBlank, ZerosOrTheFormatFillAndNothingElse) {
+  std::array<std::uint8_t, kSectorSize> bytes{};
+  const ConstSector sector(bytes);
+  EXPECT_TRUE(sector_is_blank(sector));
+  bytes.fill(0x01);
+  bytes[0] = 0x4B;  // the 1541's format fill
+  EXPECT_TRUE(sector_is_blank(sector));
+  EXPECT_TRUE(sector_holds_nothing(sector));
+  bytes[255] = 0x00;
+  EXPECT_FALSE(sector_is_blank(sector));
+  bytes[255] = 0x01;
+  bytes[0] = 0x01;
+  EXPECT_FALSE(sector_is_blank(sector));
+  bytes = {};
+  bytes[1] = 0xFF;  // a fresh directory sector holds nothing, but is written
+  EXPECT_FALSE(sector_is_blank(sector));
+  EXPECT_TRUE(sector_holds_nothing(sector));
+}
+
+// The header's link is followed as a validate follows it, its sectors'
+// entries too; a 1581 partition holds its blocks.
+TEST(ChainReach, TheHeadersLinkAndA1581PartitionAreReached) {
+  DiskImage image = format_blank_image();
+  sector_at(image, {18, 0})[0] = 18;
+  sector_at(image, {18, 0})[1] = 9;
+  set_entry(image, 9, 0, kEntryTypeOffset, 0x82);
+  set_entry(image, 9, 0, kEntryFirstTrackOffset, 18);
+  set_entry(image, 9, 0, kEntryFirstSectorOffset, 12);
+  const SectorSet reached = sectors_reached_by_chains(image);
+  EXPECT_TRUE(contains(reached, *image.format, {18, 9}));
+  EXPECT_TRUE(contains(reached, *image.format, {18, 12}));
+
+  DiskImage d81 = format_blank_disk(kD81, false, "", "00");
+  const auto entry = directory_entry(d81, TrackSector{40, 3}, 0);
+  entry[kEntryTypeOffset] = 0x85;
+  entry[kEntryFirstTrackOffset] = 10;
+  entry[kEntryFirstSectorOffset] = 0;
+  entry[kEntryBlocksOffset] = 120;  // tracks 10-12
+  const SectorSet in_d81 = sectors_reached_by_chains(d81);
+  EXPECT_TRUE(contains(in_d81, kD81, {10, 0}));
+  EXPECT_TRUE(contains(in_d81, kD81, {12, 39}));
+  EXPECT_FALSE(contains(in_d81, kD81, {13, 0}));
+  EXPECT_FALSE(contains(in_d81, kD81, {9, 39}));
+  // Type 5 is no partition to a 1541.
+  DiskImage d64 = format_blank_image();
+  set_entry(d64, 1, 0, kEntryTypeOffset, 0x85);
+  set_entry(d64, 1, 0, kEntryFirstTrackOffset, 10);
+  set_entry(d64, 1, 0, kEntryBlocksOffset, 40);
+  EXPECT_FALSE(contains(sectors_reached_by_chains(d64), kD64, {10, 5}));
 }
 
 }  // namespace

@@ -220,6 +220,16 @@ TEST_F(FormatFillTest, ExtendTakesFilledSectorsAndSaysWhyWhenNoneIsEmpty) {
             "--extend found no sector off track 18: no free sector on tracks 1-17 and 19-35 is "
             "empty (all zeros or the format's fill) and unused by any file\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out2.d64"));
+
+  // Without --reclaim, what fits is said with --extend, and what --reclaim
+  // would add stands on its own.
+  const ProcessResult alone = compose({"--extend", "art.txt", "written.d64", "out3.d64"});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.err,
+            "namequilt-compose: written.d64: Not enough room on track 18 for 153 rows: 32 fit "
+            "with --extend; --reclaim would make room for 112 more (14 sectors marked used hold "
+            "nothing); --extend found no sector off track 18: no free sector on tracks 1-17 and "
+            "19-35 is empty (all zeros or the format's fill) and unused by any file\n");
 }
 
 }  // namespace
