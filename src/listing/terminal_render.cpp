@@ -53,23 +53,4 @@ std::string render_terminal(const Screen& screen, TerminalStyle style) {
   return out;
 }
 
-bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
-                   bool output_is_terminal) {
-  ColorWhen when = ColorWhen::Auto;
-  if (color) {
-    when = *color;
-  } else if (no_color != nullptr && *no_color != '\0') {
-    when = ColorWhen::Never;
-  }
-  switch (when) {
-    case ColorWhen::Always:
-      return true;
-    case ColorWhen::Never:
-      return false;
-    case ColorWhen::Auto:
-      break;
-  }
-  return output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
-}
-
 }  // namespace namequilt::list

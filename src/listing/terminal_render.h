@@ -14,15 +14,6 @@ enum class TerminalStyle {
   Sgr,    // full 40-column rows in 24-bit colour on the C64's blue
 };
 
-// When to style: --color=WHEN of the tools that print a listing.
-enum class ColorWhen { Auto, Always, Never };
-
-// Whether a listing is written with SGR sequences: as --color says; without
-// it never when NO_COLOR is set and not empty, else auto. Auto styles a
-// terminal whose TERM is not "dumb". The environment values may be null.
-bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
-                   bool output_is_terminal);
-
 // One line of text per screen row, each ending in a line feed.
 std::string render_terminal(const Screen& screen, TerminalStyle style);
 

@@ -224,10 +224,6 @@ TEST_F(WriteScreenPng, ReportsAnUnwritablePathAsASystemError) {
 
 #else
 
-TEST(EncodeScreenPng, NeedsLibpng) {
-  GTEST_SKIP() << "built without libpng: the PNG encoding is not tested";
-}
-
 TEST(EncodeScreenPng, IsRefusedWithoutLibpngNamingThePackage) {
 #if defined(_WIN32)
   const std::string kRefused =

@@ -15,11 +15,9 @@
 #include "jobs/compose_job.h"
 #include "listing/art_forms.h"
 #include "listing/terminal_render.h"
+#include "tools/options/command_line.h"
 
 namespace namequilt {
-
-// --color takes the listing's values and means what it means there.
-using list::ColorWhen;
 
 // --check: a row that does not show as drawn fails the run, or is reported.
 enum class CheckMode { Off, Fail, Warn };

@@ -88,8 +88,8 @@ std::string extended_notice(std::span<const TrackSector> extended) {
 
 bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const char* term,
                     const char* no_color) {
-  return list::styled_output(settings.color_given ? std::optional(settings.color) : std::nullopt,
-                             no_color, term, on_terminal);
+  return styled_output(settings.color_given ? std::optional(settings.color) : std::nullopt,
+                       no_color, term, on_terminal);
 }
 
 int run_namequilt_compose(std::span<const std::string_view> args) {

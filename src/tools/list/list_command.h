@@ -12,6 +12,7 @@
 #include "listing/listing_play.h"
 #include "listing/terminal_render.h"
 #include "platform/file_io.h"
+#include "tools/options/command_line.h"
 
 namespace namequilt::list {
 

@@ -1,10 +1,17 @@
 #include "tools/namequilt/cli.h"
 
 #include <array>
+#include <string_view>
 
 #include "base/messages.h"
 
 namespace namequilt {
+namespace {
+
+// Where bug reports and questions go; the usage banner shows it.
+constexpr std::string_view kContactAddress = "namequilt@example.org";
+
+}  // namespace
 
 std::string usage_text() {
   std::string text = "namequilt by <";

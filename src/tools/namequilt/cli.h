@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "art/art_buffer.h"
-#include "base/contact.h"
 
 namespace namequilt {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "base/messages.h"
 
@@ -196,14 +197,14 @@ void add_color_options(CLI::App& app, ColorOptions& options, const std::string& 
   if (wanted("--plain")) app.add_flag("--plain", options.plain, "The same as --color=never");
 }
 
-std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options) {
-  std::optional<list::ColorWhen> color;
+std::optional<ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options) {
+  std::optional<ColorWhen> color;
   for (const CLI::Option* option : app.parse_order()) {
-    if (has_long_name(*option, "plain")) color = list::ColorWhen::Never;
+    if (has_long_name(*option, "plain")) color = ColorWhen::Never;
     if (has_long_name(*option, "color")) {
-      color = options.when == "always"  ? list::ColorWhen::Always
-              : options.when == "never" ? list::ColorWhen::Never
-                                        : list::ColorWhen::Auto;
+      color = options.when == "always"  ? ColorWhen::Always
+              : options.when == "never" ? ColorWhen::Never
+                                        : ColorWhen::Auto;
     }
   }
   return color;
@@ -262,6 +263,25 @@ std::string usage_lines(std::string_view tool, const std::vector<std::string_vie
     text += '\n';
   }
   return text;
+}
+
+bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
+                   bool output_is_terminal) {
+  ColorWhen when = ColorWhen::Auto;
+  if (color) {
+    when = *color;
+  } else if (no_color != nullptr && *no_color != '\0') {
+    when = ColorWhen::Never;
+  }
+  switch (when) {
+    case ColorWhen::Always:
+      return true;
+    case ColorWhen::Never:
+      return false;
+    case ColorWhen::Auto:
+      break;
+  }
+  return output_is_terminal && (term == nullptr || std::string_view(term) != "dumb");
 }
 
 }  // namespace namequilt

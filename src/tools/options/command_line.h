@@ -12,9 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/terminal_render.h"
-
 namespace namequilt {
+
+// When to style: --color=WHEN of the tools that print a listing.
+enum class ColorWhen { Auto, Always, Never };
+
+// Whether a listing is written with SGR sequences: as --color says; without
+// it never when NO_COLOR is set and not empty, else auto. Auto styles a
+// terminal whose TERM is not "dumb". The environment values may be null.
+bool styled_output(std::optional<ColorWhen> color, const char* no_color, const char* term,
+                   bool output_is_terminal);
 
 // A command-line error of `tool`: `text`, then where to read more.
 [[noreturn]] void command_line_error(std::string_view tool, std::string_view text);
@@ -73,7 +80,7 @@ void add_color_options(CLI::App& app, ColorOptions& options, const std::string& 
                        const OptionsWanted& wanted);
 
 // The last of --color and --plain given, if any.
-std::optional<list::ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options);
+std::optional<ColorWhen> chosen_color(const CLI::App& app, const ColorOptions& options);
 
 // The help text, ending in a line feed.
 std::string help_text(const CLI::App& app);
