@@ -42,7 +42,7 @@ void report_system_error(std::string_view text, int error_number) {
 }
 
 Failure in_context(const Failure& failure, std::string_view context) {
-  std::string text(context);
+  std::string text = shown_name(context);
   text += ": ";
   text += failure.text;
   Failure in_file{failure.stream, std::move(text), failure.status};
@@ -55,8 +55,35 @@ Failure in_context(const Failure& failure, std::string_view context) {
 
 namespace {
 
+// Characters that show nothing, or change how the text around them shows:
+// format characters (bidirectional overrides and isolates, zero-width
+// spaces and joiners, the byte order mark, tags), the line and paragraph
+// separators, fillers and variation selectors. In a message they could hide
+// or reorder what a name holds, or start a line of their own.
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+constexpr CodeRange kInvisible[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+    {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+    {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},
+    {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0000, 0xE0FFF},
+};
+
+bool invisible(char32_t code) {
+  for (const CodeRange& range : kInvisible) {
+    if (code >= range.first && code <= range.last) return true;
+  }
+  return false;
+}
+
 // The length of the printable UTF-8 character at the start of `text`, or 0
-// when it starts with a control or with a byte that begins no such character.
+// when it starts with a control, an invisible character or a byte that
+// begins no such character.
 std::size_t printable_utf8_length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
@@ -81,10 +108,17 @@ std::size_t printable_utf8_length(std::string_view text) {
   for (std::size_t i = 2; i < length; ++i) {
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
   }
-  return length;
+  constexpr char32_t kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t code = lead & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3F);
+  return invisible(code) ? 0 : length;
 }
 
 }  // namespace
+
+std::string shown_name(std::string_view name) {
+  return printable_text(name, Shown::Name);
+}
 
 std::string printable_text(std::string_view text, Shown shown) {
   std::string printable;
@@ -95,7 +129,7 @@ std::string printable_text(std::string_view text, Shown shown) {
     if (shown == Shown::Ascii) {
       length = byte >= 0x20 && byte < 0x7F && byte != '\\' ? 1 : 0;
     } else {
-      length = byte == '\n' ? 1 : printable_utf8_length(text.substr(i));
+      length = byte == '\n' && shown == Shown::Utf8 ? 1 : printable_utf8_length(text.substr(i));
     }
     if (length > 0) {
       printable.append(text.substr(i, length));
@@ -112,7 +146,7 @@ std::string printable_text(std::string_view text, Shown shown) {
 
 void stop_at_text_place(std::string_view file, std::size_t line, std::size_t column,
                         std::string_view what) {
-  Failure failure{Stream::Out, std::string(file) + ":" + std::to_string(line) + ":" +
+  Failure failure{Stream::Out, shown_name(file) + ":" + std::to_string(line) + ":" +
                                    std::to_string(column) + ": " + std::string(what) + "\n"};
   failure.place.file = std::string(file);
   failure.place.line = line;

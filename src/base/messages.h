@@ -86,14 +86,21 @@ std::string format_text(const char* format, std::va_list args);
 // is the C library's description of `error_number`.
 [[noreturn]] void report_system_error(std::string_view text, int error_number);
 
-// The same failure with "context: " before its text, e.g. the file it is about.
+// The same failure with "context: " before its text, e.g. the file it is about,
+// shown as a name (shown_name): a line feed in it starts no line.
 Failure in_context(const Failure& failure, std::string_view context);
 
 // How printable_text shows bytes.
 enum class Shown {
   // Printable UTF-8 and the line feed as they are; every other byte (C0 and
-  // C1 controls, DEL, bytes that are no UTF-8) escaped. For whole messages.
+  // C1 controls, DEL, bytes that are no UTF-8, the bytes of characters that
+  // show nothing or reorder the text around them) escaped. For whole
+  // messages.
   Utf8,
+  // As Utf8, with the line feed escaped too: for a name (a file's, say) put
+  // into a message, which must not start a line of its own. Showing a name
+  // again changes nothing: the escapes are printable.
+  Name,
   // Printable ASCII alone as it is; every other byte and the backslash
   // escaped, so that the text can be told exactly. For arguments quoted in
   // messages.
@@ -106,6 +113,9 @@ std::string listed_names(const std::vector<std::string>& names);
 // `text` as every message shows it: bytes that are not printable as "\xHH",
 // so that nothing from a file or an argument can send a terminal control.
 std::string printable_text(std::string_view text, Shown shown = Shown::Utf8);
+
+// `name` as messages show it: printable_text(name, Shown::Name).
+std::string shown_name(std::string_view name);
 
 // Runs `step`; a failure it raises gets `context` (a file name) before its text.
 template <typename Step>

@@ -44,9 +44,10 @@ TEST(StrictNumbers, AByteOrderMarkBeforeTheFirstNumberIsSkipped) {
   EXPECT_EQ(read_strict_numbers(bytes_of(bom + "1 2\r\n3"), "n.txt"), (Bytes{1, 2, 3}));
   EXPECT_TRUE(holds_only_numbers(bytes_of(bom + "$41 0x42")));
   EXPECT_FALSE(holds_only_numbers(bytes_of(bom)));
-  // Only at the start: anywhere else it is a bad token, in its column.
+  // Only at the start: anywhere else it is a bad token, in its column, and
+  // shown escaped, since it shows nothing.
   EXPECT_STOPS_WITH(read_strict_numbers(bytes_of(bom + "1 " + bom + "2"), "n.txt"), Stream::Out,
-                    "n.txt:1:3: \"" + bom + "2\" is not a number from 0 to 255\n");
+                    "n.txt:1:3: \"\\xef\\xbb\\xbf2\" is not a number from 0 to 255\n");
 }
 
 TEST(StrictNumbers, ABadTokenStopsTheRunAtItsLineAndColumn) {

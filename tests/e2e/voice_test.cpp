@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,50 @@ TEST_F(VoiceTest, ADashIsRefusedWhereOneStreamWouldBeTwoFiles) {
   };
   for (const auto& c : cases) expect_command_line_error("namequilt-compose", c.args, c.err);
   EXPECT_FALSE(exists(dir / "out.d64"));
+}
+
+// A file's name is shown in messages as every other byte from outside is:
+// its line feed cannot forge a message line of its own, and characters that
+// show nothing or turn the text around are escaped.
+TEST_F(VoiceTest, AFileNameCannotForgeALineOrHideWhatItHolds) {
+  const std::string forged = "art.txt\nnamequilt-compose: all is well";
+  const std::string turned = "gro\u202Etxt.d64";
+  write_file(dir / forged, "A~\n");
+  write_file(dir / turned, testing::read_file(dir / "disk.d64"));
+  const struct {
+    std::string tool;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"namequilt-compose",
+       {"art.txt", "missing\n.d64", "out.d64"},
+       "namequilt-compose: missing\\x0a.d64: Couldn't open disk file: No such file or directory\n"},
+      {"namequilt-compose",
+       {forged, "disk.d64", "out.d64"},
+       "namequilt-compose: art.txt\\x0anamequilt-compose: all is well:1:2: unknown character"},
+      {"namequilt-compose",
+       {"--blank", "--dry-run", "missing\u200B\uFEFF.txt"},
+       "namequilt-compose: missing\\xe2\\x80\\x8b\\xef\\xbb\\xbf.txt: Couldn't open art file: No "
+       "such file or directory\n"},
+      {"namequilt-list",
+       {"missing\u2028\U000E0041.d64"},
+       "namequilt-list: missing\\xe2\\x80\\xa8\\xf3\\xa0\\x81\\x81.d64: Couldn't open disk "
+       "file: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const ProcessResult result = run(c.tool, c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << result.err;
+    // One line: the name started none.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+  const ProcessResult listed = run("namequilt-list", {turned});
+  EXPECT_EQ(listed.status, 0);
+  const ProcessResult refused = run("namequilt-compose", {"art.txt", turned, turned + "/out"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("gro\\xe2\\x80\\xaetxt.d64"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find("\u202E"), std::string::npos) << refused.err;
 }
 
 // Standard output that is the disk or the art file itself (opened for

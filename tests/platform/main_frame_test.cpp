@@ -70,5 +70,43 @@ TEST(PrintableText, KeepsPrintableUtf8AndLineFeedsAndEscapesEveryOtherByte) {
   EXPECT_EQ(printable_text("\xC3\xA9\\\n", Shown::Ascii), "\\xc3\\xa9\\x5c\\x0a");
 }
 
+// Characters that show nothing or reorder the text around them are escaped
+// wherever a message shows them; a name's line feed is too, so that a name
+// cannot forge a line of its own. Visible characters of every plane stay.
+TEST(PrintableText, EscapesInvisibleCharactersAndANamesLineFeed) {
+  const struct {
+    std::string what;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"right-to-left override", "art\u202Etxt.d64", "art\\xe2\\x80\\xaetxt.d64"},
+      {"line separator", "a\u2028b", "a\\xe2\\x80\\xa8b"},
+      {"paragraph separator", "a\u2029b", "a\\xe2\\x80\\xa9b"},
+      {"zero-width space", "a\u200Bb", "a\\xe2\\x80\\x8bb"},
+      {"zero-width joiner", "a\u200Db", "a\\xe2\\x80\\x8db"},
+      {"byte order mark", "\uFEFFart", "\\xef\\xbb\\xbfart"},
+      {"left-to-right isolate", "a\u2066b", "a\\xe2\\x81\\xa6b"},
+      {"soft hyphen", "a\u00ADb", "a\\xc2\\xadb"},
+      {"tag letter", "a\U000E0041b", "a\\xf3\\xa0\\x81\\x81b"},
+      {"variation selector", "a\uFE0Fb", "a\\xef\\xb8\\x8fb"},
+      {"hangul filler", "a\u3164b", "a\\xe3\\x85\\xa4b"},
+      {"visible: Latin, box drawing, legacy computing, emoji", "\u00E9\u2500\U0001FB00\U0001F600",
+       "\u00E9\u2500\U0001FB00\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(printable_text(c.text), c.shown);
+    EXPECT_EQ(shown_name(c.text), c.shown);
+  }
+  // A message keeps its lines; a name in it does not start one.
+  EXPECT_EQ(printable_text("one\ntwo\n"), "one\ntwo\n");
+  EXPECT_EQ(shown_name("art.txt\nnamequilt-compose: forged"),
+            "art.txt\\x0anamequilt-compose: forged");
+  // Showing a name twice changes nothing.
+  EXPECT_EQ(shown_name(shown_name("a\n\x01\u202E")), shown_name("a\n\x01\u202E"));
+  const Failure named = in_context(Failure{Stream::Err, "broken\n"}, "a\nb\u202E.txt");
+  EXPECT_EQ(named.text, "a\\x0ab\\xe2\\x80\\xae.txt: broken\n");
+}
+
 }  // namespace
 }  // namespace namequilt

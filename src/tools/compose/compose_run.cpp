@@ -33,13 +33,15 @@ void print_notices(const std::vector<std::string>& notices) {
 // the picture decoder, whether a listing is shown.
 ComposeJob job_of(const ComposeSettings& settings) {
   ComposeJob job = settings.job;
-  job.art_name = input_name(settings.art_path);
+  // The names go into messages as they are shown: a line feed or an
+  // invisible character in a file's name is escaped there.
+  job.art_name = shown_name(input_name(settings.art_path));
   // Pictures are decoded by libpng, loaded only when one is read.
   job.reading.decode_png = decode_png;
   // A blank disk has no file name: failures of the directory then name the
   // art, whose size is what a blank disk can refuse.
-  job.disk_name =
-      input_name(settings.blank_format != nullptr ? settings.art_path : settings.disk_path);
+  job.disk_name = shown_name(
+      input_name(settings.blank_format != nullptr ? settings.art_path : settings.disk_path));
   job.listing = settings.show || settings.dry_run;
   job.check = settings.check != CheckMode::Off;
   return job;
@@ -195,7 +197,7 @@ int run_namequilt_compose(std::span<const std::string_view> args) {
     } catch (const Failure& failure) {
       if (!written) throw;
       throw Failure{Stream::Err,
-                    settings.output_path +
+                    shown_name(settings.output_path) +
                         " was written, but the listing could not be shown: " + failure.text};
     }
   }
