@@ -223,8 +223,11 @@ ExtensionScan scan_extension(const DiskImage& image, const SectorSet& reached) {
         continue;
       }
       ++scan.free_sectors;
-      if (contains(reached, format, where) || sector_is_unreadable(image, track, s) ||
-          !sector_is_blank(sector_at(image, where))) {
+      if (contains(reached, format, where)) {
+        scan.reached_free.emplace_back(scan.sectors.size(), where);
+        continue;
+      }
+      if (sector_is_unreadable(image, track, s) || !sector_is_blank(sector_at(image, where))) {
         continue;
       }
       scan.sectors.push_back(where);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "disk/disk_image.h"
@@ -62,11 +63,15 @@ inline constexpr int kDirectoryEndSector = 0;
 // directory track. `sectors` are those that the BAM marks free, that no
 // chain (`reached`) reaches, that read fine and that are blank
 // (sector_is_blank), never a sector 0; `free_sectors` counts those the BAM
-// marks free, blank or not, so that a refusal can say why none was found.
+// marks free, blank or not, so that a refusal can say why none was found;
+// `reached_free` are those the BAM marks free but a chain reaches, each with
+// the number of `sectors` before it, so that growth can name the ones it
+// passed over.
 struct ExtensionScan {
   std::vector<TrackSector> sectors;
   std::vector<int> tracks;
   std::size_t free_sectors = 0;
+  std::vector<std::pair<std::size_t, TrackSector>> reached_free;
 };
 
 ExtensionScan scan_extension(const DiskImage& image, const SectorSet& reached);

@@ -32,6 +32,7 @@ struct Growing {
   SectorSet reached;
   std::vector<int> reclaimable;
   std::vector<TrackSector> extension;
+  std::vector<std::pair<std::size_t, TrackSector>> extension_reached;
   TakenSectors taken;
 
   GrowthSources sources() { return {reclaimable, extension, &reached, &taken.passed_over}; }
@@ -142,7 +143,11 @@ TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes>
   // directory's own.
   Growing growing(image);
   if (how.reclaim) growing.reclaimable = unreached_directory_sectors(image, growing.reached).empty;
-  if (how.extend) growing.extension = scan_extension(image, growing.reached).sectors;
+  if (how.extend) {
+    ExtensionScan scan = scan_extension(image, growing.reached);
+    growing.extension = std::move(scan.sectors);
+    growing.extension_reached = std::move(scan.reached_free);
+  }
   const OffTrackCheck off_track{sectors_reached_by_files(image)};
   for (std::size_t index = 0; index < entries.size(); ++index) {
     walk_to_entry(image, walk, sector_index, index, growing);
@@ -158,6 +163,11 @@ TakenSectors write_directory_slots(DiskImage& image, std::span<const EntryBytes>
     if (!walk_to_entry(image, walk, sector_index, index, growing)) break;
     const Entry slot = directory_entry(image, walk.current, index % kEntriesPerSector);
     write_slot_body(image, walk.current, slot, cleared, off_track, growing.taken);
+  }
+  // The extension's sectors are taken in their order: growth that took k of
+  // them came past every sector a chain reaches that stands before the k-th.
+  for (const auto& [before, where] : growing.extension_reached) {
+    if (before < growing.taken.extended.size()) growing.taken.passed_over.push_back(where);
   }
   return growing.taken;
 }

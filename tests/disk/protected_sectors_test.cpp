@@ -257,6 +257,28 @@ TEST(ProtectedSectors, WhereTheBamIsTrueNamequiltGrowsAsBefore) {
             (std::vector<TrackSector>{{18, 1}, {18, 10}, {18, 13}}));
 }
 
+// Off the directory track too, --extend passes over a free sector a chain
+// reaches and names it, and only those it came past.
+TEST(ProtectedSectors, ExtendNamesTheFreeSectorsAChainReachesThatItPassed) {
+  DiskImage image = testing::editor_exported_image(144);  // track 18 full
+  put_file(image, {18, 1}, 1, testing::kPrg, {17, 1});
+  write_free_chain(image, {{17, 1}, {17, 4}}, 0x20);
+  write_free_chain(image, {{17, 13}}, 0x21);
+  put_file(image, {18, 1}, 2, testing::kPrg, {17, 13});
+  std::vector<EntryBytes> entries = read_directory_slots(image).entries;
+  EntryBytes row{};
+  row[kEntryTypeOffset] = kClosedDelType;
+  entries.resize(entries.size() + kEntriesPerSector, row);
+  const DiskImage before = image;
+  const TakenSectors taken = write_directory_slots(image, entries, SlotWriting{false, true});
+  EXPECT_EQ(taken.extended, (std::vector<TrackSector>{{17, 7}}));
+  EXPECT_EQ(taken.passed_over, (std::vector<TrackSector>{{17, 1}, {17, 4}}));
+  for (const TrackSector where : {TrackSector{17, 1}, TrackSector{17, 4}, TrackSector{17, 13}}) {
+    EXPECT_TRUE(std::equal(sector_at(before, where).begin(), sector_at(before, where).end(),
+                           sector_at(image, where).begin()));
+  }
+}
+
 // --reclaim never takes the GEOS border block, which holds nothing on a disk
 // whose border is empty, and takes such a sector on a disk without the
 // signature.
