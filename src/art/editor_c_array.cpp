@@ -161,9 +161,11 @@ struct Parser {
         }
         value = std::min(value * 10 + (c - '0'), kNumberCap + 1);
       }
-      if (!digits || value < 1 || value > kNumberCap) {
-        fail_at(tag, "META line needs a width and height from 1 to " + std::to_string(kNumberCap) +
-                         ", found \"" + word.substr(0, 20) + "\"");
+      // A frame of no rows is the export of an empty directory.
+      const int least = size == &meta.height ? 0 : 1;
+      if (!digits || value < least || value > kNumberCap) {
+        fail_at(tag, "META line needs a width from 1 and a height from 0 to " +
+                         std::to_string(kNumberCap) + ", found \"" + word.substr(0, 20) + "\"");
       }
       *size = static_cast<int>(value);
     }

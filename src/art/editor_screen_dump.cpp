@@ -60,7 +60,8 @@ EditorFile read_screen_dump(std::span<const std::uint8_t> bytes, std::string_vie
     rows = kScreenRows;
     with_colours = true;
   } else {
-    if (size == 0 || size % row != 0) {
+    // No bytes are no rows: the export of an empty directory.
+    if (size % row != 0) {
       fail_editor_file(file_name,
                        "holds %llu bytes of screen, which is no whole number of rows of %d",
                        static_cast<unsigned long long>(size), row_width);

@@ -43,6 +43,8 @@ const EditorScreen& chosen_screen(const EditorFile& file, int frame) {
 EditorArea chosen_area(const EditorFile& file, const EditorScreen& screen,
                        const EditorSelection& selection) {
   if (!selection.area) {
+    // A screen of no rows (an empty directory's export) is no art, at any width.
+    if (screen.height == 0) return EditorArea{0, 0, std::min(screen.width, kNameWidth), 0};
     if (screen.width > kNameWidth) {
       fail_editor_file(file.file_name,
                        "frame %d is %d cells wide, a name only 16: pick the cells with --area "

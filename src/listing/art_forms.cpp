@@ -118,6 +118,23 @@ constexpr std::uint8_t kScreenBackground = static_cast<std::uint8_t>(list::kBack
 constexpr std::uint8_t kScreenBorder = static_cast<std::uint8_t>(list::kBorderColour);
 constexpr std::uint16_t kScreenMemory = 0x0400;
 
+constexpr std::uint8_t kShiftedBlankScreenCode = 0x60;
+constexpr std::uint8_t kReverseScreenCode = 0x80;
+// A $00 ends the name's BASIC line: the listing never shows it.
+constexpr std::uint8_t kLineEnd = 0x00;
+
+bool shows_reverse_in_quotes(std::uint8_t byte) {
+  return byte != kLineEnd && list::quote_mode_reverses(byte);
+}
+
+// Where the drive writes a name's closing quote: at its first '"' or $A0.
+std::size_t closing_quote(std::span<const std::uint8_t> name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == list::kQuote || name[i] == kNamePadding) return i;
+  }
+  return name.size();
+}
+
 struct Writer {
   const ArtWriting& writing;
   const char* form;
@@ -153,30 +170,62 @@ struct Writer {
     notice(text);
   }
 
-  // A row as screen codes, for the forms that hold a screen: a byte no
-  // screen code prints as a name shows it (a control code or a return) is a
-  // blank; one whose screen code reads back as another PETSCII code is said.
-  Bytes screen_codes_of(std::span<const std::uint8_t> name, std::size_t line) {
-    Bytes row = row_of(name);
-    for (std::uint8_t& byte : row) {
+  // The forms that hold cells count what they cannot carry, and say it once.
+  std::size_t bytes_blanked = 0;   // no cell shows them as a name does
+  std::size_t bytes_as_other = 0;  // written as the code of the glyph they show
+
+  // A row as screen codes, for the forms that hold a screen: each byte as
+  // the cell the listing shows for it. A control code inside the name's
+  // quotes shows as a reverse glyph and is written so; the padding $A0 is
+  // the shifted blank $60. A byte no cell shows as a name does (a control
+  // code after the quote, DEL, $00 or a return) is a blank; one whose cell
+  // reads back as another PETSCII code is that code.
+  Bytes screen_codes_of(std::span<const std::uint8_t> name) {
+    Bytes row(name.begin(), name.end());
+    const std::size_t quote = closing_quote(name);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      std::uint8_t& byte = row[i];
       const std::uint8_t original = byte;
       const list::CellGlyph glyph = list::petscii_glyph(original);
-      // A control code shows as a reverse glyph in quote mode only.
-      if (!is_legal_petscii(original) || glyph.reverse) {
-        cannot_carry(line, original, "a blank ($20)");
+      if (original == kNamePadding) {
+        byte = kShiftedBlankScreenCode;
+      } else if (i < quote && shows_reverse_in_quotes(original)) {
+        byte = static_cast<std::uint8_t>(glyph.screen_code | kReverseScreenCode);
+      } else if (!is_legal_petscii(original) || glyph.reverse) {
+        ++bytes_blanked;
         byte = kBlank;
-        continue;
-      }
-      byte = glyph.screen_code;
-      const auto back = screencode_to_petscii(byte);
-      if (back && *back != original) {
-        char how[64];
-        std::snprintf(how, sizeof how, "screen code $%02x, which reads back as $%02x",
-                      unsigned{byte}, unsigned{*back});
-        cannot_carry(line, original, how);
+      } else {
+        byte = glyph.screen_code;
+        const auto back = screencode_to_petscii(byte);
+        if (back && *back != original) ++bytes_as_other;
       }
     }
     return row;
+  }
+
+  // The one line that says what a cell form could not carry.
+  void say_what_cells_cannot_carry() {
+    std::vector<std::string> parts;
+    if (writing.rows_with_settings > 0) {
+      parts.push_back(std::to_string(writing.rows_with_settings) + " art row" +
+                      (writing.rows_with_settings == 1 ? "'s" : "s'") +
+                      " own type, blocks, first sector, lock or open flag");
+    }
+    if (bytes_blanked > 0) {
+      parts.push_back(std::to_string(bytes_blanked) + " byte" + (bytes_blanked == 1 ? "" : "s") +
+                      " that no cell shows as the name does (a control code after the closing "
+                      "quote, DEL, $00 or a return), written as blanks ($20)");
+    }
+    if (bytes_as_other > 0) {
+      parts.push_back(std::to_string(bytes_as_other) + " byte" + (bytes_as_other == 1 ? "" : "s") +
+                      " whose glyph another code shows too, written as that code");
+    }
+    if (parts.empty()) return;
+    std::string text = std::string("the ") + form + " form cannot carry ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    }
+    notice(text + "; --art keeps them\n");
   }
 };
 
@@ -222,9 +271,10 @@ void write_numbers(Writer& writer, Names names) {
 Bytes all_screen_codes(Writer& writer, Names names) {
   Bytes codes;
   for (std::size_t i = 0; i < name_count(names); ++i) {
-    const Bytes row = writer.screen_codes_of(name_at(names, i), i + 1);
+    const Bytes row = writer.screen_codes_of(name_at(names, i));
     codes.insert(codes.end(), row.begin(), row.end());
   }
+  writer.say_what_cells_cannot_carry();
   return codes;
 }
 
@@ -282,31 +332,40 @@ void write_c_array(Writer& writer, Names names) {
 }
 
 // The bytes a screen editor prints: the set first, then each name and a
-// return. A byte the editor would act on instead of printing is a blank.
+// return, so that each name prints as the cells the listing shows for it. A
+// control code inside the name's quotes is its reverse glyph, printed in
+// reverse; the padding $A0 prints as the shifted blank it shows. A byte the
+// editor would act on where the listing does too is a blank.
 void write_seq(Writer& writer, Names names) {
   writer.out.bytes.push_back(writer.writing.set == list::CharacterSet::LowerUpper
                                  ? list::kLowerUpperSet
                                  : list::kUpperGraphicsSet);
   for (std::size_t i = 0; i < name_count(names); ++i) {
-    Bytes row = writer.row_of(name_at(names, i));
-    for (std::uint8_t& byte : row) {
-      if (!is_legal_petscii(byte) || list::petscii_glyph(byte).reverse) {
-        writer.cannot_carry(i + 1, byte, "a blank ($20)");
-        byte = kBlank;
+    const Names name = name_at(names, i);
+    const std::size_t quote = closing_quote(name);
+    for (std::size_t b = 0; b < name.size(); ++b) {
+      const std::uint8_t byte = name[b];
+      const list::CellGlyph glyph = list::petscii_glyph(byte);
+      if (b < quote && shows_reverse_in_quotes(byte)) {
+        const std::uint8_t shown = screencode_to_petscii(glyph.screen_code).value_or(kBlank);
+        writer.out.bytes.insert(writer.out.bytes.end(),
+                                {list::kReverseOn, shown, list::kReverseOff});
+        continue;
+      }
+      if (byte != kNamePadding && (!is_legal_petscii(byte) || glyph.reverse)) {
+        ++writer.bytes_blanked;
+        writer.out.bytes.push_back(kBlank);
         continue;
       }
       // What the editor shows is read back as the screen code's own PETSCII
       // code: the second codes of a glyph come back as the first.
-      const auto back = screencode_to_petscii(list::petscii_glyph(byte).screen_code);
-      if (back && *back != byte) {
-        char how[48];
-        std::snprintf(how, sizeof how, "itself, which reads back as $%02x", unsigned{*back});
-        writer.cannot_carry(i + 1, byte, how);
-      }
+      const auto back = screencode_to_petscii(glyph.screen_code);
+      if (byte != kNamePadding && back && *back != byte) ++writer.bytes_as_other;
+      writer.out.bytes.push_back(byte);
     }
-    writer.out.bytes.insert(writer.out.bytes.end(), row.begin(), row.end());
     writer.out.bytes.push_back(list::kReturn);
   }
+  writer.say_what_cells_cannot_carry();
 }
 
 // A screen dump holds the codes alone: what it cannot hold is said.
@@ -372,8 +431,8 @@ void write_asm(Writer& writer, Names names) {
   writer.append(head);
   writer.append(dialect.label);
   for (std::size_t i = 0; i < name_count(names); ++i) {
-    const Bytes row = petscii ? writer.row_of(name_at(names, i))
-                              : writer.screen_codes_of(name_at(names, i), i + 1);
+    const Bytes row =
+        petscii ? writer.row_of(name_at(names, i)) : writer.screen_codes_of(name_at(names, i));
     std::string line = dialect.data;
     for (std::size_t b = 0; b < row.size(); ++b) {
       if (b > 0) line += ',';
@@ -381,6 +440,7 @@ void write_asm(Writer& writer, Names names) {
     }
     writer.append(line + "\n");
   }
+  if (!petscii) writer.say_what_cells_cannot_carry();
 }
 
 // The forms, in the order help texts and messages name them: each with its

@@ -100,6 +100,9 @@ struct ArtWriting {
   list::CharacterSet set = list::CharacterSet::UpperGraphics;
   AsmSyntax syntax = AsmSyntax::Acme;
   CodeMode code_mode = CodeMode::Screencodes;  // for asm
+  // How many of the names are art rows whose own settings (type, blocks,
+  // first sector, lock, open) the form leaves out, to be said with the rest.
+  std::size_t rows_with_settings = 0;
 };
 
 struct WrittenArt {
@@ -109,10 +112,13 @@ struct WrittenArt {
 };
 
 // `names` as art of `writing.format`: 16 bytes a name as the directory holds
-// them, $A0 padding included. The typed form leaves the padding off; the
-// others write it as blanks, since namequilt's rows have none. A byte a form
-// cannot carry, or carries only as another byte, is said in a notice naming
-// the name's line (from 1).
+// them, $A0 padding included. The typed form leaves the padding off; numbers
+// write it as blanks, since namequilt's rows have none, and say per byte what
+// they cannot carry. The forms that hold cells (petmate, c-array, seq, the
+// screen dumps and asm's screen codes) write each byte as the cell the
+// listing shows for it: a control code inside the name's quotes as its
+// reverse glyph, the padding as the shifted blank $60; what they cannot
+// carry is said once, in one line with counts.
 WrittenArt write_art(std::span<const std::uint8_t> names, const ArtWriting& writing);
 
 }  // namespace namequilt

@@ -34,11 +34,14 @@ ArtListing art_listing(const DiskImage& image, const ArtWriting& writing) {
              return std::equal(other_name.begin(), other_name.end(), name.begin(), name.end());
            }) == 1;
   };
-  // The typed form places files and carries the rows' settings; the other
-  // forms get the art rows' names alone, written by the form table.
+  // The typed form places files and carries the rows' settings. The editor
+  // forms carry every entry, the files as their names (which name a file's
+  // row when the art is read back); numbers and asm the art rows' names.
+  const bool with_files = writing.format != ArtFormat::Numbers && writing.format != ArtFormat::Asm;
   std::vector<std::uint8_t> rows;
   std::size_t file_number = 0;
-  bool settings_left_out = false;
+  std::size_t rows_with_settings = 0;
+  std::size_t files_left_out = 0;
   for (std::size_t i = 0; i < listed.entries.size(); ++i) {
     const EntryBytes& entry = listed.entries[i];
     const auto name = name_of(entry);
@@ -49,23 +52,29 @@ ArtListing art_listing(const DiskImage& image, const ArtWriting& writing) {
           file ? typed_file_mark(name, name_is_unique(i) ? 0 : file_number, set)
                : typed_settings(settings_of_row_entry(entry)) + typed_row_text(name, set);
       listing.text += '\n';
-    } else if (!file) {
-      settings_left_out = settings_left_out || settings_of_row_entry(entry) != RowSettings{};
-      rows.insert(rows.end(), name.begin(), name.end());
+      continue;
     }
+    if (file && !with_files) {
+      ++files_left_out;
+      continue;
+    }
+    if (!file && settings_of_row_entry(entry) != RowSettings{}) ++rows_with_settings;
+    rows.insert(rows.end(), name.begin(), name.end());
   }
   if (!typed) {
-    WrittenArt art = write_art(rows, writing);
+    ArtWriting form = writing;
+    if (with_files) form.rows_with_settings = rows_with_settings;
+    WrittenArt art = write_art(rows, form);
     listing.text.assign(art.bytes.begin(), art.bytes.end());
     listing.notices = std::move(art.notices);
   }
-  if (!typed && !files.empty()) {
-    listing.notices.push_back(std::to_string(files.size()) +
-                              (files.size() == 1 ? " file is" : " files are") +
+  if (files_left_out > 0) {
+    listing.notices.push_back(std::to_string(files_left_out) +
+                              (files_left_out == 1 ? " file is" : " files are") +
                               " left out: only the typed form places files ({file NAME}); "
                               "--art keeps them\n");
   }
-  if (settings_left_out) {
+  if (!with_files && rows_with_settings > 0) {
     listing.notices.push_back(
         "the rows' own type, blocks and first sector are left out: only the typed form carries "
         "them; --art keeps them\n");

@@ -177,14 +177,15 @@ const BrokenCase kBroken[] = {
     {"other machine", "char frame0000[]={0,0,1,1};\n// META: 1 1 VIC20 upper\n",
      "art.c:2:4: META line names the machine VIC20, whose screens a C64 directory cannot show\n"},
     {"meta without size", "char frame0000[]={0,0,1,1};\n// META: wide\n",
-     "art.c:2:4: META line needs a width and height from 1 to 1000000000, found \"wide\"\n"},
+     "art.c:2:4: META line needs a width from 1 and a height from 0 to 1000000000, found "
+     "\"wide\"\n"},
     {"meta beyond any screen", "char frame0000[]={0,0,1,1};\n// META: 1 1000000001 C64\n",
-     "art.c:2:4: META line needs a width and height from 1 to 1000000000, found "
+     "art.c:2:4: META line needs a width from 1 and a height from 0 to 1000000000, found "
      "\"1000000001\"\n"},
     {"meta with a sign", "char frame0000[]={0,0,1,1};\n// META: 1 -5 C64 upper\n",
-     "art.c:2:4: META line needs a width and height from 1 to 1000000000, found \"-5\"\n"},
-    {"meta of zero rows", "char frame0000[]={0,0,1,1};\n// META: 1 0 C64 upper\n",
-     "art.c:2:4: META line needs a width and height from 1 to 1000000000, found \"0\"\n"},
+     "art.c:2:4: META line needs a width from 1 and a height from 0 to 1000000000, found \"-5\"\n"},
+    {"meta of zero columns", "char frame0000[]={0,0,1,1};\n// META: 0 1 C64 upper\n",
+     "art.c:2:4: META line needs a width from 1 and a height from 0 to 1000000000, found \"0\"\n"},
 };
 
 TEST(ReadCArray, RefusesMalformedArraysNamingTheFileThePositionAndTheFault) {

@@ -81,18 +81,6 @@ TEST(ReadScreenDump, RefusesDumpsOfNoWholeRow) {
        std::nullopt,
        std::nullopt,
        "a.prg: holds 1 byte, too few for a .prg's load address\n"},
-      {"only a load address",
-       {0x00, 0x04},
-       "a.prg",
-       std::nullopt,
-       std::nullopt,
-       "a.prg: holds 0 bytes of screen, which is no whole number of rows of 40\n"},
-      {"empty",
-       {},
-       "a.bin",
-       16,
-       std::nullopt,
-       "a.bin: holds 0 bytes of screen, which is no whole number of rows of 16\n"},
       {"part of a row", dump(1024), "a.bin", std::nullopt, std::nullopt,
        "a.bin: holds 1024 bytes of screen, which is no whole number of rows of 40\n"},
       {"zero width", dump(16), "a.bin", 0, std::nullopt,
@@ -110,6 +98,18 @@ TEST(ReadScreenDump, RefusesDumpsOfNoWholeRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_STOPS_WITH(read_screen_dump(c.bytes, c.name, c.width, c.height), Stream::Out, c.message);
+  }
+}
+
+// The export of an empty directory: no bytes, or a load address alone.
+TEST(ReadScreenDump, NoBytesAreAScreenOfNoRows) {
+  for (const auto& [bytes, name] : {std::pair{std::vector<std::uint8_t>{}, "a.bin"},
+                                    std::pair{std::vector<std::uint8_t>{0x00, 0x04}, "a.prg"}}) {
+    const EditorFile file = read_screen_dump(bytes, name, 16, std::nullopt);
+    ASSERT_EQ(file.screens.size(), 1u) << name;
+    EXPECT_EQ(file.screens[0].height, 0) << name;
+    EXPECT_EQ(file.screens[0].width, 16) << name;
+    EXPECT_TRUE(select_editor_art(file, {}).screen_codes.empty()) << name;
   }
 }
 

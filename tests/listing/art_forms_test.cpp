@@ -176,6 +176,21 @@ Bytes names_of_carried_bytes() {
   const Bytes short_name{'N', 'Q'};
   names.insert(names.end(), short_name.begin(), short_name.end());
   names.insert(names.end(), 14, kPadding);
+  // Every control code that shows inside the quotes, before a quote and padding.
+  Bytes controls;
+  for (int b = 1; b < 0xA0; ++b) {
+    if (b == 0x20) b = 0x80;
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (byte != 0x0D && byte != 0x8D && byte != 0x14) controls.push_back(byte);
+  }
+  for (std::size_t i = 0; i < controls.size(); i += 13) {
+    const std::size_t count = std::min<std::size_t>(13, controls.size() - i);
+    names.insert(names.end(), controls.begin() + static_cast<std::ptrdiff_t>(i),
+                 controls.begin() + static_cast<std::ptrdiff_t>(i + count));
+    names.push_back('"');
+    names.push_back('Q');
+    names.insert(names.end(), 14 - count, kPadding);
+  }
   return names;
 }
 
@@ -198,7 +213,8 @@ TEST_P(WrittenFormsReadBack, ToTheSameRowsByteForByte) {
   writing.set = c.set;
   const WrittenArt art = write_art(names, writing);
   for (const std::string& notice : art.notices) {
-    EXPECT_TRUE(notice.starts_with("the names' $A0 padding") || notice.starts_with("a screen dump"))
+    EXPECT_TRUE(notice.starts_with("the names' $A0 padding") ||
+                notice.starts_with("a screen dump") || notice.starts_with("the name on line"))
         << notice;
   }
   ArtReading reading;
@@ -207,9 +223,10 @@ TEST_P(WrittenFormsReadBack, ToTheSameRowsByteForByte) {
   reading.code_mode = CodeMode::Petscii;
   if (c.read == ArtFormat::Screen) reading.width = 16;
   const ArtRows rows = read_art(art.bytes, c.file_name, reading);
-  // The typed form keeps a short name's padding; the others write blanks.
+  // The typed form and the cell forms keep a short name's padding and the
+  // control codes inside the quotes; numbers write blanks for the padding.
   Bytes wanted = names;
-  if (c.written != ArtFormat::Typed)
+  if (c.written == ArtFormat::Numbers)
     std::replace(wanted.begin(), wanted.end(), kPadding, Bytes::value_type{0x20});
   EXPECT_EQ(rows.rows, wanted);
   // A screen dump holds no set, and says so.
@@ -271,21 +288,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoticeCase{"petmate_second_code_of_a_glyph",
                    ArtFormat::Petmate,
-                   one_name({'A', 0x61}),
-                   {"the name on line 1 holds $61, which the petmate form cannot carry; --art "
-                    "writes it as screen code $41, which reads back as $c1\n"}},
-        NoticeCase{"c_array_control_code",
+                   one_name({'A', 0x61, 0x61}),
+                   {"the petmate form cannot carry 2 bytes whose glyph another code shows too, "
+                    "written as that code; --art keeps them\n"}},
+        NoticeCase{"c_array_control_code_after_the_quote",
                    ArtFormat::CArray,
-                   one_name({0x05}),
-                   {"the name on line 1 holds $05, which the c-array form cannot carry; --art "
-                    "writes it as a blank ($20)\n"}},
+                   one_name({'"', 0x05, 0x12, 0x0D}),
+                   {"the c-array form cannot carry 3 bytes that no cell shows as the name does (a "
+                    "control code after the closing quote, DEL, $00 or a return), written as "
+                    "blanks ($20); --art keeps them\n"}},
         NoticeCase{"seq_control_code_and_second_code",
                    ArtFormat::Seq,
-                   one_name({0x12, 0xE1}),
-                   {"the name on line 1 holds $12, which the seq form cannot carry; --art writes "
-                    "it as a blank ($20)\n",
-                    "the name on line 1 holds $e1, which the seq form cannot carry; --art writes "
-                    "it as itself, which reads back as $a1\n"}},
+                   one_name({0x14, 0x12, 0xE1}),
+                   {"the seq form cannot carry 1 byte that no cell shows as the name does (a "
+                    "control code after the closing quote, DEL, $00 or a return), written as "
+                    "blanks ($20) and 1 byte whose glyph another code shows too, written as that "
+                    "code; --art keeps them\n"}},
+        NoticeCase{"petmate_controls_inside_the_quotes",
+                   ArtFormat::Petmate,
+                   one_name({0x12, 0x93, 0x94, '"'}),
+                   {}},
         NoticeCase{"screen_width",
                    ArtFormat::Screen,
                    one_name({'A'}),
