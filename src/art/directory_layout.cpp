@@ -1,10 +1,14 @@
 #include "art/directory_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "art/art_buffer.h"
 #include "base/messages.h"
+#include "c64/screen_codes.h"
 #include "c64/typed_characters.h"
 
 namespace namequilt {
@@ -26,11 +30,12 @@ struct Layout {
   const DirectorySlots& slots;
   const DiskFormat& format;
   const LayoutOptions& options;
-  std::vector<std::size_t> files;      // slot indices, in chain order
-  std::vector<std::size_t> placed_on;  // per file: the line that placed it, 0 for none
+  std::vector<std::size_t> files;            // slot indices, in chain order
+  std::vector<const MarkedLine*> placed_by;  // per file: the mark that placed it, if any
   std::vector<std::string> notices;
 
   [[noreturn]] void stop_at(const MarkedLine& mark, const std::string& what) const {
+    if (!mark.origin.empty()) throw Failure{Stream::Out, mark.origin + ": " + what + "\n"};
     stop_at_text_place(options.art_name, mark.line, mark.column, what);
   }
 
@@ -121,6 +126,13 @@ struct Layout {
     return entry;
   }
 
+  void say_cleared(std::size_t cleared, bool start_keeps) {
+    if (cleared == 0) return;
+    notices.push_back(std::to_string(cleared) + " old art row" + (cleared == 1 ? "" : "s") +
+                      " after the new art's last row " + (cleared == 1 ? "is" : "are") +
+                      " cleared" + (start_keeps ? "; --start keeps them" : "") + "\n");
+  }
+
   void check_room(std::size_t entries) const {
     if (entries > options.most_entries.value_or(format.max_entries)) {
       throw Failure{Stream::Out, options.disk_name + ": Not enough free sectors on track " +
@@ -143,7 +155,7 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
   for (std::size_t i = 0; i < slots.entries.size(); ++i) {
     if (slots.kind(i, format) == EntryKind::File) layout.files.push_back(i);
   }
-  layout.placed_on.assign(layout.files.size(), 0);
+  layout.placed_by.assign(layout.files.size(), nullptr);
   const std::size_t row_count = rows.size() / kRowLength;
   DirectoryLayout result;
   std::size_t next_mark = 0;
@@ -181,10 +193,17 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
       const auto row = rows.subspan(r * kRowLength, kRowLength);
       std::copy(row.begin(), row.end(), entries[index].begin() + kEntryNameOffset);
     }
-    if (options.placement.clear_rest) {
+    // Old art rows after the new art's last row would list after it: they
+    // are cleared, unless the art starts at a given entry. Art of no rows
+    // has no last row: it changes no entry (the header and ID alone).
+    if (options.placement.clear_rest || (!options.placement.start && row_count > 0)) {
+      std::size_t cleared = 0;
       for (std::size_t index = first + row_count; index < slots.entries.size(); ++index) {
-        if (slots.kind(index, format) == EntryKind::ArtRow) entries[index][kEntryTypeOffset] = 0;
+        if (slots.kind(index, format) != EntryKind::ArtRow) continue;
+        entries[index][kEntryTypeOffset] = 0;
+        ++cleared;
       }
+      layout.say_cleared(cleared, !options.placement.clear_rest);
     }
     result.notices = std::move(layout.notices);
     return result;
@@ -197,12 +216,12 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
       const MarkedLine& mark = marks[m];
       if (mark.kind != MarkKind::File || mark.row != r) continue;
       const std::size_t file = layout.file_named(mark);
-      if (layout.placed_on[file] != 0) {
-        layout.stop_at(mark, "the file " + layout.file_shown(file) +
-                                 " is placed twice: also on line " +
-                                 std::to_string(layout.placed_on[file]));
+      if (const MarkedLine* other = layout.placed_by[file]) {
+        layout.stop_at(mark, "the file " + layout.file_shown(file) + " is placed twice: also " +
+                                 (other->origin.empty() ? "on line " + std::to_string(other->line)
+                                                        : "by " + other->origin));
       }
-      layout.placed_on[file] = mark.line;
+      layout.placed_by[file] = &mark;
       placed.push_back(slots.entries[layout.files[file]]);
     }
   };
@@ -226,7 +245,7 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
   }
   std::vector<EntryBytes> unplaced;
   for (std::size_t f = 0; f < layout.files.size(); ++f) {
-    if (layout.placed_on[f] == 0) unplaced.push_back(slots.entries[layout.files[f]]);
+    if (layout.placed_by[f] == nullptr) unplaced.push_back(slots.entries[layout.files[f]]);
   }
   if (options.placement.unplaced_before) {
     for (std::size_t& slot : result.row_slots) slot += unplaced.size();
@@ -234,9 +253,157 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
   placed.insert(options.placement.unplaced_before ? placed.begin() : placed.end(), unplaced.begin(),
                 unplaced.end());
   layout.check_room(placed.size());
+  // The slots after the last entry placed are cleared when written: old art
+  // rows there are said.
+  std::size_t cleared = 0;
+  for (std::size_t index = placed.size(); index < slots.entries.size(); ++index) {
+    cleared += slots.kind(index, format) == EntryKind::ArtRow;
+  }
+  layout.say_cleared(cleared, false);
   result.entries = std::move(placed);
   result.notices = std::move(layout.notices);
   return result;
+}
+
+FilesOnRows files_on_rows(const DirectorySlots& slots, const DiskFormat& format,
+                          std::span<const std::uint8_t> rows, std::span<const MarkedLine> marks,
+                          const Placement& placement, list::CharacterSet set) {
+  FilesOnRows out;
+  const std::size_t row_count = rows.size() / kRowLength;
+  std::vector<std::size_t> files;
+  for (std::size_t i = 0; i < slots.entries.size(); ++i) {
+    if (slots.kind(i, format) == EntryKind::File) files.push_back(i);
+  }
+  const auto name_of_file = [&](std::size_t file) {
+    return std::span<const std::uint8_t>(slots.entries[files[file]])
+        .subspan(kEntryNameOffset, kEntryNameLength);
+  };
+  // The file a reference names, where it names exactly one.
+  const auto file_of = [&](const FileReference& reference) -> std::optional<std::size_t> {
+    if (reference.number != 0) {
+      if (reference.number > files.size()) return std::nullopt;
+      return reference.number - 1;
+    }
+    std::array<std::uint8_t, kEntryNameLength> name;
+    name.fill(kNamePadding);
+    std::copy(reference.name.begin(), reference.name.end(), name.begin());
+    std::optional<std::size_t> found;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      const auto other = name_of_file(f);
+      if (!std::equal(name.begin(), name.end(), other.begin())) continue;
+      if (found) return std::nullopt;
+      found = f;
+    }
+    return found;
+  };
+
+  std::vector<bool> row_taken(row_count, false);
+  std::vector<bool> file_named(files.size(), false);
+  for (const FilePlace& place : placement.places) {
+    if (place.row < 1 || place.row > row_count) {
+      throw Failure{Stream::Out, place.option + ": the art has no row " +
+                                     std::to_string(place.row) + ": it has " +
+                                     std::to_string(row_count) +
+                                     (row_count == 1 ? " row" : " rows") + "\n"};
+    }
+    const std::size_t row = place.row - 1;
+    if (row_taken[row]) {
+      throw Failure{Stream::Out,
+                    place.option + ": art row " + std::to_string(place.row) + " is placed twice\n"};
+    }
+    row_taken[row] = true;
+    MarkedLine mark;
+    mark.kind = MarkKind::File;
+    mark.row = row;
+    mark.file = place.file;
+    mark.origin = place.option;
+    out.marks.push_back(mark);
+    if (const auto file = file_of(place.file)) file_named[*file] = true;
+  }
+  if (placement.matches_names()) {
+    std::vector<bool> row_marked(row_count, false);
+    for (const MarkedLine& mark : marks) {
+      if (mark.kind != MarkKind::File) {
+        if (mark.row < row_count) row_marked[mark.row] = true;
+      } else if (const auto file = file_of(mark.file)) {
+        file_named[*file] = true;
+      }
+    }
+    std::string found;
+    for (std::size_t r = 0; r < row_count; ++r) {
+      if (row_taken[r] || row_marked[r]) continue;
+      const auto row = rows.subspan(r * kRowLength, kRowLength);
+      for (std::size_t f = 0; f < files.size(); ++f) {
+        const auto name = name_of_file(f);
+        if (file_named[f] || !std::equal(row.begin(), row.end(), name.begin())) continue;
+        file_named[f] = true;
+        row_taken[r] = true;
+        MarkedLine mark;
+        mark.kind = MarkKind::File;
+        mark.row = r;
+        mark.file.number = f + 1;
+        mark.origin = "art row " + std::to_string(r + 1);
+        out.marks.push_back(mark);
+        found += std::string(found.empty() ? "" : ", ") + "row " + std::to_string(r + 1) + " \"" +
+                 typed_name(name, set) + "\" (entry " + std::to_string(files[f] + 1) + ")";
+        break;
+      }
+    }
+    if (!found.empty()) {
+      out.notices.push_back(
+          "art rows that are exactly a file's name place that file there: " + found + "\n");
+    }
+  }
+  for (std::size_t r = 0; r < row_count; ++r) {
+    if (row_taken[r]) out.rows.push_back(r);
+  }
+  std::sort(out.marks.begin(), out.marks.end(),
+            [](const MarkedLine& a, const MarkedLine& b) { return a.row < b.row; });
+  return out;
+}
+
+std::vector<std::size_t> put_files_on_rows(std::vector<std::uint8_t>& rows,
+                                           std::vector<MarkedLine>& marks,
+                                           const FilesOnRows& files) {
+  const std::size_t row_count = rows.size() / kRowLength;
+  std::vector<bool> removed(row_count, false);
+  for (const std::size_t r : files.rows) removed[r] = true;
+  // rows_before[r]: the rows left before drawn row r.
+  std::vector<std::size_t> rows_before(row_count + 1, 0);
+  std::vector<std::size_t> kept;
+  std::vector<std::uint8_t> left;
+  for (std::size_t r = 0; r < row_count; ++r) {
+    rows_before[r + 1] = rows_before[r] + (removed[r] ? 0 : 1);
+    if (removed[r]) continue;
+    kept.push_back(r);
+    const auto row = rows.begin() + static_cast<std::ptrdiff_t>(r * kRowLength);
+    left.insert(left.end(), row, row + kRowLength);
+  }
+  // Each mark with the drawn row it stands at, and its rank there: a
+  // {file} line before the row, then a file put on that row, then the row's
+  // own marks.
+  struct Placed {
+    MarkedLine mark;
+    std::size_t drawn_row;
+    int rank;
+  };
+  std::vector<Placed> all;
+  for (const MarkedLine& mark : marks) {
+    const std::size_t drawn = std::min(mark.row, row_count);
+    if (mark.kind != MarkKind::File && drawn < row_count && removed[drawn]) continue;
+    all.push_back({mark, drawn, mark.kind == MarkKind::File ? 0 : 2});
+  }
+  for (const MarkedLine& mark : files.marks) all.push_back({mark, mark.row, 1});
+  std::stable_sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
+    return std::pair(a.drawn_row, a.rank) < std::pair(b.drawn_row, b.rank);
+  });
+  marks.clear();
+  for (Placed& placed : all) {
+    placed.mark.row = rows_before[placed.drawn_row];
+    marks.push_back(std::move(placed.mark));
+  }
+  rows = std::move(left);
+  return kept;
 }
 
 }  // namespace namequilt

@@ -50,6 +50,9 @@ struct MarkedLine {
   FileReference file;  // File and Link
   std::size_t line = 0;
   std::size_t column = 0;  // of the first mark
+  // Where a mark comes from when not from a line of the art: the option that
+  // made it ("--place DEMO=3"), or the drawn row that is a file's name.
+  std::string origin;
   bool operator==(const MarkedLine&) const = default;
 };
 

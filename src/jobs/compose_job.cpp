@@ -6,6 +6,7 @@
 
 #include "art/directory_layout.h"
 #include "base/messages.h"
+#include "c64/screen_codes.h"
 #include "disk/blank_disk.h"
 #include "disk/directory_entries.h"
 #include "jobs/list_job.h"
@@ -74,7 +75,10 @@ std::optional<std::size_t> check_directory_room(const DiskImage& image, std::siz
 // no files to leave out: options that say otherwise are command-line errors.
 void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job) {
   const auto refuse = [&](const std::string& why) { throw option_refusal(job.art_name, why); };
-  if (places_files(art.marks)) {
+  const bool placed = !job.placement.places.empty();
+  if (places_files(art.marks) || placed) {
+    const std::string how = places_files(art.marks) ? "places files with {file ...}"
+                                                    : "puts files on rows with --place";
     const std::pair<bool, const char*> excluded[] = {
         {job.placement.start.has_value(), "--start"},
         {job.placement.after_files, "--after-files"},
@@ -82,12 +86,11 @@ void refuse_options_the_art_overrides(const ArtRows& art, const ComposeJob& job)
         {job.placement.rename_files, "--rename-files"}};
     for (const auto& [given, option] : excluded) {
       if (given) {
-        refuse(std::string("places files with {file ...}, so the art gives the whole order: ") +
-               option + " does not apply");
+        refuse(how + ", so the art gives the whole order: " + option + " does not apply");
       }
     }
   } else if (job.unplaced_given) {
-    refuse("places no files with {file ...}: --unplaced does not apply");
+    refuse("places no files with {file ...} or --place: --unplaced does not apply");
   }
 }
 
@@ -210,10 +213,39 @@ std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::
   return rows;
 }
 
-ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob& job) {
+ComposedDisk compose_disk(const ArtRows& drawn_art, DiskImage image, const ComposeJob& job) {
   ComposedDisk composed;
   const DirectorySlots slots =
       with_context(job.disk_name, [&] { return read_directory_slots(image); });
+  // Files put on rows by --place or found by their names stand in place of
+  // those rows, as {file} marks would.
+  const list::CharacterSet names_set = job.lower || drawn_art.lower_set
+                                           ? list::CharacterSet::LowerUpper
+                                           : list::CharacterSet::UpperGraphics;
+  const FilesOnRows files = files_on_rows(slots, *image.format, drawn_art.rows, drawn_art.marks,
+                                          job.placement, names_set);
+  ArtRows art = drawn_art;
+  const std::vector<std::size_t> drawn_row_of = put_files_on_rows(art.rows, art.marks, files);
+  if (!art.colours.empty()) {
+    std::vector<std::uint8_t> colours;
+    for (const std::size_t r : drawn_row_of) {
+      const auto row = drawn_art.colours.begin() + static_cast<std::ptrdiff_t>(r * kRowLength);
+      colours.insert(colours.end(), row, row + kRowLength);
+    }
+    art.colours = std::move(colours);
+  }
+  composed.notices = files.notices;
+  // An editor row's trailing shifted blanks are its padding: where the row
+  // is no file's name, its closing quote stands after its last drawn cell.
+  if (is_editor_format(art.format)) {
+    for (std::size_t r = 0; r < drawn_row_of.size(); ++r) {
+      if (art.rows[r * kRowLength + kRowLength - 1] != kNamePadding) continue;
+      composed.notices.push_back(
+          job.art_name + ": art row " + std::to_string(drawn_row_of[r] + 1) +
+          " ends in shifted blanks ($60), read as a name's padding: its closing quote stands "
+          "after its last drawn character\n");
+    }
+  }
   // The room is checked first: for the rows from where they start, or, where
   // the art gives the order, for the rows and every file.
   const std::size_t rows = art.rows.size() / kRowLength;
@@ -240,7 +272,7 @@ ComposedDisk compose_disk(const ArtRows& art, DiskImage image, const ComposeJob&
   layout_options.most_entries = most_entries;
   DirectoryLayout layout =
       lay_out_directory(slots, *image.format, art.rows, art.marks, layout_options);
-  composed.notices = std::move(layout.notices);
+  composed.notices.insert(composed.notices.end(), layout.notices.begin(), layout.notices.end());
   TakenSectors taken = with_context(job.disk_name, [&] {
     return write_directory_slots(image, layout.entries, SlotWriting{job.reclaim, job.extend});
   });

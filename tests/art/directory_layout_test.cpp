@@ -29,6 +29,10 @@ using testing::set_link;
 
 using Entry = std::array<std::uint8_t, 32>;
 
+std::vector<std::uint8_t> padded_vector(std::string_view text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
 // An art row as earlier runs, editors and peers write them.
 FileEntry art_row(std::string_view name, std::uint8_t type = testing::kDel,
                   std::uint16_t blocks = 0, std::uint8_t track = 0, std::uint8_t sector = 0) {
@@ -369,6 +373,101 @@ TEST(PlacedByMarks, LinksWorkWithoutFileMarksToo) {
   DiskImage image = demo_disk();
   compose(image, "{link LOADER}AGAIN\n", options([](LayoutOptions& o) { o.placement.start = 6; }));
   EXPECT_EQ(body(entry_at(image, 1, 5)), body(row_of("AGAIN", 0x82, 3, 17, 0)));
+}
+
+// Typed art whose files are put on rows by the placement's --place and by
+// the rows that are files' names, then laid out and written.
+std::vector<std::string> compose_placed(DiskImage& image, const std::string& text,
+                                        LayoutOptions options = {}) {
+  const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+  TypedArt art = read_typed_art(bytes, "art.txt", list::CharacterSet::UpperGraphics);
+  options.art_name = "art.txt";
+  options.disk_name = "d.d64";
+  const DirectorySlots slots = read_directory_slots(image);
+  const FilesOnRows files = files_on_rows(slots, *image.format, art.rows, art.marks,
+                                          options.placement, list::CharacterSet::UpperGraphics);
+  put_files_on_rows(art.rows, art.marks, files);
+  DirectoryLayout layout = lay_out_directory(slots, *image.format, art.rows, art.marks, options);
+  write_directory_slots(image, layout.entries, false);
+  std::vector<std::string> notices = files.notices;
+  notices.insert(notices.end(), layout.notices.begin(), layout.notices.end());
+  return notices;
+}
+
+// Two files named DEMO and one INTRO, in chain order.
+DiskImage disk_of_three_files() {
+  DiskImage image = format_blank_image();
+  place_file(image, 1, 0, FileEntry{.first_track = 17, .name = "DEMO", .blocks = 1});
+  place_file(image, 1, 1, FileEntry{.first_track = 19, .name = "INTRO", .blocks = 2});
+  place_file(image, 1, 2, FileEntry{.first_track = 20, .name = "DEMO", .blocks = 3});
+  return image;
+}
+
+TEST(FilesOnRows, RowsThatAreFilesNamesTakeThemTheKthRowTheKthFile) {
+  DiskImage image = disk_of_three_files();
+  const Entry first_demo = entry_at(image, 1, 0);
+  const Entry intro = entry_at(image, 1, 1);
+  const Entry second_demo = entry_at(image, 1, 2);
+  const std::vector<std::string> notices =
+      compose_placed(image, "TOP\nDEMO\nINTRO\n{type PRG}DEMO\nDEMO\nBOTTOM\n");
+  EXPECT_EQ(body(entry_at(image, 1, 0)), body(row_of("TOP")));
+  EXPECT_EQ(body(entry_at(image, 1, 1)), body(first_demo));
+  EXPECT_EQ(body(entry_at(image, 1, 2)), body(intro));
+  // A row with marks of its own stays an art row.
+  EXPECT_EQ(body(entry_at(image, 1, 3)), body(row_of("DEMO", 0x82)));
+  EXPECT_EQ(body(entry_at(image, 1, 4)), body(second_demo));
+  EXPECT_EQ(body(entry_at(image, 1, 5)), body(row_of("BOTTOM")));
+  EXPECT_EQ(entry_at(image, 1, 6)[2], 0);
+  ASSERT_FALSE(notices.empty());
+  EXPECT_EQ(notices.front(),
+            "art rows that are exactly a file's name place that file there: row 2 \"DEMO\" (entry "
+            "1), row 3 \"INTRO\" (entry 2), row 5 \"DEMO\" (entry 3)\n");
+}
+
+TEST(FilesOnRows, APlaceTakesItsRowAndOptionsThatPlaceByNumberTurnMatchingOff) {
+  DiskImage image = disk_of_three_files();
+  const Entry intro = entry_at(image, 1, 1);
+  const Entry second_demo = entry_at(image, 1, 2);
+  compose_placed(image, "ONE\nTWO\nDEMO\n", options([](LayoutOptions& o) {
+                   o.placement.places = {FilePlace{{{}, 3}, 1, "--place #3=1"},
+                                         FilePlace{{padded_vector("INTRO"), 0}, 2, "--place X"}};
+                 }));
+  EXPECT_EQ(body(entry_at(image, 1, 0)), body(second_demo));
+  EXPECT_EQ(body(entry_at(image, 1, 1)), body(intro));
+  // The third row takes the first DEMO, which no --place names; the files
+  // follow in their order.
+  EXPECT_EQ(name_at(image, 1, 2), padded_name("DEMO"));
+  EXPECT_EQ(entry_at(image, 1, 2)[3], 17);
+  EXPECT_EQ(entry_at(image, 1, 3)[2], 0);
+
+  // With --after-files the rows are rows.
+  DiskImage after = disk_of_three_files();
+  compose_placed(after, "DEMO\n",
+                 options([](LayoutOptions& o) { o.placement.after_files = true; }));
+  EXPECT_EQ(body(entry_at(after, 1, 3)), body(row_of("DEMO")));
+}
+
+TEST(FilesOnRows, APlaceIsRefusedOnARowTheArtLacksOrTwiceOnARowOrForAFilePlacedTwice) {
+  struct Case {
+    std::vector<FilePlace> places;
+    std::string text;
+  };
+  const FileReference intro{std::vector<std::uint8_t>{'I', 'N', 'T', 'R', 'O'}, 0};
+  const Case cases[] = {
+      {{FilePlace{intro, 3, "--place INTRO=3"}},
+       "--place INTRO=3: the art has no row 3: it has 2 rows\n"},
+      {{FilePlace{intro, 1, "--place INTRO=1"}, FilePlace{{{}, 1}, 1, "--place #1=1"}},
+       "--place #1=1: art row 1 is placed twice\n"},
+      {{FilePlace{intro, 1, "--place INTRO=1"}, FilePlace{{{}, 2}, 2, "--place #2=2"}},
+       "--place #2=2: the file \"INTRO\" (entry 2) is placed twice: also by --place INTRO=1\n"},
+  };
+  for (const Case& c : cases) {
+    DiskImage image = disk_of_three_files();
+    EXPECT_STOPS_WITH(compose_placed(image, "A\nB\n", options([&](LayoutOptions& o) {
+                                       o.placement.places = c.places;
+                                     })),
+                      Stream::Out, c.text);
+  }
 }
 
 }  // namespace

@@ -1270,7 +1270,10 @@ TEST_F(FilesAmongArt, ARowOnAFileIsRefusedAlsoInADryRunAndRenameFilesAllowsIt) {
   ASSERT_EQ(renamed.status, 0) << renamed.err;
   EXPECT_EQ(listing("out.d64"),
             (std::vector<ListedEntry>{entry("TOP", 0x82, 3), entry("MIDDLE", 0x82, 1),
-                                      entry("AGAIN", 0x82, 1), entry("PEER ROW", 0x82, 0)}));
+                                      entry("AGAIN", 0x82, 1)}));
+  EXPECT_EQ(renamed.err,
+            "namequilt-compose: 1 old art row after the new art's last row is cleared; --start "
+            "keeps them\n");
   expect_all_files("out.d64", {"top.prg"}, {"middle.prg", "again.prg"});
   expect_only_the_directory_changed("files.d64", "out.d64");
 }
@@ -1371,7 +1374,7 @@ TEST_F(FilesAmongArt, TheArtGivesTheOrderSoPlacingOptionsAreCommandLineErrors) {
       compose({"--unplaced=before", "--after-files", "plain.txt", "files.d64", "out.d64"});
   EXPECT_EQ(unplaced.status, 2);
   EXPECT_EQ(unplaced.err,
-            "namequilt-compose: plain.txt: places no files with {file ...}: "
+            "namequilt-compose: plain.txt: places no files with {file ...} or --place: "
             "--unplaced does not apply\n"
             "Try 'namequilt-compose --help' for more information.\n");
   EXPECT_FALSE(exists(dir / "out.d64"));

@@ -156,7 +156,10 @@ TEST_F(ComposeReclaimTest, ADiskWithRoomTakesNothingAndSaysNothing) {
   const ProcessResult run =
       compose({"--reclaim", "--after-files", "art.txt", "game.d64", "out.d64"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // Of reclaiming nothing: only the old rows after the new art are said.
+  EXPECT_EQ(run.err,
+            "namequilt-compose: 26 old art rows after the new art's last row are cleared; --start "
+            "keeps them\n");
 }
 
 // A disk formatted in a drive: every sector nothing has written since holds

@@ -130,7 +130,7 @@ TEST(ComposeArtJob, RefusesWhatTheArtDoesNotTakeNamingTheArtFile) {
        {},
        {},
        true,
-       "art.txt: places no files with {file ...}: --unplaced does not apply\n",
+       "art.txt: places no files with {file ...} or --place: --unplaced does not apply\n",
        kCommandLineStatus},
       {"a typed line too long, at its line and column",
        "OK\n12345678901234567\n",

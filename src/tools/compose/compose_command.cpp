@@ -60,6 +60,37 @@ std::vector<std::uint8_t> typed_option(const std::string& text, list::CharacterS
   }
 }
 
+// --place NAME=ROW or #N=ROW: the file, by its typed name or its number in
+// chain order, and the art row from 1.
+FilePlace file_place(const std::string& text, list::CharacterSet set) {
+  const std::string option = "--place " + text;
+  const std::size_t equals = text.rfind('=');
+  const auto refuse = [&] {
+    command_line_error("--place: \"" + text +
+                       "\" is not NAME=ROW or #N=ROW (a file's name or number, an art row from 1)");
+  };
+  if (equals == std::string::npos || equals == 0) refuse();
+  const std::string row = text.substr(equals + 1);
+  const std::string name = text.substr(0, equals);
+  const auto number_of = [](const std::string& digits) -> std::size_t {
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return 0;
+    }
+    return static_cast<std::size_t>(std::stoul(digits));
+  };
+  FilePlace place;
+  place.option = option;
+  place.row = number_of(row);
+  if (place.row == 0) refuse();
+  if (name.size() > 1 && name[0] == '#' && number_of(name.substr(1)) != 0) {
+    place.file.number = number_of(name.substr(1));
+  } else {
+    place.file.name = typed_option(name, set, kEntryNameLength, "--place");
+  }
+  return place;
+}
+
 struct Parser {
   CLI::App app;
   std::vector<std::string> paths;
@@ -77,6 +108,7 @@ struct Parser {
   std::string area;
   std::string reverse = "control";
   std::string unplaced = "after";
+  std::vector<std::string> places;
   std::string blank;
   std::string bam40 = "speeddos";
   int width = 0;
@@ -166,6 +198,13 @@ struct Parser {
     if (wanted("--rename-files")) {
       app.add_flag("--rename-files", s.job.placement.rename_files,
                    "Rows may land on files and rename them (art without {file} marks)");
+    }
+    if (wanted("--place")) {
+      app.add_option("--place", places,
+                     "Put a file's entry on that art row, from 1, in place of its cells, as a "
+                     "{file} line would (repeatable; NAME typed, or #N the N-th file)")
+          ->allow_extra_args(false)
+          ->type_name("NAME=ROW");
     }
     if (wanted("--unplaced")) {
       app.add_option("--unplaced", unplaced,
@@ -311,6 +350,9 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
       static_cast<std::uint8_t>(kFileClosedBit | *file_type_named(parser.type));
   if (parser.locked) settings.job.defaults.type |= kLockedBit;
   settings.job.placement.unplaced_before = parser.unplaced == "before";
+  for (const std::string& place : parser.places) {
+    settings.job.placement.places.push_back(file_place(place, settings.job.reading.set));
+  }
   settings.job.unplaced_given = given_count(app, "--unplaced") > 0;
   settings.job.defaults.blocks = static_cast<std::uint16_t>(parser.blocks);
   if (given_count(app, "--header") > 0) {
