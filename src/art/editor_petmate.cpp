@@ -17,6 +17,9 @@ constexpr int kFirstVersion = 1;
 constexpr int kLastVersion = 4;
 constexpr int kHighestColour = 15;
 constexpr int kHighestCode = 255;
+// The editor's transparent (empty) cell, which its own exporters write as a
+// blank: a cell is blank there, and the selection says how many it took.
+constexpr std::string_view kEmptyCellText = "256";
 
 // "line L, column C: reason" out of the library's message, which is all it
 // says about where the text breaks; the byte offset where it does not.
@@ -315,7 +318,7 @@ struct WorkspaceReader {
     if (broken_cell) return;
     // Codes and colours out of range are kept apart, for the selection to
     // refuse if it takes them.
-    if (!code) read.out_of_range.push_back({x, y, true, value, ""});
+    if (!code) read.out_of_range.push_back({x, y, true, value, "", value == kEmptyCellText});
     const std::optional<int> colour =
         cell_number(read.colour, "color", kHighestColour, value, broken_cell);
     if (broken_cell) return;
@@ -481,7 +484,8 @@ EditorScreen screen_of(FrameRead& frame, int number, std::string_view file_name)
   if (!frame.is_object) fail_editor_file(file_name, "%s is not an object", where.c_str());
   EditorScreen screen;
   screen.width = required_number(frame.width, "width", file_name, where, 1, INT32_MAX);
-  screen.height = required_number(frame.height, "height", file_name, where, 1, INT32_MAX);
+  // A frame of no rows is the export of an empty directory.
+  screen.height = required_number(frame.height, "height", file_name, where, 0, INT32_MAX);
   set_charset(screen, frame.charset, file_name, where);
 
   RowsRead& rows = frame.rows;
@@ -495,7 +499,9 @@ EditorScreen screen_of(FrameRead& frame, int number, std::string_view file_name)
   const auto width = static_cast<std::size_t>(screen.width);
   std::optional<std::size_t> short_row;
   std::size_t cells = rows.first_size;
-  if (rows.first_size != width) {
+  if (rows.count == 0) {
+    // No rows, none short.
+  } else if (rows.first_size != width) {
     short_row = 0;
   } else if (rows.first_other) {
     short_row = rows.first_other;

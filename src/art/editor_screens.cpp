@@ -76,11 +76,17 @@ bool in_area(const EditorArea& area, int x, int y) {
          std::int64_t{y} < std::int64_t{area.y} + area.height;
 }
 
-// The cells out of range that the area takes.
-std::vector<UnshownCell> cells_out_of_range(const EditorScreen& screen, const EditorArea& area) {
+// The cells out of range that the area takes; the editor's empty cells
+// among them are counted, not refused.
+std::vector<UnshownCell> cells_out_of_range(const EditorScreen& screen, const EditorArea& area,
+                                            std::size_t& empty_cells) {
   std::vector<UnshownCell> cells;
   for (const OutOfRangeCell& cell : screen.out_of_range) {
     if (!in_area(area, cell.x, cell.y)) continue;
+    if (cell.empty) {
+      ++empty_cells;
+      continue;
+    }
     std::string what = cell.text;
     if (cell.is_code) {
       what = "code " + cell.text + " of the font \"" + screen.charset_name +
@@ -199,6 +205,11 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
   art.charset = screen.charset;
   art.reverse = selection.reverse;
   art.screen_codes.assign(static_cast<std::size_t>(area.height) * kRowLength, kBlankScreencode);
+  // The editor's empty cells show nothing: their colour is none a name drops.
+  std::set<std::pair<int, int>> empty_cells_at;
+  for (const OutOfRangeCell& cell : screen.out_of_range) {
+    if (cell.empty) empty_cells_at.insert({cell.x, cell.y});
+  }
   std::set<std::uint8_t> colours;
   for (int y = 0; y < area.height; ++y) {
     for (int x = 0; x < area.width; ++x) {
@@ -210,7 +221,8 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
       if (selection.reverse == ReverseCells::Plain) {
         code = static_cast<std::uint8_t>(code & ~kReverseBit);
       }
-      if (screen.charset == EditorCharset::Custom || !is_blank_glyph(cell.code)) {
+      const bool empty = empty_cells_at.count({area.x + x, area.y + y}) > 0;
+      if (!empty && (screen.charset == EditorCharset::Custom || !is_blank_glyph(cell.code))) {
         colours.insert(cell.colour);
       }
       art.screen_codes[static_cast<std::size_t>(y) * kRowLength + static_cast<std::size_t>(x)] =
@@ -219,7 +231,8 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
   }
   // Every cell no name shows, in one refusal: those out of range, and those
   // the conversion has no byte for.
-  std::vector<UnshownCell> unshown = cells_out_of_range(screen, area);
+  std::size_t empty_cells = 0;
+  std::vector<UnshownCell> unshown = cells_out_of_range(screen, area, empty_cells);
   for (std::size_t r = 0; r < static_cast<std::size_t>(area.height); ++r) {
     const RowBytes row = name_bytes_of_row(
         std::span<const std::uint8_t>(art.screen_codes).subspan(r * kRowLength, kRowLength),
@@ -236,6 +249,12 @@ EditorArt select_editor_art(const EditorFile& file, const EditorSelection& selec
   art.colours_dropped = colours.size() > 1;
 
   art.notices = file.notices;
+  if (empty_cells > 0) {
+    art.notices.push_back(file.file_name + ": " + std::to_string(empty_cells) +
+                          (empty_cells == 1 ? " cell is" : " cells are") +
+                          " the editor's empty cell (code 256), taken as a blank ($20) as its "
+                          "exporters write it\n");
+  }
   if (screen.charset == EditorCharset::Custom) {
     art.notices.push_back(file.file_name + ": frame " + std::to_string(selection.frame) +
                           " uses the font \"" + screen.charset_name +

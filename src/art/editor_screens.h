@@ -42,6 +42,9 @@ struct OutOfRangeCell {
   // after the cell, in the reader's words (its range is the form's).
   std::string text;
   std::string place;  // where the file holds it ("line:column"), if the form has lines
+  // The editor's own empty cell (Petmate's code 256), which its exporters
+  // write as a blank: the cell holds a blank and is not refused.
+  bool empty = false;
 };
 
 struct EditorScreen {

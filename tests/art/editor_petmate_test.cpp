@@ -220,8 +220,12 @@ const BrokenCase kBroken[] = {
      "art.petmate: frame 1: framebuf is not a list of rows\n"},
     {"no width", "{\"version\":2,\"framebufs\":[{\"height\":1,\"framebuf\":[]}]}",
      "art.petmate: frame 1 has no \"width\"\n"},
-    {"zero height", "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":0,\"framebuf\":[]}]}",
-     "art.petmate: frame 1: height 0 is outside 1-2147483647\n"},
+    {"zero width", "{\"version\":2,\"framebufs\":[{\"width\":0,\"height\":0,\"framebuf\":[]}]}",
+     "art.petmate: frame 1: width 0 is outside 1-2147483647\n"},
+    {"rows beyond a height of zero",
+     "{\"version\":2,\"framebufs\":[{\"width\":1,\"height\":0,\"framebuf\":[[{\"code\":1,"
+     "\"color\":1}]]}]}",
+     "art.petmate: frame 1 is 1x0, but its framebuf has 1 row\n"},
     {"width as a fraction",
      "{\"version\":2,\"framebufs\":[{\"width\":1.5,\"height\":1,\"framebuf\":[]}]}",
      "art.petmate: frame 1: width is not a whole number\n"},
@@ -296,8 +300,8 @@ struct OutOfRangeCase {
 };
 
 const OutOfRangeCase kOutOfRange[] = {
-    {"code above 255", "{\"code\":256,\"color\":1}",
-     "art.petmate: frame 1, x 2, y 1: code 256 of the font \"dirart\" is not a C64 screen code: "
+    {"code above 256", "{\"code\":257,\"color\":1}",
+     "art.petmate: frame 1, x 2, y 1: code 257 of the font \"dirart\" is not a C64 screen code: "
      "only codes 0-255 are\n"},
     {"negative code", "{\"code\":-1,\"color\":1}",
      "art.petmate: frame 1, x 2, y 1: code -1 of the font \"dirart\" is not a C64 screen code: "
@@ -317,6 +321,37 @@ std::string frame_with(const std::string& odd_cell) {
     rows += "]";
   }
   return "{\"width\":4,\"height\":3,\"charset\":\"dirart\",\"framebuf\":[" + rows + "]}";
+}
+
+// Code 256 is the editor's empty cell: a blank, counted in one notice.
+TEST(ReadPetmate, TheEditorsEmptyCellIsABlankSaidOnceWithItsCount) {
+  const EditorFile file = read(workspace(
+      2, {"{\"width\":3,\"height\":2,\"charset\":\"dirart\",\"framebuf\":[[{\"code\":256,"
+          "\"color\":1},{\"code\":1,\"color\":1},{\"code\":256,\"color\":3}],[{\"code\":256,"
+          "\"color\":1},{\"code\":2,\"color\":1},{\"code\":3,\"color\":1}]]}"}));
+  const EditorArt art = select_editor_art(file, {});
+  EXPECT_EQ(art.screen_codes[0], 0x20);
+  EXPECT_EQ(art.screen_codes[1], 0x01);
+  EXPECT_EQ(art.screen_codes[2], 0x20);
+  EXPECT_EQ(art.screen_codes[16], 0x20);
+  EXPECT_FALSE(art.colours_dropped) << "an empty cell shows no colour";
+  ASSERT_EQ(art.notices.size(), 2u);
+  EXPECT_EQ(art.notices[0],
+            "art.petmate: 3 cells are the editor's empty cell (code 256), taken as a blank ($20) "
+            "as its exporters write it\n");
+  // An area without them says nothing of them.
+  EditorSelection selection;
+  selection.area = EditorArea{1, 1, 2, 1};
+  EXPECT_EQ(select_editor_art(file, selection).notices.size(), 1u);
+}
+
+// A workspace of no rows, as an empty directory is exported, is empty art.
+TEST(ReadPetmate, AFrameOfNoRowsIsNoArt) {
+  const EditorFile file =
+      read(workspace(2, {"{\"width\":16,\"height\":0,\"charset\":\"upper\",\"framebuf\":[]}"}));
+  ASSERT_EQ(file.screens.size(), 1u);
+  EXPECT_EQ(file.screens[0].height, 0);
+  EXPECT_TRUE(select_editor_art(file, {}).screen_codes.empty());
 }
 
 TEST(ReadPetmate, CellsOutOfRangeStopOnlyASelectionThatTakesThem) {

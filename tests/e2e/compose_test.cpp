@@ -384,6 +384,37 @@ TEST_F(ComposeTest, ReverseCellsAreTheirControlCodesRefusedWithTheirCellOrTakenP
             bytes_of("PLAY            "));
 }
 
+// A 16 x 20 workspace drawn in the "dirart" font, as directory art is
+// drawn: empty cells (code 256) around it and reverse cells inside the
+// names' quotes. It composes with no option at all.
+TEST_F(ComposeTest, ADirartWorkspaceWithEmptyAndReverseCellsComposesAsItIs) {
+  Screen screen(20, std::vector<Cell>(16, Cell{256, 14}));
+  for (int y = 0; y < 20; ++y) {
+    const std::vector<Cell> text = cells_of("ROW" + std::to_string(y), 1);
+    std::copy(text.begin(), text.end(), screen[y].begin());
+  }
+  screen[2][6] = {0x92, 1};   // reverse R: reverse on inside the quotes
+  screen[3][10] = {0xD3, 1};  // reverse heart: clear
+  write("dirart.petmate", petmate_workspace(4, {screen}, "dirart"));
+  const ProcessResult run = compose({"dirart.petmate", "--blank", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("dirart.petmate: 228 cells are the editor's empty cell (code 256), "
+                         "taken as a blank ($20) as its exporters write it\n"),
+            std::string::npos)
+      << run.err;
+  const Bytes out = image("out.d64");
+  const auto name_at = [&](std::size_t entry) {
+    const std::size_t sector = entry / 8 == 0 ? 1 : entry / 8 == 1 ? 4 : 7;
+    const auto start =
+        out.begin() + static_cast<std::ptrdiff_t>(sector18(sector) + entry % 8 * 32 + 5);
+    return Bytes(start, start + 16);
+  };
+  EXPECT_EQ(name_at(0), bytes_of("ROW0" + std::string(12, ' ')));
+  EXPECT_EQ(name_at(2), bytes_of("ROW2  \x12" + std::string(9, ' ')));
+  EXPECT_EQ(name_at(3), bytes_of("ROW3      \x93" + std::string(5, ' ')));
+  EXPECT_EQ(name_at(19), bytes_of("ROW19" + std::string(11, ' ')));
+}
+
 // A 40 x 25 C array whose art sits in a 16-wide area: reverse cells a name
 // shows inside its quotes go in with --area alone; a frame whose reverse
 // cells no name shows, some inside the quotes and some after a closing
@@ -447,11 +478,11 @@ TEST_F(ComposeTest, TheFilesCharacterSetDecidesTheListingAndFontsAreSaid) {
             "C64's own: its codes are kept, but a C64 shows them in its own glyphs\n");
 }
 
-// A workspace drawn in an editor's own font holds a code 256 on one row: an
+// A workspace drawn in an editor's own font holds a code 257 on one row: an
 // area that leaves that row out is taken, one that takes it is refused.
-TEST_F(ComposeTest, ACodeAbove255StopsTheRunOnlyInsideTheArea) {
+TEST_F(ComposeTest, ACodeAbove256StopsTheRunOnlyInsideTheArea) {
   Screen screen{cells_of("TOP ROW", 1), cells_of("MIDDLE", 1), cells_of("LAST ROW", 1)};
-  screen[1].push_back({256, 1});
+  screen[1].push_back({257, 1});
   for (auto& row : screen) row.resize(16, Cell{0x20, 1});
   write("dirart.petmate", petmate_workspace(2, {screen}, "dirart"));
   const std::string notice =
@@ -470,7 +501,7 @@ TEST_F(ComposeTest, ACodeAbove255StopsTheRunOnlyInsideTheArea) {
       compose({"--area", "0,1,16,2", "--blank", "dirart.petmate", "out.d64"});
   EXPECT_EQ(inside.status, 1);
   EXPECT_EQ(inside.err,
-            "namequilt-compose: dirart.petmate: frame 1, x 6, y 1: code 256 of the font "
+            "namequilt-compose: dirart.petmate: frame 1, x 6, y 1: code 257 of the font "
             "\"dirart\" is not a C64 screen code: only codes 0-255 are\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "out.d64"));
   EXPECT_EQ(compose({"--blank", "dirart.petmate", "whole.d64"}).err, inside.err)
