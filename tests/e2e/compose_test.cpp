@@ -1653,5 +1653,128 @@ TEST_F(ComposeTest, CheckReportsEveryRowAndExplainTellsTheBytes) {
             "as a line of its own, the first four as its link and line number\n");
 }
 
+// The artist's own files on a cc1541 disk: rows that are exactly the files'
+// names, and --place, put LOADER and GAME on their rows; cc1541 lists the
+// result and cbmconvert reads both files back byte for byte.
+class PlacedFiles : public ComposePeerTest {
+ protected:
+  ProcessResult list(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.working_directory = dir.path;
+    return run_process(kList, args, options);
+  }
+
+  // A 16-wide workspace, a row a text; the rest of each row shifted blanks
+  // ($60, a name's padding) or blanks.
+  void write_workspace(const std::string& file, const std::vector<std::string>& rows,
+                       int fill = 0x60) {
+    Screen screen;
+    for (const std::string& text : rows) {
+      screen.push_back(cells_of(text, 1));
+      screen.back().resize(16, Cell{fill, 1});
+    }
+    write(file, petmate_workspace(2, {screen}, "upper"));
+  }
+};
+
+TEST_F(PlacedFiles, RowsThatAreTheFilesNamesAndPlaceOptionsPutTheFilesOnTheirRows) {
+  write_workspace("named.petmate", {"TOP", "LOADER", "MIDDLE", "GAME", "END"});
+  const ProcessResult named = compose({"named.petmate", "game.d64", "named.d64"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.err.find("art rows that are exactly a file's name place that file there: row 2 "
+                           "\"LOADER\" (entry 1), row 4 \"GAME\" (entry 2)\n"),
+            std::string::npos)
+      << named.err;
+  EXPECT_EQ(listing("named.d64"),
+            (std::vector<ListedEntry>{entry("TOP", 0x80, 0), entry("LOADER", 0x82, 3),
+                                      entry("MIDDLE", 0x80, 0), entry("GAME", 0x82, 1),
+                                      entry("END", 0x80, 0)}));
+  expect_files_kept(extracted("named.d64"), "loader.prg", "game.prg");
+
+  write_workspace("rows.petmate", {"ONE", "TWO", "THREE"}, 0x20);
+  const ProcessResult placed =
+      compose({"--place", "GAME=1", "--place", "#1=3", "rows.petmate", "game.d64", "placed.d64"});
+  ASSERT_EQ(placed.status, 0) << placed.err;
+  EXPECT_EQ(listing("placed.d64"),
+            (std::vector<ListedEntry>{entry("GAME", 0x82, 1), entry("TWO             ", 0x80, 0),
+                                      entry("LOADER", 0x82, 3)}));
+  expect_files_kept(extracted("placed.d64"), "loader.prg", "game.prg");
+
+  // --place is judged as {file} is, and places rows by number no more.
+  const ProcessResult unknown =
+      compose({"--place", "INTRO=1", "rows.petmate", "game.d64", "no.d64"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_TRUE(unknown.err.starts_with(
+      "namequilt-compose: --place INTRO=1: no file on the disk is named \"INTRO\""))
+      << unknown.err;
+  const ProcessResult with_start =
+      compose({"--place", "GAME=1", "--start", "2", "rows.petmate", "game.d64", "no.d64"});
+  EXPECT_EQ(with_start.status, 2);
+  EXPECT_EQ(with_start.err,
+            "namequilt-compose: rows.petmate: puts files on rows with --place, so the art gives "
+            "the whole order: --start does not apply\n"
+            "Try 'namequilt-compose --help' for more information.\n");
+  EXPECT_FALSE(exists(dir / "no.d64"));
+}
+
+// Every form namequilt-list --art writes, composed back onto the same disk,
+// gives the same names, order and files, in both sets: the files by their
+// names, control codes inside the quotes, a name's padding and a quote.
+TEST_F(PlacedFiles, EveryFormOfArtComesBackToTheSameDirectory) {
+  write("art.txt",
+        "TOP{rvs on}X{rvs off}\n{file LOADER}\n{clr}MID{$22}DLE\n{file GAME}\nEND ROW{$20}\n");
+  ASSERT_EQ(compose({"--format", "typed", "art.txt", "game.d64", "disk.d64"}).status, 0);
+  const std::string typed = list({"--art", "disk.d64"}).out;
+  const std::string typed_lower = list({"--art", "--lower", "disk.d64"}).out;
+  struct Form {
+    const char* name;
+    const char* file;
+  };
+  const Form forms[] = {{"petmate", "a.petmate"},
+                        {"c-array", "a.c"},
+                        {"seq", "a.seq"},
+                        {"screen", "a.bin"},
+                        {"screen-prg", "a.prg"}};
+  for (const bool lower : {false, true}) {
+    for (const Form& form : forms) {
+      SCOPED_TRACE(std::string(form.name) + (lower ? " lower" : " upper"));
+      std::vector<std::string> out_args{std::string("--art=") + form.name, "disk.d64"};
+      if (lower) out_args.insert(out_args.begin(), "--lower");
+      const ProcessResult art = list(out_args);
+      ASSERT_EQ(art.status, 0) << art.err;
+      write(form.file, art.out);
+      std::vector<std::string> in_args{form.file, "disk.d64", "back.d64"};
+      if (std::string(form.name).starts_with("screen")) {
+        in_args.insert(in_args.begin(), {"--width", "16"});
+      }
+      if (lower) in_args.insert(in_args.begin(), "--lower");
+      const ProcessResult back = compose(in_args);
+      ASSERT_EQ(back.status, 0) << back.err;
+      EXPECT_EQ(list({"--art", "back.d64"}).out, typed);
+      EXPECT_EQ(list({"--art", "--lower", "back.d64"}).out, typed_lower);
+      expect_files_kept(extracted("back.d64"), "loader.prg", "game.prg");
+    }
+  }
+}
+
+// A directory whose first slot is scratched comes back as it was listed.
+TEST_F(PlacedFiles, ScratchedFirstSlotsComeBackOnceAfterTheTypedRoundTrip) {
+  write("rows.txt", "AAA\nBBB\nCCC\n");
+  ASSERT_EQ(compose({"--format", "typed", "--blank", "rows.txt", "blank.d64"}).status, 0);
+  Bytes disk = image("blank.d64");
+  disk[sector18(1) + 2] = 0x00;  // the first entry's type
+  write_file(dir / "scratched.d64", disk);
+  const ProcessResult art = list({"--art", "scratched.d64"});
+  ASSERT_EQ(art.out, "BBB\nCCC\n");
+  write("listed.txt", art.out);
+  const ProcessResult back =
+      compose({"--format", "typed", "listed.txt", "scratched.d64", "back.d64"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.err,
+            "namequilt-compose: 1 old art row after the new art's last row is cleared; --start "
+            "keeps them\n");
+  EXPECT_EQ(list({"--art", "back.d64"}).out, "BBB\nCCC\n");
+}
+
 }  // namespace
 }  // namespace namequilt::e2e
