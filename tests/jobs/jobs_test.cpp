@@ -3,6 +3,7 @@
 // decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "disk/blank_disk.h"
+#include "disk/directory_chain.h"
 #include "failure_matchers.h"
 #include "jobs/compose_job.h"
 #include "jobs/list_job.h"
@@ -271,6 +273,31 @@ TEST(ComposeDiskJob, AMarkThatNamesNoFileFailsAtItsLineAndColumn) {
   EXPECT_EQ(failure.place.file, "art.txt");
   EXPECT_EQ(failure.place.line, 2u);
   EXPECT_EQ(failure.place.column, 1u);
+}
+
+// A disk whose BAM calls a file's sectors free: the growth passes over them
+// and the job says so among its notices, which the tool prints and a page
+// shows.
+TEST(ComposeDiskJob, NamesTheSectorsTheGrowthPassedOverAsANotice) {
+  DiskImage disk = blank_d64();
+  const auto entry = directory_entry(disk, TrackSector{18, 1}, 0);
+  entry[kEntryTypeOffset] = 0x82;
+  entry[kEntryFirstTrackOffset] = 18;
+  entry[kEntryFirstSectorOffset] = 4;
+  std::fill(entry.begin() + kEntryNameOffset, entry.begin() + kEntryNameOffset + 16, 0xA0);
+  entry[kEntryNameOffset] = 'F';
+  sector_at(disk, {18, 4})[0] = 18;
+  sector_at(disk, {18, 4})[1] = 7;
+  sector_at(disk, {18, 7})[1] = 0xFF;
+  ComposeJob job = art_job();
+  job.placement.after_files = true;
+  std::string rows;
+  for (int r = 0; r < 9; ++r) rows += "ROW\n";
+  const ComposedDisk composed = compose_disk(compose_art(bytes_of(rows), job).art, disk, job);
+  EXPECT_EQ(composed.notices, (std::vector<std::string>{
+                                  "warning: the BAM marks 18/4, 18/7 free, but a chain on the disk "
+                                  "reaches them; the directory passed over them\n"}));
+  EXPECT_EQ(sector_at(composed.image, {18, 1})[1], 10);
 }
 
 TEST(ComposeDiskJob, RefusesRowsThatDoNotFitNamingTheDisk) {
