@@ -17,7 +17,7 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool looks_like_petmate(std::string_view text) {
+bool petmate_text(std::string_view text) {
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
     text.remove_prefix(kByteOrderMark.size());
   const auto first = std::find_if_not(text.begin(), text.end(), is_blank);
@@ -50,12 +50,30 @@ bool declares_frame_at(std::string_view text, std::size_t at) {
   return i < text.size() && text[i] == '{';
 }
 
-bool looks_like_c_array(std::string_view text) {
+bool c_array_text(std::string_view text) {
   for (std::size_t at = text.find(kFramePrefix); at != std::string_view::npos;
        at = text.find(kFramePrefix, at + 1)) {
     if (declares_frame_at(text, at)) return true;
   }
   return false;
+}
+
+std::string_view text_of(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+bool looks_like_petmate(std::span<const std::uint8_t> bytes) {
+  return petmate_text(text_of(bytes));
+}
+
+bool looks_like_c_array(std::span<const std::uint8_t> bytes) {
+  return c_array_text(text_of(bytes));
+}
+
+bool looks_like_png(std::span<const std::uint8_t> bytes) {
+  return text_of(bytes).starts_with(kPngSignature);
 }
 
 bool has_extension(std::string_view name, std::string_view extension) {
@@ -64,23 +82,6 @@ bool has_extension(std::string_view name, std::string_view extension) {
   return std::equal(end.begin(), end.end(), extension.begin(), [](char a, char b) {
     return std::tolower(static_cast<unsigned char>(a)) == b;
   });
-}
-
-}  // namespace
-
-EditorFormat detect_editor_format(std::span<const std::uint8_t> bytes, std::string_view file_name) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (text.starts_with(kPngSignature)) return EditorFormat::Picture;
-  if (looks_like_petmate(text)) return EditorFormat::Petmate;
-  if (looks_like_c_array(text)) return EditorFormat::CArray;
-  if (has_extension(file_name, ".petmate")) return EditorFormat::Petmate;
-  if (has_extension(file_name, ".c")) return EditorFormat::CArray;
-  for (std::string_view dump : {".bin", ".scr", ".prg"}) {
-    if (has_extension(file_name, dump)) return EditorFormat::ScreenDump;
-  }
-  if (has_extension(file_name, ".seq")) return EditorFormat::Seq;
-  if (has_extension(file_name, ".png")) return EditorFormat::Picture;
-  return EditorFormat::Undecided;
 }
 
 }  // namespace namequilt

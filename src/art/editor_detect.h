@@ -1,4 +1,6 @@
-// Which editor form a file is, for `--format auto`.
+// How auto knows an editor file: by its content, for the forms whose files
+// say what they are, and by its name. The form table (art_forms) holds which
+// form each test and each name ending stands for.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +9,14 @@
 
 namespace namequilt {
 
-enum class EditorFormat { Petmate, CArray, ScreenDump, Picture, Seq, Undecided };
+// A Petmate workspace: a JSON object with "framebufs".
+bool looks_like_petmate(std::span<const std::uint8_t> bytes);
+// A C array: a `frameNNNN[] = {` declaration.
+bool looks_like_c_array(std::span<const std::uint8_t> bytes);
+// A PNG picture: its signature.
+bool looks_like_png(std::span<const std::uint8_t> bytes);
 
-// A Petmate workspace and a C array are known by their content: a JSON object
-// with "framebufs", a `frameNNNN[] = {` declaration; a PNG picture by its
-// signature. Failing that, the name
-// decides: ".petmate" and ".c" are those forms (so that a broken one gets
-// their reader's message), ".bin", ".scr" and ".prg" are screen dumps, ".seq"
-// a PETSCII stream and ".png" a picture.
-// Anything else is Undecided, for the caller's own forms or a request for
-// `--format`.
-EditorFormat detect_editor_format(std::span<const std::uint8_t> bytes, std::string_view file_name);
+// Whether `name` ends in `extension` (lower case, with its dot), in any case.
+bool has_extension(std::string_view name, std::string_view extension);
 
 }  // namespace namequilt

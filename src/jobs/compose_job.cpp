@@ -14,28 +14,6 @@
 namespace namequilt {
 namespace {
 
-// The forms of art an option is for.
-struct FormsOfOption {
-  bool (*apply)(ArtFormat);
-  const char* names;
-};
-
-FormsOfOption forms_of_option(std::string_view option) {
-  if (option == "--width") {
-    return {[](ArtFormat format) { return format == ArtFormat::Screen; }, "screen dumps"};
-  }
-  if (option == "--petscii") {
-    return {[](ArtFormat format) {
-              return format == ArtFormat::Numbers || format == ArtFormat::Binary;
-            },
-            "codes given as numbers or bytes (numbers, binary)"};
-  }
-  if (option == "--match" || option == "--background") {
-    return {[](ArtFormat format) { return format == ArtFormat::Png; }, "pictures (png)"};
-  }
-  return {is_editor_format, "editor files (petmate, c-array, screen, seq, png)"};
-}
-
 // An option the art does not take: a command-line error, which the tool
 // ends as its command line's errors end.
 Failure option_refusal(const std::string& art_name, const std::string& why) {
@@ -175,11 +153,10 @@ ComposedArt compose_art(std::span<const std::uint8_t> content, const ComposeJob&
   // Options for a form the art is not in would be silently ignored: they are
   // refused as the command-line errors they are.
   for (const std::string& option : job.form_options) {
-    const FormsOfOption forms = forms_of_option(option);
-    if (forms.apply(art.format)) continue;
+    if (form_takes_option(art.format, option)) continue;
     throw option_refusal(job.art_name, std::string("read as ") + art_format_name(art.format) +
                                            ", which " + option + " does not apply to: it is for " +
-                                           forms.names);
+                                           forms_taking_option(option));
   }
   refuse_options_the_art_overrides(art, job);
   composed.notices = art.notices;

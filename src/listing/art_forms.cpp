@@ -443,36 +443,71 @@ void write_asm(Writer& writer, Names names) {
   if (!petscii) writer.say_what_cells_cannot_carry();
 }
 
+// The options of namequilt-compose that only some forms take, and what a
+// refusal says they are for: the forms that take one are those whose row
+// lists it, named after `what` where `lists_forms`.
+struct FormOption {
+  std::string_view option;
+  const char* what;
+  bool lists_forms;
+};
+constexpr FormOption kFormOptions[]{
+    {"--frame", "editor files", true},
+    {"--area", "editor files", true},
+    {"--reverse", "editor files", true},
+    {"--width", "screen dumps", false},
+    {"--petscii", "codes given as numbers or bytes", true},
+    {"--match", "pictures", true},
+    {"--background", "pictures", true},
+};
+using OptionNames = std::span<const std::string_view>;
+constexpr std::string_view kCodeOptions[]{"--petscii"};
+constexpr std::string_view kEditorOptions[]{"--frame", "--area", "--reverse"};
+constexpr std::string_view kScreenOptions[]{"--frame", "--area", "--reverse", "--width"};
+constexpr std::string_view kPictureOptions[]{"--frame", "--area", "--reverse", "--match",
+                                             "--background"};
+constexpr std::string_view kPetmateNames[]{".petmate"};
+constexpr std::string_view kCArrayNames[]{".c"};
+constexpr std::string_view kScreenNames[]{".bin", ".scr", ".prg"};
+constexpr std::string_view kSeqNames[]{".seq"};
+constexpr std::string_view kPngNames[]{".png"};
+
 // The forms, in the order help texts and messages name them: each with its
 // name on the command line, how auto knows an editor file of its kind (by
-// content or name; the text forms are told apart by their tokens), its
-// reader, its writer and whether its bytes are text. A new form is its
-// reader or writer and one line here.
+// content, then by the name's ending; the text forms are told apart by
+// their tokens), its reader, its writer, whether its bytes are text and the
+// options it takes. A new form is its reader or writer and one line here.
 struct FormEntry {
   std::string_view name;
   ArtFormat format;
-  std::optional<EditorFormat> detected_as;                                  // editor files only
   ArtRows (*read)(Content, std::string_view file_name, const ArtReading&);  // null: not read
   void (*write)(Writer&, Names);                                            // null: not written
   bool binary;
+  OptionNames options = {};
+  bool (*known_by_content)(Content) = nullptr;  // editor files only
+  OptionNames name_endings = {};                // editor files only
 };
-constexpr std::array<FormEntry, 11> kForms{{
-    {"auto", ArtFormat::Auto, std::nullopt, nullptr, nullptr, false},
-    {"typed", ArtFormat::Typed, std::nullopt, read_typed_rows, write_typed, false},
-    {"numbers", ArtFormat::Numbers, std::nullopt, read_number_rows, write_numbers, false},
-    {"binary", ArtFormat::Binary, std::nullopt, read_binary_rows, nullptr, true},
-    {"petmate", ArtFormat::Petmate, EditorFormat::Petmate, read_petmate_rows, write_petmate, false},
-    {"c-array", ArtFormat::CArray, EditorFormat::CArray, read_c_array_rows, write_c_array, false},
-    {"screen", ArtFormat::Screen, EditorFormat::ScreenDump, read_screen_rows, write_screen, true},
+constexpr FormEntry kForms[]{
+    {"auto", ArtFormat::Auto, nullptr, nullptr, false},
+    {"typed", ArtFormat::Typed, read_typed_rows, write_typed, false},
+    {"numbers", ArtFormat::Numbers, read_number_rows, write_numbers, false, kCodeOptions},
+    {"binary", ArtFormat::Binary, read_binary_rows, nullptr, true, kCodeOptions},
+    {"petmate", ArtFormat::Petmate, read_petmate_rows, write_petmate, false, kEditorOptions,
+     looks_like_petmate, kPetmateNames},
+    {"c-array", ArtFormat::CArray, read_c_array_rows, write_c_array, false, kEditorOptions,
+     looks_like_c_array, kCArrayNames},
+    {"screen", ArtFormat::Screen, read_screen_rows, write_screen, true, kScreenOptions, nullptr,
+     kScreenNames},
     // Read as a screen dump: the load address is known by the name .prg.
-    {"screen-prg", ArtFormat::ScreenPrg, std::nullopt, nullptr, write_screen_prg, true},
-    {"seq", ArtFormat::Seq, EditorFormat::Seq, read_seq_rows, write_seq, true},
-    {"png", ArtFormat::Png, EditorFormat::Picture, read_png_rows, nullptr, true},
-    {"asm", ArtFormat::Asm, std::nullopt, nullptr, write_asm, false},
-}};
+    {"screen-prg", ArtFormat::ScreenPrg, nullptr, write_screen_prg, true},
+    {"seq", ArtFormat::Seq, read_seq_rows, write_seq, true, kEditorOptions, nullptr, kSeqNames},
+    {"png", ArtFormat::Png, read_png_rows, nullptr, true, kPictureOptions, looks_like_png,
+     kPngNames},
+    {"asm", ArtFormat::Asm, nullptr, write_asm, false},
+};
 
 const FormEntry& form_of(ArtFormat format) {
-  return *std::find_if(kForms.begin(), kForms.end(),
+  return *std::find_if(std::begin(kForms), std::end(kForms),
                        [format](const FormEntry& form) { return form.format == format; });
 }
 
@@ -480,10 +515,7 @@ const FormEntry& form_of(ArtFormat format) {
 // numbers or typed text. Bytes no text holds (controls other than tab and
 // line ends) leave it undecided: the user is asked for --format.
 ArtFormat detected_format(Content content, std::string_view file_name) {
-  const EditorFormat editor = detect_editor_format(content, file_name);
-  for (const FormEntry& form : kForms) {
-    if (form.detected_as == editor) return form.format;
-  }
+  if (const std::optional<ArtFormat> editor = editor_form_of(content, file_name)) return *editor;
   const bool text = std::none_of(content.begin(), content.end(), [](std::uint8_t byte) {
     return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F;
   });
@@ -545,7 +577,45 @@ std::vector<std::string> asm_syntax_names() {
 }
 
 bool is_editor_format(ArtFormat format) {
-  return form_of(format).detected_as.has_value();
+  const FormEntry& form = form_of(format);
+  return form.known_by_content != nullptr || !form.name_endings.empty();
+}
+
+std::optional<ArtFormat> editor_form_of(Content content, std::string_view file_name) {
+  for (const FormEntry& form : kForms) {
+    if (form.known_by_content != nullptr && form.known_by_content(content)) return form.format;
+  }
+  for (const FormEntry& form : kForms) {
+    for (const std::string_view ending : form.name_endings) {
+      if (has_extension(file_name, ending)) return form.format;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> form_option_names() {
+  std::vector<std::string> names;
+  for (const FormOption& option : kFormOptions) names.emplace_back(option.option);
+  return names;
+}
+
+bool form_takes_option(ArtFormat format, std::string_view option) {
+  const OptionNames options = form_of(format).options;
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+std::string forms_taking_option(std::string_view option) {
+  const FormOption& taken = *std::find_if(
+      std::begin(kFormOptions), std::end(kFormOptions),
+      [option](const FormOption& form_option) { return form_option.option == option; });
+  std::string text = taken.what;
+  if (!taken.lists_forms) return text;
+  std::string names;
+  for (const FormEntry& form : kForms) {
+    if (!form_takes_option(form.format, option)) continue;
+    names += (names.empty() ? "" : ", ") + std::string(form.name);
+  }
+  return text + " (" + names + ")";
 }
 
 WrittenArt write_art(std::span<const std::uint8_t> names, const ArtWriting& writing) {

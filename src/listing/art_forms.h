@@ -82,6 +82,18 @@ bool is_binary_format(ArtFormat format);
 // Whether the form is an artist's editor file (frames, areas, reverse cells).
 bool is_editor_format(ArtFormat format);
 
+// The editor form auto knows `content` as, by its content first and then by
+// the ending of `file_name`, if any.
+std::optional<ArtFormat> editor_form_of(std::span<const std::uint8_t> content,
+                                        std::string_view file_name);
+
+// namequilt-compose's options that only some forms take ("--frame", ...);
+// whether `format` takes `option`; and what a refusal says the option is
+// for: "editor files (petmate, c-array, screen, seq, png)".
+std::vector<std::string> form_option_names();
+bool form_takes_option(ArtFormat format, std::string_view option);
+std::string forms_taking_option(std::string_view option);
+
 // Reads the content of the art file `file_name` as `reading` says. Auto knows
 // editor files by their content or name, then reads numbers when every token
 // is a number and typed text otherwise; content that is none of these (not

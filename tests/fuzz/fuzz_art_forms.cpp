@@ -231,8 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           place_typed_art(rows, size > 0 && data[0] % 2 == 1, d64);
           place_typed_art(rows, size > 0 && data[0] % 2 == 1, d81);
         }
-        const bool editor_file =
-            detect_editor_format(content, kFileName) != EditorFormat::Undecided;
+        const bool editor_file = editor_form_of(content, kFileName).has_value();
         if (format == ArtFormat::Auto && editor_file != is_editor_format(rows.format)) {
           broken("auto chose against the editor detection");
         }

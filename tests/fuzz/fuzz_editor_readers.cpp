@@ -103,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::span<const std::uint8_t> data(bytes + kHeaderLength, size - kHeaderLength);
   const unsigned reader = bytes[0] & 3;
 
-  detect_editor_format(data, kNames[reader]);
+  looks_like_petmate(data);
+  looks_like_c_array(data);
+  looks_like_png(data);
+  has_extension(kNames[reader], ".petmate");
   parse_editor_area(std::string_view(reinterpret_cast<const char*>(data.data()),
                                      std::min<std::size_t>(data.size(), 40)));
 

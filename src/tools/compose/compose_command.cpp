@@ -341,8 +341,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
                          "\" is not a C64 colour (0-15) or #rrggbb");
     }
   }
-  for (const char* option :
-       {"--frame", "--area", "--reverse", "--width", "--petscii", "--match", "--background"}) {
+  for (const std::string& option : form_option_names()) {
     if (given_count(app, option) > 0) settings.job.form_options.emplace_back(option);
   }
   if (given_count(app, "--start") > 0) settings.job.placement.start = parser.start;
