@@ -24,6 +24,25 @@ std::uint16_t blocks_of(const EntryBytes& entry) {
   return static_cast<std::uint16_t>(entry[kEntryBlocksOffset] | entry[kEntryBlocksOffset + 1] << 8);
 }
 
+// The most of the disk's files a refusal names.
+constexpr std::size_t kMostNamesShown = 10;
+
+// How many bytes must be put in, taken out or changed to make `a` into `b`.
+std::size_t edit_distance(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
 // One run's layout: the disk's files, which of them are placed, and where a
 // failure points.
 struct Layout {
@@ -42,6 +61,48 @@ struct Layout {
   std::string file_shown(std::size_t file) const {
     return std::string("\"") + shown_name(slots.entries[files[file]], options.set) + "\" (entry " +
            std::to_string(files[file] + 1) + ")";
+  }
+
+  // "; its files, nearest first: {file GAME}, ...": the disk's files as
+  // --art writes them, by how few bytes must change to make `name` theirs.
+  std::string nearest_files(std::span<const std::uint8_t> name) const {
+    if (files.empty()) return "; the disk holds no files";
+    const auto unpadded = [](std::span<const std::uint8_t> bytes) {
+      std::size_t length = bytes.size();
+      while (length > 0 && bytes[length - 1] == kNamePadding) --length;
+      return bytes.first(length);
+    };
+    const auto wanted = unpadded(name);
+    std::vector<std::pair<std::size_t, std::size_t>> by_distance;  // distance, file
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      const auto other = unpadded(std::span<const std::uint8_t>(slots.entries[files[f]])
+                                      .subspan(kEntryNameOffset, kEntryNameLength));
+      by_distance.emplace_back(edit_distance(wanted, other), f);
+    }
+    std::stable_sort(by_distance.begin(), by_distance.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text = "; its files, nearest first: ";
+    const std::size_t shown = std::min(by_distance.size(), kMostNamesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      const std::size_t f = by_distance[i].second;
+      const auto file_name = std::span<const std::uint8_t>(slots.entries[files[f]])
+                                 .subspan(kEntryNameOffset, kEntryNameLength);
+      text += (i == 0 ? "" : ", ") +
+              typed_file_mark(file_name, name_is_unique(f) ? 0 : f + 1, options.set);
+    }
+    if (by_distance.size() > shown) {
+      text += " and " + std::to_string(by_distance.size() - shown) + " more";
+    }
+    return text;
+  }
+
+  bool name_is_unique(std::size_t file) const {
+    const auto name = std::span<const std::uint8_t>(slots.entries[files[file]])
+                          .subspan(kEntryNameOffset, kEntryNameLength);
+    return std::count_if(files.begin(), files.end(), [&](std::size_t slot) {
+             return std::equal(name.begin(), name.end(),
+                               slots.entries[slot].begin() + kEntryNameOffset);
+           }) == 1;
   }
 
   // The file a mark names, as an index into `files`.
@@ -66,7 +127,8 @@ struct Layout {
       }
     }
     const std::string shown = std::string("\"") + typed_name(name, options.set) + "\"";
-    if (matches.empty()) stop_at(mark, "no file on the disk is named " + shown);
+    if (matches.empty())
+      stop_at(mark, "no file on the disk is named " + shown + nearest_files(name));
     if (matches.size() > 1) {
       std::string numbers;
       for (const std::size_t f : matches) {

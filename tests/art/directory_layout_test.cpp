@@ -307,8 +307,10 @@ TEST_P(MarkFailures, NameTheLineAndColumnAndChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Marks, MarkFailures,
     ::testing::Values(
+        // The disk's files, nearest first, as --art writes them.
         MarkFailure{"NoSuchFile", "ROW\n{file GAME}\n",
-                    "art.txt:2:1: no file on the disk is named \"GAME\"\n"},
+                    "art.txt:2:1: no file on the disk is named \"GAME\"; its files, nearest "
+                    "first: {file #2}, {file NOTE}, {file #4}, {file LOADER}\n"},
         MarkFailure{"SeveralFiles", "{file DEMO}\n",
                     "art.txt:1:1: 2 files on the disk are named \"DEMO\": name one by its "
                     "number: {file #2} (entry 3), {file #4} (entry 6)\n"},
@@ -317,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
         MarkFailure{"NumberPastTheFiles", "{file #5}\n",
                     "art.txt:1:1: {file #5}: the disk holds 4 files\n"},
         MarkFailure{"LinkToNoFile", "{file #1}\n{link NOPE}ROW\n",
-                    "art.txt:2:1: no file on the disk is named \"NOPE\"\n"},
+                    "art.txt:2:1: no file on the disk is named \"NOPE\"; its files, nearest "
+                    "first: {file NOTE}, {file LOADER}, {file #2}, {file #4}\n"},
         MarkFailure{"StartThatLoadsData", "{file #1}\n{start 17/0}ROW\n",
                     "art.txt:2:1: {start 17/0} would load the data there: a row starts on track "
                     "0 or at a header or BAM sector (18/0); a row that loads a file's data is a "
@@ -445,6 +448,26 @@ TEST(FilesOnRows, APlaceTakesItsRowAndOptionsThatPlaceByNumberTurnMatchingOff) {
   compose_placed(after, "DEMO\n",
                  options([](LayoutOptions& o) { o.placement.after_files = true; }));
   EXPECT_EQ(body(entry_at(after, 1, 3)), body(row_of("DEMO")));
+}
+
+TEST(FilesOnRows, AnUnknownNameListsTenFilesNearestFirstThenCountsTheRest) {
+  DiskImage image = format_blank_image();
+  const char* names[] = {"A1", "B2",     "C3", "D4", "E5", "F6",
+                         "G7", "INTRO2", "H8", "I9", "J0", "INTRO"};
+  for (int i = 0; i < 12; ++i) {
+    place_file(image, 1 + i / 8 * 3, i % 8,
+               FileEntry{.first_track = static_cast<std::uint8_t>(1 + i), .name = names[i]});
+  }
+  set_link(image, 1, 18, 4);
+  set_link(image, 4, 0, 0xFF);
+  EXPECT_STOPS_WITH(compose(image, "{file INTRA}\n"), Stream::Out,
+                    "art.txt:1:1: no file on the disk is named \"INTRA\"; its files, nearest "
+                    "first: {file INTRO}, {file INTRO2}, {file I9}, {file A1}, {file B2}, "
+                    "{file C3}, {file D4}, {file E5}, {file F6}, {file G7} and 2 more\n");
+  DiskImage empty = format_blank_image();
+  EXPECT_STOPS_WITH(compose(empty, "{file INTRA}\n"), Stream::Out,
+                    "art.txt:1:1: no file on the disk is named \"INTRA\"; the disk holds no "
+                    "files\n");
 }
 
 TEST(FilesOnRows, APlaceIsRefusedOnARowTheArtLacksOrTwiceOnARowOrForAFilePlacedTwice) {

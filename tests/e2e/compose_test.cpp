@@ -1415,7 +1415,9 @@ TEST_F(FilesAmongArt, AMarkThatNamesNoFileOrTwoIsAnErrorAtItsPlace) {
   write("art.txt", "ROW\n{file NOPE}\n");
   const ProcessResult none = compose({"--dry-run", "art.txt", "files.d64"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.err, "namequilt-compose: art.txt:2:1: no file on the disk is named \"NOPE\"\n");
+  EXPECT_EQ(none.err,
+            "namequilt-compose: art.txt:2:1: no file on the disk is named \"NOPE\"; its files, "
+            "nearest first: {file GAME}, {file LOADER}, {file AGAIN}\n");
   write("twice.txt", "{file GAME}\n{file #2}\n");
   const ProcessResult twice = compose({"twice.txt", "files.d64", "out.d64"});
   EXPECT_EQ(twice.status, 1);
