@@ -89,8 +89,12 @@ std::string track_list(std::vector<int> tracks) {
   for (std::size_t i = 0; i < tracks.size();) {
     std::size_t last = i;
     while (last + 1 < tracks.size() && tracks[last + 1] == tracks[last] + 1) ++last;
-    runs.push_back(std::to_string(tracks[i]) +
-                   (last > i ? "-" + std::to_string(tracks[last]) : std::string()));
+    std::string run = std::to_string(tracks[i]);
+    if (last > i) {
+      run += '-';
+      run += std::to_string(tracks[last]);
+    }
+    runs.push_back(std::move(run));
     i = last + 1;
   }
   std::string text;
