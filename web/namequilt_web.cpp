@@ -29,6 +29,8 @@
 #include "jobs/list_job.h"
 #include "listing/art_forms.h"
 #include "listing/art_listing.h"
+#include "listing/basic_program.h"
+#include "listing/directory_listing.h"
 #include "listing/listing_check.h"
 #include "listing/png_render.h"
 #include "listing/screen_editor.h"
@@ -43,11 +45,12 @@ using nlohmann::json;
 struct Page {
   std::optional<DiskImage> disk;
   std::string opened_name;
-  std::optional<DiskImage> start;                  // the disk the editor's art is composed onto
-  std::string result;                              // the last JSON handed out
-  std::array<list::Screen, 2> screens;             // the last listing of each view
-  std::array<std::vector<std::uint8_t>, 2> cells;  // and its cells, 3 bytes each
-  std::vector<std::uint32_t> rgba;                 // the last picture drawn
+  std::optional<DiskImage> start;                    // the disk the editor's art is composed onto
+  std::string result;                                // the last JSON handed out
+  std::array<list::Screen, 2> screens;               // the last listing of each view
+  std::array<std::vector<std::uint8_t>, 2> cells;    // and its cells, 3 bytes each
+  std::array<std::vector<std::int16_t>, 2> sources;  // and their entries and name bytes
+  std::vector<std::uint32_t> rgba;                   // the last picture drawn
   int width = 0;
   int height = 0;
 };
@@ -108,12 +111,11 @@ json settings_json(const RowSettings& settings) {
 // The editor's rows: the disk's entries as the typed art that gives them
 // back, one per line; a file's or a link's line is kept as it stands, an art
 // row is split into its settings and its characters.
-json editor_rows(const DiskImage& image, list::CharacterSet set) {
-  const std::string text =
-      list::art_listing(image, ArtWriting{.format = ArtFormat::Typed, .set = set}).text;
+json rows_of_typed_art(std::string text, std::string_view name, list::CharacterSet set) {
+  if (!text.empty() && text.back() != '\n') text += '\n';
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
-  const TypedArt art = read_typed_art(bytes, "disk", set);
+  const TypedArt art = read_typed_art(bytes, name, set);
   json rows = json::array();
   std::size_t line = 0;
   std::size_t row = 0;
@@ -144,6 +146,12 @@ json editor_rows(const DiskImage& image, list::CharacterSet set) {
     begin = end + 1;
   }
   return rows;
+}
+
+json editor_rows(const DiskImage& image, list::CharacterSet set) {
+  return rows_of_typed_art(
+      list::art_listing(image, ArtWriting{.format = ArtFormat::Typed, .set = set}).text, "disk",
+      set);
 }
 
 // The settings of a row as the editor holds them; a fault in one is the
@@ -384,6 +392,29 @@ json list_view(int view, bool lower) {
       cells.push_back(static_cast<std::uint8_t>(cell.colour));
     }
   }
+  // Where each cell of the whole listing came from: the listed entry (from
+  // 0) and the byte of its name, or -1 and -1 for a cell no name's byte put
+  // there, for the page to find the row and byte a click on the listing
+  // means. The machine's screen is not traced: all its cells are -1.
+  std::vector<std::int16_t>& sources =
+      page.sources[job.view == list::ListingView::MachineScreen ? 1 : 0];
+  sources.assign(listed.screen.rows.size() * list::kScreenColumns * 2, -1);
+  if (job.view == list::ListingView::WholeListing) {
+    const list::TracedListing traced = list::trace_directory(*page.disk, job.set);
+    const std::vector<list::ByteOrigin>& origins = traced.trace.origins;
+    std::size_t next = 0;
+    for (std::size_t row = 0;
+         row < traced.listing.screen.rows.size() && row < listed.screen.rows.size(); ++row) {
+      for (const list::ScreenCell& cell : traced.listing.screen.rows[row]) {
+        if (cell.source < origins.size() && origins[cell.source].entry >= 0 &&
+            origins[cell.source].name_column >= 0) {
+          sources[next] = static_cast<std::int16_t>(origins[cell.source].entry);
+          sources[next + 1] = origins[cell.source].name_column;
+        }
+        next += 2;
+      }
+    }
+  }
   json out = {{"rows", listed.screen.rows.size()},
               {"columns", list::kScreenColumns},
               {"text", listed.text},
@@ -495,6 +526,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_cells(int view) {
   return page.cells[view == 1 ? 1 : 0].data();
 }
 
+// Where each cell of the view nq_list listed last came from: the listed
+// entry (from 0) and the byte of its name, two numbers a cell, -1 for none.
+EMSCRIPTEN_KEEPALIVE const std::int16_t* nq_cell_sources(int view) {
+  return page.sources[view == 1 ? 1 : 0].data();
+}
+
 // The picture nq_draw drew last: RGBA, row by row.
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* nq_picture() {
   return page.rgba.data();
@@ -524,6 +561,26 @@ EMSCRIPTEN_KEEPALIVE const char* nq_rows(int lower) {
 // or the failure with its line.
 EMSCRIPTEN_KEEPALIVE const char* nq_compose(const char* edit) {
   return answer([&] { return compose_edit(json::parse(edit)); });
+}
+
+// Rows as typed art (JSON: rows, lower), one line a row, as the saved art
+// has them: what the page copies.
+EMSCRIPTEN_KEEPALIVE const char* nq_rows_art(const char* request) {
+  return answer([&] {
+    const json edit = json::parse(request);
+    return json{
+        {"art", art_text(edit.value("rows", json::array()), set_of(edit.value("lower", false)))}};
+  });
+}
+
+// Typed art (JSON: art, lower) as the editor's rows: what the page pastes.
+// A refusal names the pasted text "pasted" with its line.
+EMSCRIPTEN_KEEPALIVE const char* nq_art_rows(const char* request) {
+  return answer([&] {
+    const json edit = json::parse(request);
+    return json{{"rows", rows_of_typed_art(edit.value("art", std::string()), "pasted",
+                                           set_of(edit.value("lower", false)))}};
+  });
 }
 
 // Typed lines (JSON: texts, lower) piece by piece, as typed_pieces says.

@@ -25,6 +25,10 @@ var namequiltPage = {
   pieces: [],    // each row's pieces as the core reads them
   current: null, // the index of the row the settings panel sets
   zoom: 0,       // device pixels to a C64 pixel of the listing; 0: the most that fit
+  brush: null,   // the palette's glyph or code that painting writes, as typed
+  selected: null,  // the rows selected: {anchor, from, to}
+  clipboard: null, // the typed art last copied
+  painting: false,  // a click or drag on the listing paints with the brush
 };
 
 var Module = {
@@ -110,6 +114,8 @@ function listViews() {
     if (!listed.failure) {
       var start = Module._nq_cells(view);
       listed.cells = Array.from(heap().subarray(start, start + listed.rows * listed.columns * 3));
+      var sources = Module._nq_cell_sources(view);
+      listed.sources = new Int16Array(heap().slice(sources, sources + listed.rows * listed.columns * 4).buffer);
     }
     namequiltPage.views[view] = listed;
     namequiltPage.pictures[view] = null;
@@ -215,8 +221,112 @@ function draw() {
     document.getElementById("explanation").textContent = listed.explanation;
     show("explain", true);
   }
+  showCheckMarks();
   return drawn;
 }
+
+// The listing's cell under a point of the canvas: its row and column on the
+// screen, the listed entry and the byte of its name that put it there (-1:
+// none), as the core traced them.
+function cellAt(event) {
+  var listed = namequiltPage.views[namequiltPage.view];
+  var canvas = document.getElementById("screen");
+  if (!listed || !listed.sources) return null;
+  var box = canvas.getBoundingClientRect();
+  var drawn = picture(namequiltPage.view);
+  var x = (event.clientX - box.left) * canvas.width / box.width;
+  var y = (event.clientY - box.top) * canvas.height / box.height;
+  var cellPixels = listed.picture.cell / drawn.scale;
+  var column = Math.floor((x - listed.picture.text_left / drawn.scale) / cellPixels);
+  var row = Math.floor((y - listed.picture.text_top / drawn.scale) / cellPixels);
+  if (column < 0 || column >= listed.columns || row < 0 || row >= listed.rows) return null;
+  var at = row * listed.columns + column;
+  return { row: row, column: column, entry: listed.sources[2 * at], byte: listed.sources[2 * at + 1] };
+}
+
+// The screen rows that show a listed entry's name.
+function screenRowsOf(entry) {
+  var listed = namequiltPage.views[namequiltPage.view];
+  var rows = [];
+  if (!listed || !listed.sources) return rows;
+  for (var row = 0; row < listed.rows; ++row) {
+    for (var column = 0; column < listed.columns; ++column) {
+      if (listed.sources[2 * (row * listed.columns + column)] === entry) {
+        rows.push(row);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// --check's words on the listing: each art row that the machine shows
+// otherwise than drawn is outlined where its name stands, with the words.
+function showCheckMarks() {
+  var marks = clearChildren("marks");
+  var answer = namequiltPage.composed;
+  var listed = namequiltPage.views[namequiltPage.view];
+  if (!answer || answer.failure || !answer.check || !listed || !listed.sources) return;
+  var canvas = document.getElementById("screen");
+  var drawn = picture(namequiltPage.view);
+  var unit = canvas.getBoundingClientRect().width / canvas.width;  // CSS pixels a C64 pixel
+  var cellPixels = listed.picture.cell / drawn.scale;
+  var artRows = [];
+  namequiltPage.edit.rows.forEach(function (row, index) {
+    if (row.line === undefined || row.link) artRows.push(index);
+  });
+  answer.check.differences.forEach(function (difference) {
+    var entry = artRows[difference.row - 1];
+    var rows = screenRowsOf(entry);
+    if (entry === undefined || rows.length === 0) return;
+    var box = element("div", "check-mark" + (difference.meant ? " meant" : ""));
+    box.style.left = listed.picture.text_left / drawn.scale * unit + "px";
+    box.style.top = (listed.picture.text_top / drawn.scale + rows[0] * cellPixels) * unit + "px";
+    box.style.width = listed.columns * cellPixels * unit + "px";
+    box.style.height = rows.length * cellPixels * unit + "px";
+    box.dataset.entry = entry;
+    var words = element("div", "check-words", difference.text);
+    box.appendChild(words);
+    marks.appendChild(box);
+  });
+}
+
+// ---- Drawing on the listing -----------------------------------------------
+// A click on a cell of a name puts the cursor on the byte of the row that the
+// cell shows; with the brush on, the palette's glyph is written there, by
+// click and by drag, each stroke one step of undo.
+var stroke = null;
+function paintAt(event) {
+  var cell = cellAt(event);
+  if (!cell || cell.entry < 0) return;
+  var key = cell.entry + ":" + cell.byte;
+  if (stroke && stroke.last === key) return;
+  var row = namequiltPage.edit.rows[cell.entry];
+  if (!row) return;
+  var starts = pieceStarts(cell.entry);
+  var at = starts[Math.min(cell.byte, starts.length - 1)];
+  if (namequiltPage.painting && namequiltPage.brush !== null && row.line === undefined) {
+    namequiltPage.cursor = { row: cell.entry, at: at, escape: false };
+    typeAt(cell.entry, namequiltPage.brush, stroke && stroke.painted);
+    if (stroke) stroke.painted = true;
+  } else {
+    focusRow(cell.entry, Math.min(cell.byte, starts.length - 1));
+  }
+  if (stroke) stroke.last = key;
+}
+
+document.getElementById("screen").addEventListener("mousedown", function (event) {
+  if (event.button !== 0) return;
+  event.preventDefault();
+  stroke = { last: null, painted: false };
+  paintAt(event);
+  var item = namequiltPage.cursor && document.querySelectorAll("#rows .row")[namequiltPage.cursor.row];
+  if (item) item.querySelector(".row-text").focus({ preventScroll: true });
+});
+document.getElementById("screen").addEventListener("mousemove", function (event) {
+  if (stroke && (event.buttons & 1) && namequiltPage.painting) paintAt(event);
+});
+document.addEventListener("mouseup", function () { stroke = null; });
 
 // Draws a view's picture on a canvas at the picture's scale.
 function drawCanvas(id, view) {
@@ -357,7 +467,9 @@ document.getElementById("sets").addEventListener("change", function () {
 
 document.addEventListener("dragover", function (event) {
   event.preventDefault();
-  document.body.classList.add("dragging");
+  if (Array.from(event.dataTransfer.types).indexOf("Files") >= 0) {
+    document.body.classList.add("dragging");
+  }
 });
 document.addEventListener("dragleave", function () {
   document.body.classList.remove("dragging");
@@ -382,6 +494,7 @@ function startEditor() {
   namequiltPage.undo = [];
   namequiltPage.redo = [];
   namequiltPage.cursor = null;
+  namequiltPage.selected = null;
   namequiltPage.current = null;
   document.getElementById("header-text").value = "";
   document.getElementById("id-text").value = "";
@@ -432,8 +545,8 @@ function compose() {
 }
 
 // A change to the rows: kept for undo, then composed.
-function change(edit, rebuild) {
-  remember();
+function change(edit, rebuild, sameStep) {
+  if (!sameStep) remember();
   edit(namequiltPage.edit);
   if (rebuild) showRows();
   compose();
@@ -497,12 +610,14 @@ function rowHtml(row, index) {
         ? '<span class="mark" style="--cells:' + markCells(row.line) + '">' + escapeHtml(row.line) + "</span>"
         : '<span class="mark" style="--cells:' + markCells(kind) + '">' + kind + "</span>" +
           piecesHtml(namequiltPage.pieces[index], -1);
-    return '<li class="row file-row" data-index="' + index + '"><span class="row-number">' +
+    return '<li class="row file-row' + selectedClass(index) + '" data-index="' + index +
+      '"><span class="row-number" draggable="true" title="select (Shift: more), drag to move">' +
       label + '</span><span class="row-text fixed" tabindex="0" aria-label="row ' + label + ": " +
       escapeHtml(row.line) + '">' + name + '</span><span class="row-note"></span></li>';
   }
   var cursor = namequiltPage.cursor && namequiltPage.cursor.row === index ? namequiltPage.cursor.at : -1;
-  return '<li class="row" data-index="' + index + '"><span class="row-number">' + label +
+  return '<li class="row' + selectedClass(index) + '" data-index="' + index +
+    '"><span class="row-number" draggable="true" title="select (Shift: more), drag to move">' + label +
     '</span><span class="row-text" data-field="text" tabindex="0" role="textbox" aria-label="row ' +
     label + '">' + piecesHtml(namequiltPage.pieces[index], cursor) + '</span><span class="row-summary">' +
     escapeHtml(settingsSummary(row)) + '</span><span class="row-note"></span></li>';
@@ -643,7 +758,7 @@ function placeCursor(index, at) {
 }
 
 // Writes `text` at the cursor: over the piece there, or inserted.
-function typeAt(index, text) {
+function typeAt(index, text, sameStep) {
   var row = namequiltPage.edit.rows[index];
   if (!row || row.line !== undefined) return;
   var cursor = namequiltPage.cursor && namequiltPage.cursor.row === index ? namequiltPage.cursor
@@ -659,7 +774,7 @@ function typeAt(index, text) {
   var value = old.slice(0, at) + text + old.slice(at + replaced);
   var escape = cursor.escape ? text !== "}" : text === "{";
   namequiltPage.cursor = { row: index, at: at + text.length, escape: escape };
-  change(function (edit) { edit.rows[index].text = value; }, false);
+  change(function (edit) { edit.rows[index].text = value; }, false, sameStep);
   showRow(index);
 }
 
@@ -709,9 +824,9 @@ function cursorPiece(index) {
 document.getElementById("rows").addEventListener("paste", function (event) {
   var index = rowIndexOf(event.target);
   if (index < 0) return;
-  var text = (event.clipboardData.getData("text/plain") || "").split(/\r?\n/)[0];
+  var text = event.clipboardData.getData("text/plain") || namequiltPage.clipboard || "";
   event.preventDefault();
-  if (text !== "") typeAt(index, text);
+  if (text !== "") pasteArt(text, index);
 });
 
 // A click on a row's piece puts the cursor there.
@@ -811,6 +926,174 @@ function moveRow(index, by) {
   }, true);
   focusRow(to);
 }
+
+// ---- Rows as a whole: selected, copied, cut, pasted and dragged -----------
+// A click on a row's number selects it, Shift+click the rows up to it. The
+// selection is copied as the typed art of its rows, as the saved art has
+// them; pasted art goes in as rows below the row typed on. Cutting takes out
+// the art rows and leaves the files, which stay on the disk. Dragging a
+// row's number moves the row, or the selection it belongs to, files included.
+
+function selectedClass(index) {
+  var selected = namequiltPage.selected;
+  return selected && index >= selected.from && index <= selected.to ? " selected" : "";
+}
+
+function showSelection() {
+  document.querySelectorAll("#rows .row").forEach(function (item, index) {
+    item.classList.toggle("selected", selectedClass(index) !== "");
+  });
+}
+
+function selectRows(index, extend) {
+  var selected = namequiltPage.selected;
+  var anchor = extend && selected ? selected.anchor : index;
+  namequiltPage.selected = { anchor: anchor, from: Math.min(anchor, index), to: Math.max(anchor, index) };
+  showSelection();
+}
+
+document.getElementById("rows").addEventListener("click", function (event) {
+  if (!event.target.classList.contains("row-number")) return;
+  var index = rowIndexOf(event.target);
+  selectRows(index, event.shiftKey);
+  var item = document.querySelectorAll("#rows .row")[index];
+  item.querySelector(".row-text").focus({ preventScroll: true });
+});
+
+function selectedRows() {
+  var selected = namequiltPage.selected;
+  return selected ? namequiltPage.edit.rows.slice(selected.from, selected.to + 1) : [];
+}
+
+// The selection as typed art, from the core.
+function rowsArt(rows) {
+  var answer = refusedOr(function () {
+    var pointer = coreString(JSON.stringify({ rows: rows, lower: namequiltPage.lower }));
+    var art = callCore("nq_rows_art", [pointer]);
+    Module._free(pointer);
+    return art;
+  });
+  return answer.failure ? null : answer.art;
+}
+
+function copyRows(event) {
+  if (!namequiltPage.selected || !document.getElementById("rows").contains(document.activeElement)) {
+    return false;
+  }
+  var art = rowsArt(selectedRows());
+  if (art === null) return false;
+  namequiltPage.clipboard = art;
+  if (event.clipboardData) event.clipboardData.setData("text/plain", art);
+  event.preventDefault();
+  return true;
+}
+
+document.addEventListener("copy", copyRows);
+document.addEventListener("cut", function (event) {
+  if (!copyRows(event)) return;
+  var selected = namequiltPage.selected;
+  change(function (edit) {
+    edit.rows = edit.rows.filter(function (row, index) {
+      return index < selected.from || index > selected.to || row.line !== undefined;
+    });
+  }, true);
+  namequiltPage.selected = null;
+  showSelection();
+  focusRow(Math.min(selected.from, namequiltPage.edit.rows.length - 1));
+});
+
+// Typed art of several lines goes in as rows below the row typed on (or the
+// selection); one line is typed at the cursor.
+function pasteArt(text, index) {
+  var lines = text.replace(/\r?\n$/, "");
+  if (lines.indexOf("\n") < 0 && text === lines) {
+    typeAt(index, lines);
+    return;
+  }
+  var answer = refusedOr(function () {
+    var pointer = coreString(JSON.stringify({ art: text, lower: namequiltPage.lower }));
+    var read = callCore("nq_art_rows", [pointer]);
+    Module._free(pointer);
+    return read;
+  });
+  if (answer.failure) {
+    clearChildren("edit-failure").textContent = answer.failure.text;
+    return;
+  }
+  var at = (namequiltPage.selected ? namequiltPage.selected.to : index) + 1;
+  change(function (edit) {
+    Array.prototype.splice.apply(edit.rows, [at, 0].concat(answer.rows));
+  }, true);
+  namequiltPage.selected = { anchor: at, from: at, to: at + answer.rows.length - 1 };
+  showSelection();
+  focusRow(at);
+}
+
+// Moves the rows from..to to stand before row `before` (of the rows as they are).
+function moveRows(from, to, before) {
+  if (before >= from && before <= to + 1) return;
+  var count = to - from + 1;
+  change(function (edit) {
+    var moved = edit.rows.splice(from, count);
+    var at = before > to ? before - count : before;
+    Array.prototype.splice.apply(edit.rows, [at, 0].concat(moved));
+  }, true);
+  var at = before > to ? before - count : before;
+  namequiltPage.selected = { anchor: at, from: at, to: at + count - 1 };
+  showSelection();
+  focusRow(at);
+}
+
+var draggedRows = null;
+document.getElementById("rows").addEventListener("dragstart", function (event) {
+  if (!event.target.classList || !event.target.classList.contains("row-number")) return;
+  var index = rowIndexOf(event.target);
+  var selected = namequiltPage.selected;
+  draggedRows = selected && index >= selected.from && index <= selected.to
+      ? { from: selected.from, to: selected.to } : { from: index, to: index };
+  event.dataTransfer.effectAllowed = "move";
+  event.dataTransfer.setData("text/plain", rowsArt(namequiltPage.edit.rows.slice(draggedRows.from,
+    draggedRows.to + 1)) || "");
+});
+
+// The row a drop goes before: the one under the pointer, or the one after
+// it when the pointer is in its lower half.
+function dropBefore(event) {
+  var item = event.target.closest ? event.target.closest("#rows .row") : null;
+  if (!item) return namequiltPage.edit.rows.length;
+  var box = item.getBoundingClientRect();
+  var index = Number(item.dataset.index);
+  return event.clientY > box.top + box.height / 2 ? index + 1 : index;
+}
+
+document.getElementById("rows").addEventListener("dragover", function (event) {
+  if (!draggedRows) return;
+  event.preventDefault();
+  event.stopPropagation();
+  var before = dropBefore(event);
+  document.querySelectorAll("#rows .drop-before, #rows .drop-after").forEach(function (node) {
+    node.classList.remove("drop-before", "drop-after");
+  });
+  var items = document.querySelectorAll("#rows .row");
+  if (before < items.length) items[before].classList.add("drop-before");
+  else if (items.length > 0) items[items.length - 1].classList.add("drop-after");
+});
+
+document.getElementById("rows").addEventListener("drop", function (event) {
+  if (!draggedRows) return;
+  event.preventDefault();
+  event.stopPropagation();
+  var dragged = draggedRows;
+  draggedRows = null;
+  moveRows(dragged.from, dragged.to, dropBefore(event));
+});
+
+document.getElementById("rows").addEventListener("dragend", function () {
+  draggedRows = null;
+  document.querySelectorAll("#rows .drop-before, #rows .drop-after").forEach(function (node) {
+    node.classList.remove("drop-before", "drop-after");
+  });
+});
 
 function rowIndexOf(node) {
   var item = node && node.closest ? node.closest("#rows .row") : null;
@@ -966,13 +1249,30 @@ function showPalette() {
   });
 }
 
+function setBrush(key) {
+  document.querySelectorAll("#palette .brush").forEach(function (node) { node.classList.remove("brush"); });
+  key.classList.add("brush");
+  namequiltPage.brush = key.dataset.text;
+  var shown = clearChildren("brush-shown");
+  if (key.dataset.glyph !== undefined) shown.innerHTML = glyphHtml(Number(key.dataset.glyph));
+  else shown.appendChild(element("span", "mark", key.dataset.text));
+}
+
+document.getElementById("paint").addEventListener("change", function (event) {
+  namequiltPage.painting = event.target.checked;
+  document.getElementById("screen").classList.toggle("painting", namequiltPage.painting);
+});
+
 // A palette key writes its glyph or code at the cursor of the row last
 // typed on, over the piece there, as a key does.
 document.getElementById("palette").addEventListener("click", function (event) {
   var key = event.target.closest ? event.target.closest("button") : null;
   var text = key ? key.dataset.text : undefined;
+  if (text === undefined) return;
+  // The key is the brush too; with the brush on, choosing it is all.
+  setBrush(key);
   var cursor = namequiltPage.cursor;
-  if (text === undefined || !cursor) return;
+  if (namequiltPage.painting || !cursor) return;
   var index = cursor.row;
   typeAt(index, text);
   var item = document.querySelectorAll("#rows .row")[index];

@@ -1,0 +1,213 @@
+// Drawing on the listing, as an artist does with the mouse and the keys: a
+// row painted on the listing's cells and typed over, two rows copied and
+// pasted, a file's row dragged. Each time both views are namequilt-list's
+// text of the saved disk, the canvas is its picture, and the saved disk is
+// what namequilt-compose makes from the saved typed art, byte for byte.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { PNG } = require("pngjs");
+const b = require("./browser");
+
+const demoDisk = path.join(b.root, "examples", "demo.d64");
+
+async function save(page, button, scratch, name) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+  const file = path.join(scratch, name);
+  await download.saveAs(file);
+  return file;
+}
+
+async function rowTexts(page) {
+  return page.evaluate(() => namequiltPage.edit.rows.map((row) => row.line || row.text));
+}
+
+// The saved disk against namequilt-compose from the saved art, and both
+// views and the canvas against namequilt-list of that disk.
+async function assertAsTheTools(page, scratch, label, source) {
+  const disk = await save(page, "#save-disk", scratch, `${label}.d64`);
+  const art = await save(page, "#save-art", scratch, `${label}.txt`);
+  const composed = path.join(scratch, `${label}-composed.d64`);
+  const args = ["--format", "typed", art];
+  b.tool("namequilt-compose", source ? [...args, source, composed] : ["--blank", ...args, composed]);
+  assert.ok(Buffer.compare(fs.readFileSync(disk), fs.readFileSync(composed)) === 0,
+    `${label}: the saved disk is namequilt-compose's`);
+  const shown = await page.evaluate(() => [namequiltPage.views[0].text, namequiltPage.views[1].text]);
+  assert.equal(shown[0], b.tool("namequilt-list", ["--plain", disk]), `${label}: whole listing`);
+  assert.equal(shown[1], b.tool("namequilt-list", ["--plain", "--screen", disk]), `${label}: screen`);
+  // The canvas at namequilt-list's scale is its picture.
+  const picture = path.join(scratch, `${label}.png`);
+  b.tool("namequilt-list", ["--png", picture, disk]);
+  await page.selectOption("#zoom", "2");
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const box = await page.locator("#screen").boundingBox();
+  const got = PNG.sync.read(await page.screenshot({ fullPage: true,
+    clip: { x: box.x, y: box.y, width: box.width, height: box.height } }));
+  const expected = PNG.sync.read(fs.readFileSync(picture));
+  assert.deepEqual([got.width, got.height], [expected.width, expected.height], label);
+  assert.ok(Buffer.compare(got.data, expected.data) === 0, `${label}: the canvas is namequilt-list's picture`);
+  await page.selectOption("#zoom", "0");
+  return fs.readFileSync(art, "utf8");
+}
+
+// The point of the listing's cell (screen row, column) on the page, at the
+// canvas's zoom, scrolled to the top.
+async function cellPoint(page, row, column) {
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const shown = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const box = canvas.getBoundingClientRect();
+    const listed = namequiltPage.views[0];
+    const scale = namequiltPage.pictures[0].scale;
+    return { x: box.left, y: box.top, unit: box.width / canvas.width,
+      left: listed.picture.text_left / scale, top: listed.picture.text_top / scale };
+  });
+  return { x: shown.x + (shown.left + column * 8 + 4) * shown.unit,
+    y: shown.y + (shown.top + row * 8 + 4) * shown.unit };
+}
+
+test.describe("drawing on the listing", () => {
+  let browser, scratch;
+  test.before(async () => {
+    browser = await b.launchBrowser();
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), "namequilt-draw-"));
+  });
+  test.after(async () => {
+    if (browser) await browser.close();
+    if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+  });
+
+  test("paint a row with the mouse, then type over it where the listing was clicked", async () => {
+    const page = await b.openPage(browser, b.fileUrl());
+    await page.click("#add-row");
+    await page.keyboard.type("................");
+    // The brush: the palette's heart; a click paints a cell, a drag paints
+    // each cell it crosses. The row is the listing's line 1; its name's
+    // bytes stand from column 6.
+    await page.check("#paint");
+    await page.locator("#glyphs .glyph[data-text='♥']").click();
+    assert.equal(await page.evaluate(() => namequiltPage.brush), "♥");
+    const steps = await page.evaluate(() => namequiltPage.undo.length);
+    let point = await cellPoint(page, 1, 6);
+    await page.mouse.click(point.x, point.y);
+    assert.equal((await rowTexts(page))[0], "♥...............");
+    point = await cellPoint(page, 1, 8);
+    await page.mouse.move(point.x, point.y);
+    await page.mouse.down();
+    for (const column of [9, 10, 11]) {
+      point = await cellPoint(page, 1, column);
+      await page.mouse.move(point.x, point.y, { steps: 3 });
+    }
+    await page.mouse.up();
+    assert.equal((await rowTexts(page))[0], "♥.♥♥♥♥..........");
+    assert.equal(await page.evaluate(() => namequiltPage.undo.length), steps + 2, "a stroke is one step");
+    // A control code as the brush: the listing shows what it does, and
+    // cells are found again from the listing as the machine shows it.
+    await page.locator("#controls .control", { hasText: "{rvs on}" }).click();
+    point = await cellPoint(page, 1, 13);
+    await page.mouse.click(point.x, point.y);
+    assert.equal((await rowTexts(page))[0], "♥.♥♥♥♥.{rvs on}........");
+    // Without the brush a click puts the cursor on the cell's byte, and the
+    // keys write over from there.
+    await page.uncheck("#paint");
+    point = await cellPoint(page, 1, 7);
+    await page.mouse.click(point.x, point.y);
+    await page.keyboard.type("AB");
+    assert.equal((await rowTexts(page))[0], "♥AB♥♥♥.{rvs on}........");
+    const art = await assertAsTheTools(page, scratch, "painted");
+    assert.equal(art, "♥AB♥♥♥.{rvs on}........\n");
+    // The stroke undone as one step.
+    await page.keyboard.press("Control+z");
+    await page.keyboard.press("Control+z");
+    await page.keyboard.press("Control+z");
+    await page.keyboard.press("Control+z");
+    assert.equal((await rowTexts(page))[0], "♥...............");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("--check's words stand on the listing where the machine shows a row otherwise", async () => {
+    const page = await b.openPage(browser, b.fileUrl());
+    await page.click("#add-row");
+    await page.keyboard.type("A{$0d}B");
+    const marks = page.locator("#marks .check-mark");
+    assert.equal(await marks.count(), 1);
+    const composed = await page.evaluate(() => namequiltPage.composed);
+    assert.equal(await marks.locator(".check-words").textContent(), composed.check.differences[0].text);
+    // Over the listing's line of the row.
+    const point = await cellPoint(page, 1, 6);
+    const box = await marks.boundingBox();
+    assert.ok(point.y > box.y && point.y < box.y + box.height, JSON.stringify([point, box]));
+    await page.check("#row-nocheck");
+    assert.equal(await page.locator("#marks .check-mark.meant").count(), 1);
+    await page.close();
+  });
+
+  test("copy two rows and paste them below: the disk namequilt-compose makes", async () => {
+    const page = await b.openPage(browser, b.fileUrl());
+    await b.chooseFile(page, demoDisk);
+    await page.locator("#rows .row").nth(1).locator(".row-text").focus();
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("FIRST ROW");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("SECOND {rvs on}ROW");
+    await page.click("#rows .row >> nth=3 >> .row-text");
+    await page.selectOption("#row-type", "PRG");
+    // Rows 3 and 4 selected by their numbers, copied, pasted below row 4.
+    await page.locator("#rows .row-number").nth(2).click();
+    await page.locator("#rows .row-number").nth(3).click({ modifiers: ["Shift"] });
+    assert.equal(await page.locator("#rows .row.selected").count(), 2);
+    await page.keyboard.press("Control+c");
+    assert.equal(await page.evaluate(() => namequiltPage.clipboard),
+      "FIRST ROW\n{type PRG}SECOND {rvs on}ROW\n");
+    await page.keyboard.press("Control+v");
+    // The pasted rows as the core reads them back: the same bytes, {rvs on}
+    // written as the typed form writes a code, {$12}.
+    assert.deepEqual(await rowTexts(page), ["{file DEMO}", "{file README}", "FIRST ROW",
+      "SECOND {rvs on}ROW", "FIRST ROW", "SECOND {$12}ROW"]);
+    assert.equal(await page.evaluate(() => namequiltPage.edit.rows[5].type), "PRG");
+    let art = await assertAsTheTools(page, scratch, "pasted", demoDisk);
+    assert.equal(art, "{file DEMO}\n{file README}\nFIRST ROW\n{type PRG}SECOND {rvs on}ROW\n" +
+      "FIRST ROW\n{type PRG}SECOND {$12}ROW\n");
+    // Cut takes the art rows out and leaves the files.
+    await page.locator("#rows .row-number").nth(0).click();
+    await page.locator("#rows .row-number").nth(2).click({ modifiers: ["Shift"] });
+    await page.keyboard.press("Control+x");
+    assert.deepEqual(await rowTexts(page), ["{file DEMO}", "{file README}", "SECOND {rvs on}ROW",
+      "FIRST ROW", "SECOND {$12}ROW"]);
+    art = await assertAsTheTools(page, scratch, "cut", demoDisk);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("drag a file's row below the art: the disk namequilt-compose makes", async () => {
+    const page = await b.openPage(browser, b.fileUrl());
+    await b.chooseFile(page, demoDisk);
+    await page.locator("#rows .row").nth(1).locator(".row-text").focus();
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("ART");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("MORE ART");
+    // The file DEMO, by its row's number, into the lower half of the last row.
+    const last = page.locator("#rows .row").nth(3);
+    const box = await last.boundingBox();
+    await page.locator("#rows .row-number").nth(0).dragTo(last,
+      { targetPosition: { x: 10, y: box.height - 3 } });
+    assert.deepEqual(await rowTexts(page), ["{file README}", "ART", "MORE ART", "{file DEMO}"]);
+    const art = await assertAsTheTools(page, scratch, "dragged", demoDisk);
+    assert.equal(art, "{file README}\nART\nMORE ART\n{file DEMO}\n");
+    // A selection of two dragged to the top.
+    await page.locator("#rows .row-number").nth(1).click();
+    await page.locator("#rows .row-number").nth(2).click({ modifiers: ["Shift"] });
+    await page.locator("#rows .row-number").nth(1).dragTo(page.locator("#rows .row").nth(0),
+      { targetPosition: { x: 10, y: 2 } });
+    assert.deepEqual(await rowTexts(page), ["ART", "MORE ART", "{file README}", "{file DEMO}"]);
+    await assertAsTheTools(page, scratch, "dragged-two", demoDisk);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
