@@ -488,6 +488,30 @@ TEST_F(FormatsTest, ExtendGrowsAFullTrack18OntoTrack17AndSaysWhatTheDiskIsFor) {
   }
 }
 
+// A link to a sector 0 ends the directory on every drive: --extend's order on
+// a 21-sector track reaches 17/0 after 20 sectors, and passes over it, onto
+// 19/1; the listing shows every row.
+TEST_F(FormatsTest, ExtendNeverLinksADirectorySectorToASectorZero) {
+  const int rows = 144 + 21 * 8;
+  write_file(dir / "art.txt", numbered_art(rows));
+  const ProcessResult run = compose({"--blank", "--extend", "art.txt", "out.d64"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes out = image("out.d64");
+  // Track 17's order: 1, 4, ..., 19, 2, ..., 20, 3, ..., 18; the next sector
+  // would be 17/0.
+  const std::size_t sector_17_18 = (16 * 21 + 18) * kSectorBytes;
+  EXPECT_EQ(out[sector_17_18], 19);
+  EXPECT_EQ(out[sector_17_18 + 1], 1);
+  const std::size_t sector_17_0 = 16 * 21 * kSectorBytes;
+  EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(sector_17_0),
+                          out.begin() + static_cast<std::ptrdiff_t>(sector_17_0 + kSectorBytes),
+                          [](std::uint8_t b) { return b == 0; }));
+  const std::vector<std::string> lines = lines_of(list({"out.d64"}).out);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(rows) + 2);
+  EXPECT_EQ(lines[static_cast<std::size_t>(rows)],
+            "0    \"ROW " + std::to_string(rows) + "\"          DEL");
+}
+
 // namequilt itself writes D64 images only, of 35 or 40 tracks.
 TEST_F(FormatsTest, NamequiltRefusesD71AndD81Images) {
   write_file(dir / "art.bin", Bytes(16, 0x41));
