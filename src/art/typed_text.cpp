@@ -216,6 +216,10 @@ std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std
   return count;
 }
 
+// The highest N of {file #N} and {link #N}: more files than any directory
+// the tools read holds in practice.
+constexpr unsigned kMostFileNumber = 999;
+
 // A decimal number of at most `most`, or nothing.
 std::optional<unsigned> decimal(std::string_view text, unsigned most) {
   if (text.empty() || text.size() > 6) return std::nullopt;
@@ -283,10 +287,12 @@ std::size_t read_marks(std::string_view line, list::CharacterSet set, MarkedLine
       const std::size_t value_column = column + columns_of(line.substr(i, space + 2));
       if (value.size() > 1 && value[0] == '#' &&
           value.find_first_not_of("0123456789", 1) == std::string_view::npos) {
-        const auto number = decimal(value.substr(1), 999);
+        const auto number = decimal(value.substr(1), kMostFileNumber);
         if (!number || *number == 0) {
+          // Past the end, the range; at 0, where the count starts.
           stop_at(where, value_column,
-                  std::string("{") + word + " #N} counts the disk's files from 1");
+                  std::string("{") + word + " #N} counts the disk's files from 1" +
+                      (number ? "" : " to " + std::to_string(kMostFileNumber)));
         }
         marked.file.number = *number;
       } else {

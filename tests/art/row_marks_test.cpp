@@ -186,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "starts where its file does\n"},
         BadMarks{"NumberZero", "{file #0}",
                  "art.txt:2:7: {file #N} counts the disk's files from 1\n"},
+        BadMarks{"NumberPastTheRange", "{file #99999999999999999999}",
+                 "art.txt:2:7: {file #N} counts the disk's files from 1 to 999\n"},
+        BadMarks{"LinkNumberPastTheRange", "{link #1000}ROW",
+                 "art.txt:2:7: {link #N} counts the disk's files from 1 to 999\n"},
         BadMarks{"LongName", "{file ABCDEFGHIJKLMNOPQ}", "art.txt:2:23: more than 16 characters\n"},
         BadMarks{"MarkAfterCharacters", "AB{locked}",
                  "art.txt:2:3: {locked} stands only at the start of a line, before the row's "

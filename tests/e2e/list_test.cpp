@@ -42,11 +42,11 @@ const std::string kUsage =
     "  --plain                     The same as --color=never\n" +
     std::string(NAMEQUILT_LIST_HAS_PNG
                     ? "  --png FILE                  Also draw the listing as a PNG picture into "
-                      "FILE\n"
+                      "FILE; - is standard output, instead of the listing\n"
                     : "  --png FILE                  Not available: built without libpng\n") +
     std::string(NAMEQUILT_LIST_HAS_GIF
                     ? "  --gif FILE                  Also draw the listing as it plays, as an "
-                      "animated GIF, into FILE\n"
+                      "animated GIF, into FILE; - is standard output, instead of the listing\n"
                 : NAMEQUILT_E2E_WINDOWS_EXECUTABLES
                     ? "  --gif FILE                  Not available in the Windows build\n"
                     : "  --gif FILE                  Not available: built without giflib "
@@ -502,6 +502,74 @@ DiskImage long_disk(DiskImage image) {
 // is the PNG picture pixel for pixel: for a plain listing, one that scrolls
 // off the machine's screen (and makes the whole listing tall) and one with a
 // clear code, in both views.
+// A picture named "-" is all that goes to standard output: the same bytes
+// as in a file, without the listing. Never onto a terminal, never into the
+// disk itself, and two pictures are never written into one file.
+TEST_F(ListTest, APictureOfDashGoesAloneToStandardOutput) {
+  const struct {
+    std::string option;
+    bool built;
+    std::string kind;
+  } pictures[] = {{"--png", NAMEQUILT_LIST_HAS_PNG != 0, "PNG"},
+                  {"--gif", NAMEQUILT_LIST_HAS_GIF != 0, "GIF"}};
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture.option);
+    if (!picture.built) continue;
+    const ProcessResult to_file = run({picture.option, "picture", "disk.d64"});
+    ASSERT_EQ(to_file.status, 0) << to_file.err;
+    const ProcessResult to_output = run({picture.option, "-", "disk.d64"});
+    EXPECT_EQ(to_output.status, 0);
+    EXPECT_EQ(to_output.err, "");
+    EXPECT_TRUE(same_bytes(bytes_of(to_output.out), read_file(dir / "picture")));
+    EXPECT_FALSE(exists(dir / "-"));
+
+    const std::string refused =
+        "namequilt-list: standard output: Couldn't write " + picture.kind + " file: ";
+    ProcessOptions options;
+    options.working_directory = dir.path;
+    const ProcessResult into_disk = testing::run_process(
+        "/bin/sh", {"-c", "\"$0\" \"$1\" - disk.d64 >> disk.d64", kListTool, picture.option},
+        options);
+    EXPECT_EQ(into_disk.status, 1);
+    EXPECT_EQ(into_disk.err, refused + "Output is the disk file\n");
+    EXPECT_TRUE(same_bytes(read_file(dir / "disk.d64"), blank));
+
+    // A terminal, through script(1), which gives the command one.
+    if (exists("/usr/bin/script")) {
+      const ProcessResult on_terminal = testing::run_process(
+          "/usr/bin/script",
+          {"-qec", "'" + kListTool + "' " + picture.option + " - disk.d64", "/dev/null"}, options);
+      EXPECT_EQ(on_terminal.status, 1);
+      EXPECT_NE(on_terminal.out.find(refused + "it is a terminal; send it to a file"),
+                std::string::npos)
+          << on_terminal.out;
+    }
+  }
+
+  std::filesystem::create_symlink("one.png", dir / "link.png");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } together[] = {
+      {{"--png", "one.png", "--gif", "one.png", "disk.d64"},
+       "--png and --gif name one file (one.png)"},
+      {{"--png", "one.png", "--gif", "./one.png", "disk.d64"},
+       "--png and --gif name one file (one.png)"},
+      {{"--png", "link.png", "--gif", "one.png", "disk.d64"},
+       "--png and --gif name one file (link.png)"},
+      {{"--png", "-", "--gif", "-", "disk.d64"}, "--png and --gif name one file (-)"},
+      {{"--png", "-", "--explain", "disk.d64"}, "--explain and --png - cannot be used together"},
+  };
+  for (const auto& c : together) {
+    SCOPED_TRACE(c.err);
+    const ProcessResult result = run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("namequilt-list: " + c.err, 0), 0u) << result.err;
+  }
+  EXPECT_FALSE(exists(dir / "one.png"));
+}
+
 TEST_F(ListTest, GifPlaysTheListingAndEndsOnThePngsPicture) {
   if (!NAMEQUILT_LIST_HAS_GIF) GTEST_SKIP() << "namequilt-list was built without giflib";
   if (!NAMEQUILT_LIST_HAS_PNG) GTEST_SKIP() << "namequilt-list was built without libpng";

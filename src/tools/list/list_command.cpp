@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "base/messages.h"
 #include "disk/disk_image.h"
@@ -69,14 +71,17 @@ struct Parser {
     // than only when the option is tried.
     if (wanted("--png")) {
       app.add_option("--png", s.png_path,
-                     png_output_available() ? "Also draw the listing as a PNG picture into FILE"
-                                            : "Not available: built without libpng")
+                     png_output_available()
+                         ? "Also draw the listing as a PNG picture into FILE; - is "
+                           "standard output, instead of the listing"
+                         : "Not available: built without libpng")
           ->type_name("FILE");
     }
     if (wanted("--gif")) {
       app.add_option("--gif", s.gif_path,
                      gif_output_available() ? "Also draw the listing as it plays, as an animated "
-                                              "GIF, into FILE"
+                                              "GIF, into FILE; - is standard output, instead "
+                                              "of the listing"
                                             : kGifNotAvailable)
           ->type_name("FILE");
     }
@@ -112,14 +117,84 @@ struct Parser {
 void write_screen_png(const Screen& screen, const std::string& path,
                       std::span<const ProtectedFile> protected_inputs) {
   const std::vector<std::uint8_t> bytes = encode_screen_png(screen);
+  if (path == kStandardStream) return save_to_standard_output(bytes, "Couldn't write PNG file");
   replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_inputs);
 }
 
 void write_listing_gif(const ListingPlay& play, const std::string& path,
                        std::span<const ProtectedFile> protected_inputs) {
   const std::vector<std::uint8_t> bytes = encode_listing_gif(play);
+  if (path == kStandardStream) return save_to_standard_output(bytes, "Couldn't write GIF file");
   replace_file_atomically(path, bytes, "Couldn't write GIF file", protected_inputs);
 }
+
+namespace {
+
+// Whether a picture goes to standard output ("-").
+bool picture_on_standard_output(const ListSettings& settings) {
+  return settings.png_path == kStandardStream || settings.gif_path == kStandardStream;
+}
+
+// A picture on standard output goes to a file or a pipe, never onto a
+// terminal, nor into the disk it is drawn from.
+void check_picture_on_standard_output(const ListSettings& settings) {
+  const bool png = settings.png_path == kStandardStream;
+  const auto refuse = [&](const std::string& why) {
+    throw Failure{Stream::Err, std::string("standard output: Couldn't write ") +
+                                   (png ? "PNG" : "GIF") + " file: " + why + "\n"};
+  };
+  if (standard_output_is_terminal()) {
+    refuse(std::string("it is a terminal; send it to a file (> out.") + (png ? "png" : "gif") +
+           ") or a pipe");
+  }
+  const std::optional<FileIdentity> output = identity_of_standard_output();
+  const std::optional<ProtectedFile> disk = protect_input(settings.disk_path, "");
+  if (output && disk && disk->identity == *output) refuse("Output is the disk file");
+}
+
+// Where a name that is not there yet leads: through the symbolic links to
+// the name that a save would create.
+std::string name_to_create(const std::string& path) {
+  constexpr int kMostLinks = 40;
+  std::filesystem::path name(std::u8string(path.begin(), path.end()));
+  for (int link = 0; link < kMostLinks; ++link) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(name, error)) break;
+    const std::filesystem::path target = std::filesystem::read_symlink(name, error);
+    if (error) break;
+    name = target.is_absolute() ? target : name.parent_path() / target;
+  }
+  const std::u8string created = name.u8string();
+  return std::string(created.begin(), created.end());
+}
+
+// Whether two output names lead to one file: the same name, the same file,
+// or, for files not there yet, the same name in the same folder.
+bool one_output_file(const std::string& first, const std::string& second) {
+  if (first == second) return true;
+  // Standard output is the file /dev/stdout names, where there is one.
+  const auto file_of = [](const std::string& path) {
+    return path == kStandardStream ? std::string("/dev/stdout") : name_to_create(path);
+  };
+  const std::string a = file_of(first);
+  const std::string b = file_of(second);
+  const std::optional<FileIdentity> a_file = identity_of_file(a);
+  const std::optional<FileIdentity> b_file = identity_of_file(b);
+  if (a_file || b_file) return a_file == b_file;
+  const auto folder_and_name = [](const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos
+               ? std::pair<std::string, std::string>(".", path)
+               : std::pair<std::string, std::string>(slash == 0 ? "/" : path.substr(0, slash),
+                                                     path.substr(slash + 1));
+  };
+  const auto [a_folder, a_name] = folder_and_name(a);
+  const auto [b_folder, b_name] = folder_and_name(b);
+  const std::optional<FileIdentity> a_place = identity_of_file(a_folder);
+  return a_name == b_name && a_place && a_place == identity_of_file(b_folder);
+}
+
+}  // namespace
 
 int run_namequilt_list(std::span<const std::string_view> args) {
   const ListSettings settings = scan_list_command_line(args);
@@ -129,6 +204,8 @@ int run_namequilt_list(std::span<const std::string_view> args) {
     return 0;
   }
   ListJob job = settings.job;
+  const bool picture_out = picture_on_standard_output(settings);
+  if (picture_out) check_picture_on_standard_output(settings);
   // Bytes that are no text would only garble a terminal.
   if (job.art && is_binary_format(job.art->format) && standard_output_is_terminal()) {
     throw Failure{Stream::Err, std::string("Option --art=") + art_format_name(job.art->format) +
@@ -158,7 +235,8 @@ int run_namequilt_list(std::span<const std::string_view> args) {
                 [&] { write_listing_gif(listed.play, *settings.gif_path, disk); });
     }
   }
-  write_standard_output(listed.text, "Couldn't write listing");
+  // A picture on standard output is all it holds.
+  if (!picture_out) write_standard_output(listed.text, "Couldn't write listing");
   for (const std::string& notice : listed.notices) {
     std::fputs(printable_text(std::string(kTool) + ": " + notice).c_str(), stderr);
   }
@@ -202,6 +280,18 @@ ListSettings scan_list_command_line(std::span<const std::string_view> args) {
     if (settings.gif_path) refuse_together("--art", "--gif");
     if (job.view == ListingView::MachineScreen) refuse_together("--art", "--screen");
     if (job.explain) refuse_together("--art", "--explain");
+  }
+  // Two pictures in one file would leave only the last.
+  if (settings.png_path && settings.gif_path &&
+      one_output_file(*settings.png_path, *settings.gif_path)) {
+    command_line_error(kTool, "--png and --gif name one file (" +
+                                  printable_text(*settings.png_path, Shown::Ascii) +
+                                  "): give each picture its own");
+  }
+  // A picture on standard output takes it whole: the listing, and the
+  // explanations that follow it, are not shown.
+  if (job.explain && picture_on_standard_output(settings)) {
+    refuse_together("--explain", settings.png_path == kStandardStream ? "--png -" : "--gif -");
   }
   // --asm and --petscii are for the asm form alone, which needs --asm.
   const bool asm_given = given_count(parser.app, "--asm") > 0;
