@@ -231,15 +231,23 @@ DirectoryProgram directory_program(const DiskImage& image) {
 
 DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) {
   DirectoryProgram program;
+  trace.listed = listed_entries(image);
+  const ListedEntries& listed = trace.listed;
+  trace.origins.clear();
+  trace.opening_quotes.clear();
+  trace.text_starts.clear();
+  program.bad_link = listed.bad_link;
+  // LOAD"$",8 fails: no program is loaded, and no entry is listed.
+  if (program.bad_link && is_read_failure(*program.bad_link)) {
+    trace.listed.entries.clear();
+    trace.listed.slots.clear();
+    return program;
+  }
   std::vector<std::uint8_t>& bytes = program.bytes;
   append_word(bytes, kDirectoryLoadAddress);
   append_line(bytes, kHeaderLineNumber, header_line_text(image));
-  trace.listed = listed_entries(image);
-  const ListedEntries& listed = trace.listed;
   trace.origins.assign(bytes.size(), ByteOrigin{});
   trace.origins.back().line_end = true;
-  trace.opening_quotes.clear();
-  trace.text_starts.clear();
   constexpr std::size_t kLineHeader = 4;  // link and line number
   for (std::size_t n = 0; n < listed.entries.size(); ++n) {
     const auto& entry = listed.entries[n];
@@ -261,7 +269,6 @@ DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) 
       trace.origins[quote_at + kNameStart + k].name_column = static_cast<std::int8_t>(k);
     }
   }
-  program.bad_link = listed.bad_link;
   if (!program.bad_link) {
     std::vector<std::uint8_t> blocks_free;
     append_text(blocks_free, "BLOCKS FREE.");

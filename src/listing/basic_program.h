@@ -49,7 +49,8 @@ unsigned free_blocks(const DiskImage& image);
 
 // The entries the drive lists, in chain order: those whose type byte is not
 // $00, in every sector of the chain up to and including the one with a bad
-// link, if one ends it.
+// link, if one ends it. After a read failure (is_read_failure) the C64 lists
+// none of them, but they are what the disk holds before it.
 struct ListedEntries {
   std::vector<std::array<std::uint8_t, kEntrySize>> entries;
   std::vector<std::size_t> slots;  // each entry's index along the chain, from 0
@@ -59,8 +60,10 @@ ListedEntries listed_entries(const DiskImage& image);
 
 // The whole program as the drive sends it: load address, header line, one
 // line per entry whose type byte is not $00 in every sector of the chain,
-// "BLOCKS FREE." and the end link. A bad link in the chain ends the program
-// after the entries of the sector that holds it, without the free count.
+// "BLOCKS FREE." and the end link. An invalid link in the chain ends the
+// program after the entries of the sector that holds it, without the free
+// count; after a read failure no program is loaded (no bytes), and the
+// trace lists no entry.
 struct DirectoryProgram {
   std::vector<std::uint8_t> bytes;
   std::optional<BadChainLink> bad_link;

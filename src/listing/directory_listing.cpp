@@ -8,9 +8,31 @@
 
 namespace namequilt::list {
 
+namespace {
+
+// How LOAD"$",8 ends after the drive's read failure: the C64 has received
+// nothing yet, or a block.
+FailedLoad failed_load(const BadChainLink& link) {
+  return link.entries_before <= kMostEntriesBeforeFileNotFound ? FailedLoad::FileNotFound
+                                                               : FailedLoad::NeverEnds;
+}
+
+ScreenEditor failed_listing(const BadChainLink& link, CharacterSet set, ListingView view,
+                            FrameHook on_frame) {
+  return view == ListingView::MachineScreen
+             ? machine_screen_after(failed_load(link), set, std::move(on_frame))
+             : whole_listing_after(failed_load(link), set, std::move(on_frame));
+}
+
+}  // namespace
+
 DirectoryListing list_directory(const DiskImage& image, CharacterSet set, ListingView view,
                                 FrameHook on_frame) {
   const DirectoryProgram program = directory_program(image);
+  if (program.bad_link && is_read_failure(*program.bad_link)) {
+    ScreenEditor editor = failed_listing(*program.bad_link, set, view, std::move(on_frame));
+    return {std::move(editor.screen), cursor_of(editor), program.bad_link};
+  }
   const std::vector<BasicLine> lines = relink_program(program.bytes);
   ScreenEditor editor;
   switch (view) {
@@ -28,6 +50,12 @@ TracedListing trace_directory(const DiskImage& image, CharacterSet set) {
   TracedListing traced;
   ProgramTrace& trace = traced.trace;
   const DirectoryProgram program = directory_program(image, trace);
+  if (program.bad_link && is_read_failure(*program.bad_link)) {
+    ScreenEditor editor =
+        failed_listing(*program.bad_link, set, ListingView::WholeListing, FrameHook{});
+    traced.listing = {std::move(editor.screen), cursor_of(editor), program.bad_link};
+    return traced;
+  }
   std::vector<std::size_t> text_offsets;
   const std::vector<BasicLine> lines = relink_program(program.bytes, &text_offsets);
   // A $00 in a name or a type field ends its BASIC line there (LINKPRG);

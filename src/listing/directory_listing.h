@@ -18,6 +18,8 @@ enum class ListingView { WholeListing, MachineScreen };
 
 // The image's directory after LOAD"$",8 and LIST in the chosen view, where
 // the cursor is then, and the chain link that ended it early, if one did.
+// When the drive fails to read the directory, the screen is what the C64
+// shows after the failed load (machine_screen_after, whole_listing_after).
 // `on_frame`, when set, sees the screen as LIST prints it.
 struct DirectoryListing {
   Screen screen;

@@ -666,6 +666,11 @@ Explanation explain_listing(const DiskImage& image, CharacterSet set) {
   Explanation explanation;
   explanation.bad_link = reading.traced.listing.bad_link;
   std::string& text = explanation.text;
+  // The drive fails before it lists a name: where, and why.
+  if (explanation.bad_link && is_read_failure(*explanation.bad_link)) {
+    text = "no entry is listed: " + bad_chain_link_message(*explanation.bad_link);
+    return explanation;
+  }
   for (std::size_t n = 0; n < listed.entries.size(); ++n) {
     text += std::string("entry ") + std::to_string(n + 1) + ":";
     for (int k = 0; k < static_cast<int>(kEntryNameLength); ++k) {

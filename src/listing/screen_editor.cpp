@@ -453,7 +453,11 @@ ScreenEditor whole_listing_editor(CharacterSet set) {
   return editor;
 }
 
-ScreenEditor machine_screen_editor(CharacterSet set) {
+namespace {
+
+// The machine's screen up to SEARCHING FOR $: after power-on the banner and
+// READY., then LOAD"$",8 typed and RETURN.
+ScreenEditor machine_screen_searching(CharacterSet set) {
   ScreenEditor editor;
   editor.screen.character_set = set;
   editor.bottom = ScreenBottom::Scrolls;
@@ -464,12 +468,52 @@ ScreenEditor machine_screen_editor(CharacterSet set) {
   print_text(editor, " 64K RAM SYSTEM  38911 BASIC BYTES FREE\r");
   print_text(editor, kReadyText);
   // Typed at the prompt, each line ended by BASIC's carriage return; the
-  // drive's messages ($F5AF, $F5D2) start with one of their own.
+  // KERNAL's messages ($F5AF, $F5D2) start with one of their own.
   print_text(editor, "LOAD\"$\",8\r");
   print_text(editor, "\rSEARCHING FOR $");
+  return editor;
+}
+
+// What follows SEARCHING FOR $ when the load fails. BASIC's error message
+// starts on a line of its own, and LIST of no program prints nothing before
+// READY.
+void print_failed_load(ScreenEditor& editor, FailedLoad failed) {
+  if (failed == FailedLoad::NeverEnds) {
+    print_text(editor, "\rLOADING");
+    return;
+  }
+  print_text(editor, "\r?FILE NOT FOUND  ERROR");
+  print_text(editor, kReadyText);
+  print_text(editor, "LIST\r");
+  print_text(editor, kReadyText);
+}
+
+}  // namespace
+
+ScreenEditor machine_screen_editor(CharacterSet set) {
+  ScreenEditor editor = machine_screen_searching(set);
   print_text(editor, "\rLOADING");
   print_text(editor, kReadyText);
   print_text(editor, "LIST\r");
+  return editor;
+}
+
+ScreenEditor machine_screen_after(FailedLoad failed, CharacterSet set, FrameHook on_frame) {
+  ScreenEditor editor = machine_screen_searching(set);
+  editor.on_frame = std::move(on_frame);
+  show_frame(editor);
+  print_failed_load(editor, failed);
+  editor.on_frame = nullptr;
+  return editor;
+}
+
+ScreenEditor whole_listing_after(FailedLoad failed, CharacterSet set, FrameHook on_frame) {
+  ScreenEditor editor = whole_listing_editor(set);
+  print_text(editor, "SEARCHING FOR $");
+  editor.on_frame = std::move(on_frame);
+  show_frame(editor);
+  print_failed_load(editor, failed);
+  editor.on_frame = nullptr;
   return editor;
 }
 

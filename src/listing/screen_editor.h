@@ -116,6 +116,18 @@ struct ScreenCursor {
 };
 ScreenCursor cursor_of(const ScreenEditor& editor);
 
+// How LOAD"$",8 ends when the drive fails to read the directory: before it
+// has sent a block, the KERNAL reports ?FILE NOT FOUND  ERROR after
+// SEARCHING FOR $, and LIST, typed next, lists nothing; once it has sent one,
+// LOADING stays and the C64 waits forever, so LIST is never typed.
+enum class FailedLoad { FileNotFound, NeverEnds };
+
+// The machine's 25 rows after that LOAD (and LIST, where it runs), and the
+// whole-listing view of the same: the rows from SEARCHING FOR $ on, on the
+// tall screen. `on_frame` as below.
+ScreenEditor machine_screen_after(FailedLoad failed, CharacterSet set, FrameHook on_frame = {});
+ScreenEditor whole_listing_after(FailedLoad failed, CharacterSet set, FrameHook on_frame = {});
+
 // The editors those two views leave, their cursor included. `on_frame`, when
 // set, sees the screen as LIST starts and then at each frame while it prints.
 ScreenEditor list_whole_listing(std::span<const BasicLine> lines, CharacterSet set,

@@ -230,9 +230,9 @@ TEST(PlacedByOptions, ClearRestScratchesEveryArtRowAfterTheArtAndNoFile) {
 
 TEST(PlacedByOptions, ABrokenChainAnywhereIsRefused) {
   DiskImage image = format_blank_image();
-  set_link(image, 1, 18, 0);
+  set_link(image, 1, 18, 1);
   EXPECT_STOPS_WITH(compose(image, "A\n"), Stream::Out,
-                    "Directory contains invalid T/S link to 18/0\n");
+                    "Directory contains invalid T/S link to 18/1\n");
 }
 
 // A disk with three files and art rows between them, as a demo's disk is.

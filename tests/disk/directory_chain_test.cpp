@@ -68,22 +68,35 @@ INSTANTIATE_TEST_SUITE_P(Links, RefusedChainLink,
                          namequilt::testing::NamedByWhat{});
 
 // As the drive walks it, the chain follows a link to any sector of tracks 1
-// to 35 and stops at one it cannot read, at the BAM sector or at a loop,
-// wherever the loop closes.
+// to 35 but sector 0, which ends it, and stops at one it cannot read or at a
+// loop, wherever the loop closes.
 TEST(DirectoryChainWalk, AsTheDriveFollowsLinksOffTheTrackAndStopsWhereTheDriveWould) {
   const struct {
     std::vector<std::array<int, 4>> links;  // track, sector, link track, link sector
     std::vector<TrackSector> sectors;
     std::optional<BadChainLink> bad_link;
   } cases[] = {
-      {{{18, 1, 19, 0}, {19, 0, 0, 0xFF}}, {{18, 1}, {19, 0}}, std::nullopt},
+      {{{18, 1, 19, 0}, {19, 0, 0, 0xFF}}, {{18, 1}}, std::nullopt},
+      {{{18, 1, 19, 1}, {19, 1, 19, 0}}, {{18, 1}, {19, 1}}, std::nullopt},
+      {{{18, 1, 19, 0}, {19, 0, 19, 1}}, {{18, 1}}, std::nullopt},
+      {{{18, 1, 1, 0}}, {{18, 1}}, std::nullopt},
+      {{{18, 1, 35, 0}}, {{18, 1}}, std::nullopt},
+      {{{18, 1, 19, 18}, {19, 18, 17, 20}, {17, 20, 17, 0}},
+       {{18, 1}, {19, 18}, {17, 20}},
+       std::nullopt},
       {{{18, 1, 1, 20}, {1, 20, 35, 16}, {35, 16, 0, 0}},
        {{18, 1}, {1, 20}, {35, 16}},
        std::nullopt},
-      {{{18, 1, 36, 0}}, {{18, 1}}, BadChainLink{{18, 1}, 36, 0}},
-      {{{18, 1, 19, 19}}, {{18, 1}}, BadChainLink{{18, 1}, 19, 19}},
-      {{{18, 1, 17, 21}}, {{18, 1}}, BadChainLink{{18, 1}, 17, 21}},
-      {{{18, 1, 19, 2}, {19, 2, 18, 0}}, {{18, 1}, {19, 2}}, BadChainLink{{19, 2}, 18, 0}},
+      {{{18, 1, 36, 0}},
+       {{18, 1}},
+       BadChainLink{{18, 1}, 36, 0, ChainFault::TrackPastDrive, 0, 0, 35}},
+      {{{18, 1, 19, 19}},
+       {{18, 1}},
+       BadChainLink{{18, 1}, 19, 19, ChainFault::SectorPastTrack, 0, 0, 18}},
+      {{{18, 1, 17, 21}},
+       {{18, 1}},
+       BadChainLink{{18, 1}, 17, 21, ChainFault::SectorPastTrack, 0, 0, 20}},
+      {{{18, 1, 19, 2}, {19, 2, 18, 0}}, {{18, 1}, {19, 2}}, std::nullopt},
       {{{18, 1, 19, 2}, {19, 2, 18, 1}}, {{18, 1}, {19, 2}}, BadChainLink{{19, 2}, 18, 1}},
       {{{18, 1, 19, 2}, {19, 2, 20, 3}, {20, 3, 19, 2}},
        {{18, 1}, {19, 2}, {20, 3}},

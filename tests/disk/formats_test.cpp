@@ -276,7 +276,8 @@ TEST(DriveListing, A1571ReadsSideOneOnlyOfADoubleSidedDisk) {
 
   DiskImage single = both;
   sector_at(single, {18, 0})[3] = 0x00;
-  EXPECT_EQ(walk_directory_chain(single).bad_link, (BadChainLink{{18, 1}, 36, 0}));
+  EXPECT_EQ(walk_directory_chain(single).bad_link,
+            (BadChainLink{{18, 1}, 36, 0, ChainFault::SideOneNotRead}));
   DiskImage unreadable = both;
   unreadable.bytes[1366 * 256 + kD71.sector_index(53, 0)] = 0x05;  // 53/0's error byte
   EXPECT_TRUE(walk_directory_chain(unreadable).bad_link);

@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Disks, DirectoryRoomOf, ::testing::ValuesIn(kRoomCases)
 
 TEST(DirectoryRoomOf, ABrokenChainHasNone) {
   DiskImage image = editor_exported_image();
-  testing::set_link(image, 10, 18, 0);
+  testing::set_link(image, 10, 18, 1);
+  EXPECT_FALSE(directory_room(image).has_value());
+  testing::set_link(image, 10, 36, 1);
   EXPECT_FALSE(directory_room(image).has_value());
 }
 

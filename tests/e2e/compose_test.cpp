@@ -855,7 +855,10 @@ TEST_F(ArtRoundTrip, ADamagedChainGivesTheNamesBeforeItsBadLinkAndFails) {
   const ProcessResult listed = list({"--art", "bad.d64"});
   EXPECT_EQ(listed.status, 1);
   EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15) << listed.out;
-  EXPECT_EQ(listed.err, "namequilt-list: bad.d64: Directory contains invalid T/S link to 18/30\n");
+  // The drive cannot read 18/30, after 15 entries: the C64 waits forever.
+  EXPECT_EQ(listed.err,
+            "namequilt-list: bad.d64: Directory sector 18/4 links to 18/30, past the last sector "
+            "of track 18, 18/18: LOAD\"$\",8 on a C64 never ends (LOADING stays on the screen)\n");
   const std::string try_help = "Try 'namequilt-list --help' for more information.\n";
   const ProcessResult with_png = list({"--art", "--png", "x.png", "a.d64"});
   EXPECT_EQ(with_png.status, 2);

@@ -3,6 +3,7 @@
 // two modes and the DOS version byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -36,6 +37,34 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Writes a directory sector's link.
+void link(DiskImage& disk, TrackSector from, int track, int sector) {
+  sector_at(disk, from)[0] = static_cast<std::uint8_t>(track);
+  sector_at(disk, from)[1] = static_cast<std::uint8_t>(sector);
+}
+
+// Fills `count` slots of a directory sector with closed DEL entries named
+// `prefix` and their number, and marks the sector used.
+void fill_sector(DiskImage& disk, TrackSector where, const std::string& prefix, int count) {
+  const Sector sector = sector_at(disk, where);
+  for (int slot = 0; slot < count; ++slot) {
+    std::uint8_t* entry = sector.data() + 32 * slot;
+    std::fill(entry + 2, entry + 32, std::uint8_t{0});
+    entry[2] = testing::kDel;
+    const auto name = testing::padded_name(prefix + std::to_string(slot + 1));
+    std::copy(name.begin(), name.end(), entry + 5);
+  }
+  if (bam_sector_is_free(disk, where.track, where.sector)) {
+    bam_allocate_sector(disk, where.track, where.sector);
+  }
+}
+
+// The byte that marks a sector unreadable, or readable, in an image that
+// carries error bytes.
+void set_error_byte(DiskImage& disk, TrackSector where, std::uint8_t code) {
+  disk.bytes.at(*error_byte_offset(disk, where.track, where.sector)) = code;
 }
 
 class DriveTest : public ::testing::Test {
@@ -186,6 +215,220 @@ TEST_F(DriveTest, TheWriteWarningFollowsTheVersionByteNotTheDosType) {
     const ProcessResult composed = compose({"art.txt", "disk.img", "out.img"});
     EXPECT_EQ(composed.status, 0);
     EXPECT_EQ(composed.err, c.err);
+  }
+}
+
+// 18/1 -> 19/1 -> 19/0, as a drive or a tool may leave it: the link to
+// sector 0 ends the directory, whatever 19/0 holds.
+DiskImage sector_zero_image() {
+  DiskImage disk = testing::format_blank_image();
+  fill_sector(disk, {18, 1}, "ON 18 ", 8);
+  fill_sector(disk, {19, 1}, "ON 19 ", 8);
+  fill_sector(disk, {19, 0}, "HIDDEN ", 8);
+  link(disk, {18, 1}, 19, 1);
+  link(disk, {19, 1}, 19, 0);
+  link(disk, {19, 0}, 0, 0xFF);
+  return disk;
+}
+
+TEST_F(DriveTest, ALinkToSectorZeroEndsTheDirectoryWhateverTheTrack) {
+  const DiskImage disk = sector_zero_image();
+  write_file(dir / "zero.d64", disk.bytes);
+  const ProcessResult listed = list({"zero.d64"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const std::vector<std::string> lines = lines_of(listed.out);
+  ASSERT_EQ(lines.size(), 18u) << listed.out;
+  EXPECT_EQ(lines[1], "0    \"ON 18 1\"          DEL");
+  EXPECT_EQ(lines[16], "0    \"ON 19 8\"          DEL");
+  EXPECT_EQ(lines[17], "662 BLOCKS FREE.");
+  EXPECT_EQ(listed.out.find("HIDDEN"), std::string::npos);
+  const ProcessResult art = list({"--art", "zero.d64"});
+  EXPECT_EQ(lines_of(art.out).size(), 16u);
+  EXPECT_EQ(art.out.find("HIDDEN"), std::string::npos);
+
+  // 18/1 -> 19/0 -> 19/1 lists 18/1 alone; links to sector 0 of tracks 1,
+  // 17, 18 and 35 end the same way, and a link to 17/20 is followed.
+  for (const TrackSector end : {TrackSector{19, 0}, {1, 0}, {17, 0}, {18, 0}, {35, 0}}) {
+    SCOPED_TRACE(std::to_string(end.track) + "/" + std::to_string(end.sector));
+    DiskImage first = testing::format_blank_image();
+    fill_sector(first, {18, 1}, "ON 18 ", 8);
+    fill_sector(first, {17, 20}, "ON 17 ", 8);
+    link(first, {18, 1}, 17, 20);
+    link(first, {17, 20}, end.track, end.sector);
+    if (end.track != 18) {
+      fill_sector(first, end, "HIDDEN ", 8);
+      link(first, end, 19, 1);
+    }
+    write_file(dir / "end.d64", first.bytes);
+    const ProcessResult ended = list({"end.d64"});
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(lines_of(ended.out).size(), 18u) << ended.out;
+    EXPECT_EQ(ended.out.find("HIDDEN"), std::string::npos);
+  }
+}
+
+// Compose places rows in the directory as the drive lists it, checks them
+// there, and grows it from 19/1, never over 19/0.
+TEST_F(DriveTest, ComposePlacesAndChecksRowsUpToTheSectorZeroEnd) {
+  const DiskImage disk = sector_zero_image();
+  write_file(dir / "zero.d64", disk.bytes);
+  std::string art;
+  for (int r = 1; r <= 17; ++r) art += "ROW " + std::to_string(r) + "\n";
+  write_file(dir / "art.txt", art);
+  const ProcessResult composed = compose({"--check", "art.txt", "zero.d64", "out.d64"});
+  ASSERT_EQ(composed.status, 0) << composed.err;
+  const std::vector<std::string> lines = lines_of(list({"out.d64"}).out);
+  ASSERT_EQ(lines.size(), 19u);
+  EXPECT_EQ(lines[16], "0    \"ROW 16\"           DEL");
+  EXPECT_EQ(lines[17], "0    \"ROW 17\"           DEL");
+  DiskImage out{read_file(dir / "out.d64")};
+  const ConstSector kept = sector_at(std::as_const(out), {19, 0});
+  const ConstSector was = sector_at(disk, {19, 0});
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), was.begin()));
+  // Row 16 took 19/1's last slot: 19/1 now links on along track 18.
+  EXPECT_EQ(sector_at(std::as_const(out), {19, 1})[0], 18);
+}
+
+// What the C64 shows when the drive cannot read a directory sector, or
+// refuses a link, depends on how many entries came before.
+struct ReadFailureCase {
+  const char* what;
+  int tracks;
+  int entries;                            // listed in 18/1, before the failure
+  std::vector<std::array<int, 4>> links;  // from track, sector, to track, sector
+  std::vector<std::pair<TrackSector, std::uint8_t>> error_bytes;
+  std::string why;  // the message's first part
+};
+
+TEST_F(DriveTest, ADirectoryTheDriveCannotReadListsNothing) {
+  const ReadFailureCase cases[] = {
+      {"an error byte",
+       35,
+       2,
+       {{18, 1, 19, 1}},
+       {{{19, 1}, 0x05}},
+       "Directory sector 19/1 cannot be read: its error byte is $05"},
+      {"any error byte but $00 and $01",
+       35,
+       2,
+       {{18, 1, 19, 1}},
+       {{{19, 1}, 0x07}},
+       "Directory sector 19/1 cannot be read: its error byte is $07"},
+      {"a sector 0 that does not read",
+       35,
+       3,
+       {{18, 1, 19, 0}},
+       {{{19, 0}, 0x09}},
+       "Directory sector 19/0 cannot be read: its error byte is $09"},
+      {"the first sector",
+       35,
+       0,
+       {},
+       {{{18, 1}, 0x02}},
+       "Directory sector 18/1 cannot be read: its error byte is $02"},
+      {"a sector past the track's last",
+       35,
+       7,
+       {{18, 1, 19, 19}},
+       {},
+       "Directory sector 18/1 links to 19/19, past the last sector of track 19, 19/18"},
+      {"a track past the drive's",
+       35,
+       1,
+       {{18, 1, 36, 0}},
+       {},
+       "Directory sector 18/1 links to 36/0, past track 35, the last the drive reads"},
+      {"a track of a 40-track disk",
+       40,
+       1,
+       {{18, 1, 36, 1}},
+       {},
+       "Directory sector 18/1 links to 36/1, past track 35, the last the drive reads"},
+  };
+  for (const ReadFailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiskImage disk = testing::format_blank_image(c.tracks, true);
+    fill_sector(disk, {18, 1}, "E", c.entries);
+    for (const auto& l : c.links) link(disk, {l[0], l[1]}, l[2], l[3]);
+    for (const auto& [where, code] : c.error_bytes) set_error_byte(disk, where, code);
+    write_file(dir / "bad.d64", disk.bytes);
+    const std::string message =
+        "bad.d64: " + c.why +
+        ": LOAD\"$\",8 on a C64 ends in ?FILE NOT FOUND  ERROR and LIST lists nothing\n";
+    const ProcessResult listed = list({"--png", "bad.png", "bad.d64"});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out, "SEARCHING FOR $\n?FILE NOT FOUND  ERROR\nREADY.\nLIST\n\nREADY.\n");
+    EXPECT_EQ(listed.err, "namequilt-list: " + message);
+    EXPECT_FALSE(exists(dir / "bad.png"));
+    const std::vector<std::string> screen = lines_of(list({"--screen", "bad.d64"}).out);
+    ASSERT_GE(screen.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(screen.begin() + 5, screen.begin() + 14),
+              (std::vector<std::string>{"READY.", "LOAD\"$\",8", "", "SEARCHING FOR $",
+                                        "?FILE NOT FOUND  ERROR", "READY.", "LIST", "", "READY."}));
+    const ProcessResult explained = list({"--explain", "bad.d64"});
+    EXPECT_NE(explained.out.find("no entry is listed: " + c.why), std::string::npos)
+        << explained.out;
+    // The names the disk holds before the failure, and where it failed.
+    const ProcessResult art = list({"--art", "bad.d64"});
+    EXPECT_EQ(art.status, 1);
+    EXPECT_EQ(lines_of(art.out).size(), static_cast<std::size_t>(c.entries));
+    EXPECT_EQ(art.err, "namequilt-list: " + message);
+    write_file(dir / "art.txt", "ROW\n");
+    const ProcessResult composed = compose({"art.txt", "bad.d64", "out.d64"});
+    EXPECT_EQ(composed.status, 1);
+    EXPECT_EQ(composed.err, "namequilt-compose: " + message);
+    EXPECT_FALSE(exists(dir / "out.d64"));
+  }
+}
+
+// With eight entries or more before the failure the drive has sent a block:
+// LOADING stays and the C64 waits forever.
+TEST_F(DriveTest, AfterEightEntriesAFailedReadLeavesTheC64Loading) {
+  DiskImage disk = testing::format_blank_image(35, true);
+  fill_sector(disk, {18, 1}, "E", 8);
+  link(disk, {18, 1}, 18, 4);
+  fill_sector(disk, {18, 4}, "F", 1);
+  link(disk, {18, 4}, 19, 19);
+  write_file(dir / "bad.d64", disk.bytes);
+  const std::string message =
+      "namequilt-list: bad.d64: Directory sector 18/4 links to 19/19, past the last sector of "
+      "track 19, 19/18: LOAD\"$\",8 on a C64 never ends (LOADING stays on the screen)\n";
+  const ProcessResult listed = list({"bad.d64"});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.out, "SEARCHING FOR $\nLOADING\n");
+  EXPECT_EQ(listed.err, message);
+  const std::vector<std::string> screen = lines_of(list({"--screen", "bad.d64"}).out);
+  ASSERT_GE(screen.size(), 10u);
+  EXPECT_EQ(screen[8], "SEARCHING FOR $");
+  EXPECT_EQ(screen[9], "LOADING");
+  for (std::size_t row = 10; row < screen.size(); ++row) EXPECT_EQ(screen[row], "") << row;
+  EXPECT_EQ(lines_of(list({"--art", "bad.d64"}).out).size(), 9u);
+
+  // Error bytes $00 and $01 read as they are.
+  set_error_byte(disk, {18, 4}, 0x01);
+  link(disk, {18, 4}, 0, 0xFF);
+  write_file(dir / "fine.d64", disk.bytes);
+  const ProcessResult fine = list({"fine.d64"});
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(lines_of(fine.out).size(), 11u);
+}
+
+// namequilt keeps its own rule: a link off track 18 is refused when a row
+// needs the sector, even a link to sector 0.
+TEST_F(DriveTest, NamequiltStillRefusesLinksOffTrack18) {
+  DiskImage disk = testing::format_blank_image();
+  for (int slot = 0; slot < 8; ++slot) testing::place_file(disk, 1, slot, {});
+  write_file(dir / "rows.bin", Bytes(16 * 9, 0x41));
+  for (const int sector : {0, 1}) {
+    SCOPED_TRACE(sector);
+    link(disk, {18, 1}, 19, sector);
+    write_file(dir / "disk.d64", disk.bytes);
+    const ProcessResult run =
+        run_process(kTool, {"-b", "-p", dir / "rows.bin", dir / "disk.d64", dir / "out.d64"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "Directory contains invalid T/S link to 19/" + std::to_string(sector) + "\n");
+    EXPECT_EQ(run.err, "");
   }
 }
 

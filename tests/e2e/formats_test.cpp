@@ -389,7 +389,8 @@ TEST_F(FormatsTest, A1541DiskWithErrorBytesAndTheDoubleSidedFlagListsItsBlocksFr
 }
 
 // A directory whose chain goes on beyond track 18, made as a drive would
-// leave it: 18/1 full and linked to 19/0, marked used in the BAM.
+// leave it: 18/1 full and linked to 19/1, marked used in the BAM (a link to
+// 19/0 would end the directory).
 DiskImage off_track_image() {
   DiskImage disk = testing::format_blank_image();
   for (int slot = 0; slot < 8; ++slot) {
@@ -397,14 +398,14 @@ DiskImage off_track_image() {
         disk, 1, slot,
         {.type = testing::kDel, .first_track = 0, .name = "ON TRACK 18", .blocks = 0});
   }
-  testing::set_link(disk, 1, 19, 0);
-  const Sector off = sector_at(disk, {19, 0});
+  testing::set_link(disk, 1, 19, 1);
+  const Sector off = sector_at(disk, {19, 1});
   off[0] = 0;
   off[1] = 0xFF;
   off[2] = testing::kDel;
   const auto name = testing::padded_name("ON TRACK 19");
   std::copy(name.begin(), name.end(), off.begin() + 5);
-  bam_allocate_sector(disk, 19, 0);
+  bam_allocate_sector(disk, 19, 1);
   return disk;
 }
 
@@ -429,29 +430,29 @@ TEST_F(FormatsTest, ComposeWritesOffTrack18OnlyIntoASectorMarkedUsedThatNoFileRe
   EXPECT_EQ(lines_of(list({"out.d64"}).out)[9], "0    \"ROW 009\"          DEL");
 
   DiskImage free_in_bam = off_track_image();
-  bam_free_sector(free_in_bam, 19, 0);
+  bam_free_sector(free_in_bam, 19, 1);
   write_file(dir / "free.d64", free_in_bam.bytes);
   const ProcessResult free_run = compose({"art.txt", "free.d64", "free.out"});
   EXPECT_EQ(free_run.status, 1);
   EXPECT_EQ(free_run.err,
-            "namequilt-compose: free.d64: Directory sector 19/0, off track 18, is marked free in "
+            "namequilt-compose: free.d64: Directory sector 19/1, off track 18, is marked free in "
             "the BAM; no row is written there\n");
   EXPECT_FALSE(exists(dir / "free.out"));
 
   DiskImage in_a_file = off_track_image();
-  // The first file's chain runs into 19/0, as a damaged link would.
+  // The first file's chain runs into 19/1, as a damaged link would.
   Sector first = sector_at(in_a_file, {18, 1});
   first[2 + 0] = testing::kPrg;
   first[3] = 17;
   first[4] = 0;
   Sector data = sector_at(in_a_file, {17, 0});
   data[0] = 19;
-  data[1] = 0;
+  data[1] = 1;
   write_file(dir / "file.d64", in_a_file.bytes);
   const ProcessResult file_run = compose({"--rename-files", "art.txt", "file.d64", "file.out"});
   EXPECT_EQ(file_run.status, 1);
   EXPECT_EQ(file_run.err,
-            "namequilt-compose: file.d64: Directory sector 19/0, off track 18, is in a file's "
+            "namequilt-compose: file.d64: Directory sector 19/1, off track 18, is in a file's "
             "chain; no row is written there\n");
 }
 

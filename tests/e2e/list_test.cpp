@@ -196,26 +196,26 @@ TEST_F(ListTest, RefusesImagesOfOtherSizesAndFilesItCannotRead) {
   }
 }
 
-// A link namequilt would refuse ends the listing after the entries before
-// it, without the free count; the link's message goes to standard error and
-// no picture is written.
+// A loop in the chain, where the drive would list forever, ends the listing
+// after the entries before it, without the free count; the link's message
+// goes to standard error and no picture is written.
 TEST_F(ListTest, ABrokenDirectoryChainEndsTheListingWithItsMessage) {
   const struct {
     std::vector<std::array<int, 3>> links;  // sector, link track, link sector
     std::string out;
     std::string err;
   } cases[] = {
-      {{{1, 18, 0}},
+      {{{1, 18, 1}},
        "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n",
-       "Directory contains invalid T/S link to 18/0\n"},
+       "Directory contains invalid T/S link to 18/1\n"},
       {{{1, 18, 4}, {4, 18, 1}},
        "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
        "2    \"TWO\"              PRG\n",
        "Directory contains invalid T/S link to 18/1\n"},
-      {{{1, 18, 4}, {4, 36, 0}},
+      {{{1, 18, 4}, {4, 18, 4}},
        "0 \"NAMEQUILT LISTS!\" NQ 2A\n1    \"ONE\"              PRG\n"
        "2    \"TWO\"              PRG\n",
-       "Directory contains invalid T/S link to 36/0\n"},
+       "Directory contains invalid T/S link to 18/4\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
