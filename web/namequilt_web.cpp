@@ -53,6 +53,9 @@ struct Page {
   std::vector<std::uint32_t> rgba;                   // the last picture drawn
   int width = 0;
   int height = 0;
+  // A D71 as a 1571 in double-sided mode reads it; otherwise in 1541 mode,
+  // as a C64 meets it at power-on. Every disk the page holds is read so.
+  bool double_sided = false;
 };
 Page page;
 
@@ -211,6 +214,7 @@ json compose_edit(const json& edit) {
   job.reading.set = set;
   job.lower = lower;
   job.check = true;
+  job.double_sided = page.double_sided;
   if (edit.value("header", json()).is_string()) {
     job.header = read_typed_line(edit["header"].get<std::string>(), set, kDiskNameLength,
                                  "--header, column ");
@@ -320,6 +324,7 @@ json open_file(std::span<const std::uint8_t> bytes, const std::string& name) {
       return disk_image_from_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                                    kAllImages);
     });
+    disk.double_sided_mode = page.double_sided;
     page.start = disk;
     page.disk = std::move(disk);
     page.opened_name = name;
@@ -377,6 +382,7 @@ json out_of_memory(double size) {
 // (for the whole listing) and the link that ended it early.
 json list_view(int view, bool lower) {
   ListJob job;
+  job.double_sided = page.double_sided;
   job.view = view == 1 ? list::ListingView::MachineScreen : list::ListingView::WholeListing;
   job.set = lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
   const ListedDisk listed = list_disk(*page.disk, job);
@@ -553,6 +559,18 @@ EMSCRIPTEN_KEEPALIVE const char* nq_rows(int lower) {
   return answer([&] {
     if (!page.disk) return json{{"failure", {{"text", "No disk is open\n"}}}};
     return json{{"rows", editor_rows(*page.disk, set_of(lower != 0))}};
+  });
+}
+
+// How a D71 is read from now on: as a 1571 in double-sided mode (1) or in
+// 1541 mode (0), as namequilt-list --double-sided and without it; the
+// answer repeats it. Other disks read the same either way.
+EMSCRIPTEN_KEEPALIVE const char* nq_double_sided(int double_sided) {
+  return answer([&] {
+    page.double_sided = double_sided != 0;
+    if (page.disk) page.disk->double_sided_mode = page.double_sided;
+    if (page.start) page.start->double_sided_mode = page.double_sided;
+    return json{{"double_sided", page.double_sided}};
   });
 }
 

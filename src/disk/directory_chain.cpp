@@ -26,7 +26,9 @@ std::optional<ChainFault> read_fault(const DiskImage& image, TrackSector next) {
   const DiskFormat& format = *image.format;
   if (next.track > drive_track_limit(image)) {
     const bool side_one = format.drive == Drive::Cbm1571 && next.track <= format.tracks;
-    return side_one ? ChainFault::SideOneNotRead : ChainFault::TrackPastDrive;
+    if (!side_one) return ChainFault::TrackPastDrive;
+    return reads_as_double_sided(image) ? ChainFault::SideOneIn1541Mode
+                                        : ChainFault::SideOneNotRead;
   }
   if (!format.has_sector(next.track, next.sector)) {
     return format.drive == Drive::Cbm1581 ? ChainFault::InvalidLink : ChainFault::SectorPastTrack;
@@ -199,6 +201,12 @@ std::string bad_chain_link_message(const BadChainLink& link) {
                     "Directory sector %i/%i links to %i/%i, past track %i, the last the drive "
                     "reads",
                     from_track, from_sector, link.track, link.next, link.last);
+      break;
+    case ChainFault::SideOneIn1541Mode:
+      std::snprintf(text, sizeof text,
+                    "Directory sector %i/%i links to %i/%i, on side 1, which a 1571 in 1541 mode, "
+                    "as it starts with a C64, does not read (its double-sided mode does)",
+                    from_track, from_sector, link.track, link.next);
       break;
     case ChainFault::SideOneNotRead:
       std::snprintf(text, sizeof text,

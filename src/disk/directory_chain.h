@@ -50,10 +50,11 @@ std::vector<int> directory_chain(DiskImage& image);
 // drive's read failures, after which a C64 lists nothing.
 enum class ChainFault {
   InvalidLink,
-  UnreadableSector,  // its error byte is neither $00 nor $01
-  SectorPastTrack,   // a sector number past its track's last (20 READ ERROR)
-  TrackPastDrive,    // a track past the last one the drive reads (66)
-  SideOneNotRead,    // side 1 of a D71 not flagged double-sided, or whose 53/0 does not read
+  UnreadableSector,   // its error byte is neither $00 nor $01
+  SectorPastTrack,    // a sector number past its track's last (20 READ ERROR)
+  TrackPastDrive,     // a track past the last one the drive reads (66)
+  SideOneIn1541Mode,  // side 1 of a D71, which a 1571 in 1541 mode does not read
+  SideOneNotRead,     // side 1 of a D71 not flagged double-sided, or whose 53/0 does not read
 };
 
 // A link that ended a walk, and why. For the first sector, `from` is the

@@ -125,13 +125,18 @@ TrackSector first_directory_sector(const DiskImage& image) {
   return {format.directory_track, format.first_directory_sector};
 }
 
+bool reads_as_double_sided(const DiskImage& image) {
+  if (image.format->drive != Drive::Cbm1571) return false;
+  const bool flagged = (header_sector(image)[kDoubleSidedFlagOffset] & kDoubleSidedFlag) != 0;
+  const TrackSector side_one_bam = kD71SideOneBam.bitmap_sector;
+  return flagged && !sector_is_unreadable(image, side_one_bam.track, side_one_bam.sector);
+}
+
 int drive_track_limit(const DiskImage& image) {
   const DiskFormat& format = *image.format;
   if (format.drive != Drive::Cbm1571) return format.drive_tracks;
-  const bool flagged = (header_sector(image)[kDoubleSidedFlagOffset] & kDoubleSidedFlag) != 0;
-  const TrackSector side_one_bam = kD71SideOneBam.bitmap_sector;
-  const bool bam_reads = !sector_is_unreadable(image, side_one_bam.track, side_one_bam.sector);
-  return flagged && bam_reads ? format.drive_tracks : kD64.tracks;
+  return image.double_sided_mode && reads_as_double_sided(image) ? format.drive_tracks
+                                                                 : kD64.tracks;
 }
 
 bool drive_reads(const DiskImage& image, TrackSector where) {

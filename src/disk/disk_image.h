@@ -44,6 +44,10 @@ struct DiskImage {
   std::vector<std::uint8_t> bytes;  // the whole image file, error bytes included
   const DiskFormat* format = &kD64;
   bool has_error_bytes = false;
+  // How a 1571 meets a D71: by default as it starts with a C64, in 1541 mode,
+  // reading side 0 alone; set, in its double-sided mode (a C128, or a C64
+  // after OPEN1,8,15,"U0>M1"). The other drives have one mode.
+  bool double_sided_mode = false;
 };
 
 using Sector = std::span<std::uint8_t, kSectorSize>;
@@ -97,9 +101,13 @@ ConstSector header_sector(const DiskImage& image);
 // the header's byte 1 names on the directory track.
 TrackSector first_directory_sector(const DiskImage& image);
 
+// True for a D71 that a 1571 in its double-sided mode reads both sides of:
+// 18/0 $03 marks it double-sided, and its 53/0 reads.
+bool reads_as_double_sided(const DiskImage& image);
+
 // The last track the format's drive reads on this disk: a 1571 reads side 1
-// (tracks 36-70) only of a disk that 18/0 $03 marks double-sided and whose
-// 53/0 reads; otherwise the format's own.
+// (tracks 36-70) only in its double-sided mode (DiskImage::double_sided_mode)
+// and only of a disk that reads_as_double_sided; otherwise the format's own.
 int drive_track_limit(const DiskImage& image);
 
 // True for a sector the drive reads: on the disk, up to drive_track_limit.

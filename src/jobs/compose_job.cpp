@@ -10,6 +10,7 @@
 #include "disk/blank_disk.h"
 #include "disk/directory_entries.h"
 #include "jobs/list_job.h"
+#include "listing/basic_program.h"
 
 namespace namequilt {
 namespace {
@@ -196,6 +197,7 @@ std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::
 
 ComposedDisk compose_disk(const ArtRows& drawn_art, DiskImage image, const ComposeJob& job) {
   ComposedDisk composed;
+  image.double_sided_mode = job.double_sided;
   const DirectorySlots slots =
       with_context(job.disk_name, [&] { return read_directory_slots(image); });
   // Files put on rows by --place or found by their names stand in place of
@@ -313,9 +315,15 @@ ComposedDisk compose_disk(const ArtRows& drawn_art, DiskImage image, const Compo
     ListJob list;
     list.set = set;
     list.styled = job.styled;
+    list.double_sided = job.double_sided;
     ListedDisk listed = list_disk(image, list);
     composed.listing = std::move(listed.text);
     composed.listing_bad_link = listed.bad_link;
+  }
+  if (job.listing || job.check) {
+    if (const std::optional<std::string> other = list::other_mode_notice(image)) {
+      composed.notices.push_back(*other);
+    }
   }
   composed.image = std::move(image);
   return composed;

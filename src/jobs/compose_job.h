@@ -43,6 +43,10 @@ struct ComposeJob {
   bool lower = false;    // list it in the lower/upper case set
   bool styled = false;   // list it with SGR colours
   bool check = false;    // compare each row as drawn with what the listing shows
+  // A D71 is read, placed, grown, checked and listed as a 1571 in
+  // double-sided mode reads it (both sides); otherwise in 1541 mode, as a
+  // C64 meets it at power-on (side 0 alone).
+  bool double_sided = false;
 };
 
 // The art as read, with the lines the reading has for standard error.

@@ -1,5 +1,6 @@
 #include "jobs/list_job.h"
 
+#include <optional>
 #include <utility>
 
 #include "listing/art_listing.h"
@@ -8,15 +9,26 @@
 
 namespace namequilt {
 
-ListedDisk list_disk(const DiskImage& image, const ListJob& job) {
+ListedDisk list_disk(const DiskImage& given, const ListJob& job) {
+  // The 1571's mode is the job's; only a D71 reads otherwise, and only one
+  // read in the other mode is copied.
+  std::optional<DiskImage> in_mode;
+  if (given.format->drive == Drive::Cbm1571 && given.double_sided_mode != job.double_sided) {
+    in_mode = given;
+    in_mode->double_sided_mode = job.double_sided;
+  }
+  const DiskImage& image = in_mode ? *in_mode : given;
   ListedDisk listed;
+  const std::optional<std::string> other_mode = list::other_mode_notice(image);
   if (job.art) {
     list::ArtListing art = list::art_listing(image, *job.art);
     listed.text = std::move(art.text);
     listed.notices = std::move(art.notices);
+    if (other_mode) listed.notices.push_back(*other_mode);
     listed.bad_link = art.bad_link;
     return listed;
   }
+  if (other_mode) listed.notices.push_back(*other_mode);
   // The frames are recorded only when they are asked for.
   list::FrameHook on_frame;
   if (job.played) {

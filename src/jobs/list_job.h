@@ -25,6 +25,9 @@ struct ListJob {
   bool played = false;            // also the listing as it plays, for an animation
   // After the listing, each name's bytes and what the machine does with them.
   bool explain = false;
+  // A D71 as a 1571 in double-sided mode reads it; otherwise in 1541 mode,
+  // as a C64 meets it at power-on.
+  bool double_sided = false;
 };
 
 struct ListedDisk {

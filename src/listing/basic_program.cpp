@@ -183,16 +183,36 @@ std::vector<std::uint8_t> header_line_text(const DiskImage& image) {
   return text;
 }
 
+// The free bits of a track's bitmap, every bit of its bytes counted.
+unsigned free_bits(const DiskImage& image, const BamRun& run, int track) {
+  const std::size_t at =
+      image.format->sector_offset(run.bitmap_sector.track, run.bitmap_sector.sector) +
+      run.bitmap_offset + run.bitmap_stride * static_cast<std::size_t>(track - run.first_track);
+  unsigned bits = 0;
+  for (std::size_t k = 0; k < run.bitmap_bytes; ++k) {
+    for (std::uint8_t byte = image.bytes.at(at + k); byte != 0; byte &= byte - 1) ++bits;
+  }
+  return bits;
+}
+
 // nfcalc: the free counts of the tracks in the BAM but the directory track;
 // a 40-track image's extra tracks are in no entry the drive reads. The 1571
-// adds side 1's counts only for a disk flagged double-sided whose 53/0
-// reads; the 1581 counts nothing on a disk whose BAM sectors are not signed.
+// counts side 1 only in double-sided mode, for a disk flagged double-sided
+// whose 53/0 reads, and then from the free bits of 53/0's bitmaps, track 53
+// included: the drive was seen to ignore the counts at 18/0 $DD-$FF. The 1581
+// counts nothing on a disk whose BAM sectors are not signed.
 unsigned free_blocks(const DiskImage& image) {
   const DiskFormat& format = *image.format;
   const int last_track = drive_track_limit(image);
   unsigned free = 0;
   for (const BamRun& run : format.bam_runs()) {
     if (run.first_track > last_track) continue;
+    if (format.drive == Drive::Cbm1571 && run.first_track > kD64.tracks) {
+      for (int track = run.first_track; track <= run.last_track; ++track) {
+        free += free_bits(image, run, track);
+      }
+      continue;
+    }
     if (format.drive == Drive::Cbm1581) {
       const ConstSector bam = sector_at(image, run.count_sector);
       if (bam[kD81BamVersionOffset] != kD81BamVersion ||
@@ -222,6 +242,34 @@ ListedEntries listed_entries(const DiskImage& image) {
   }
   listed.bad_link = chain.bad_link;
   return listed;
+}
+
+namespace {
+
+// The entries a C64 shows: none after a read failure.
+std::vector<std::array<std::uint8_t, kEntrySize>> shown_entries(const DiskImage& image) {
+  ListedEntries listed = listed_entries(image);
+  if (listed.bad_link && is_read_failure(*listed.bad_link)) return {};
+  return std::move(listed.entries);
+}
+
+}  // namespace
+
+std::optional<std::string> other_mode_notice(const DiskImage& image) {
+  if (image.format->drive != Drive::Cbm1571) return std::nullopt;
+  DiskImage other = image;
+  other.double_sided_mode = !image.double_sided_mode;
+  const auto own = shown_entries(image);
+  const auto others = shown_entries(other);
+  if (own == others) return std::nullopt;
+  std::string text = other.double_sided_mode
+                         ? "a 1571 in its double-sided mode lists other entries of this disk"
+                         : "a 1571 in 1541 mode, as it starts with a C64, lists other entries of "
+                           "this disk";
+  if (own.size() != others.size()) {
+    text += ": " + std::to_string(others.size()) + ", not " + std::to_string(own.size());
+  }
+  return text + "\n";
 }
 
 DirectoryProgram directory_program(const DiskImage& image) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "disk/directory_chain.h"
@@ -57,6 +58,12 @@ struct ListedEntries {
   std::optional<BadChainLink> bad_link;
 };
 ListedEntries listed_entries(const DiskImage& image);
+
+// For a D71, when the 1571's other mode (1541 mode, or double-sided mode,
+// whichever the image is not read in) lists other entries than its own, a
+// line that says so, with a line feed; BLOCKS FREE is not compared. Nothing
+// for another format, or when both list the same entries.
+std::optional<std::string> other_mode_notice(const DiskImage& image);
 
 // The whole program as the drive sends it: load address, header line, one
 // line per entry whose type byte is not $00 in every sector of the chain,

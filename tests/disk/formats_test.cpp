@@ -100,7 +100,40 @@ TEST(BlankFormat, D71IsFlaggedDoubleSidedWithTrack53Reserved) {
   EXPECT_FALSE(bam_sector_is_free(disk, 53, 5));
   EXPECT_EQ(bam_free_count(disk, 36), 21);
   EXPECT_EQ(disk.bytes[kD71Side1Bam], 0xFF);
-  EXPECT_EQ(list::free_blocks(disk), 1328u);
+  // A 1571 in 1541 mode counts side 0; in double-sided mode both sides.
+  EXPECT_EQ(list::free_blocks(disk), 664u);
+  DiskImage both = disk;
+  both.double_sided_mode = true;
+  EXPECT_EQ(list::free_blocks(both), 1328u);
+}
+
+// In double-sided mode the 1571 counts side 1 by the free bits of 53/0's
+// bitmaps, every bit of a track's three bytes and track 53's too; side 0 by
+// the counts in 18/0.
+TEST(DriveListing, A1571CountsSideOneByItsBitmapsAndSideZeroByItsCounts) {
+  DiskImage disk = format_blank_disk(kD71, false, "", "00");
+  disk.double_sided_mode = true;
+  const std::size_t bam = kD64.sector_offset(18, 0);
+  const struct {
+    std::size_t offset;
+    std::uint8_t value;
+    unsigned blocks_free;
+  } cases[] = {
+      {bam + 0xDD, 0, 1328},                    // track 36's count: not read
+      {bam + 0xDD, 200, 1328},                  //
+      {kD71Side1Bam + 0, 0x00, 1328 - 8},       // track 36's first bitmap byte
+      {kD71Side1Bam + 2, 0xFF, 1328 + 3},       // its bits for sectors 21-23
+      {kD71Side1Bam + 3 * 17, 0xFF, 1328 + 8},  // track 53's
+      {bam + 4, 0, 1328 - 21},                  // track 1's count
+      {bam + 4, 200, 1328 + 179},               //
+      {bam + 5, 0x00, 1328},                    // track 1's bits: not counted
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    DiskImage changed = disk;
+    changed.bytes[c.offset] = c.value;
+    EXPECT_EQ(list::free_blocks(changed), c.blocks_free);
+  }
 }
 
 TEST(FortyTrackBam, TheExtensionIsWhereItsDosKeepsItAndAStock1541CountsWithoutIt) {
@@ -149,7 +182,13 @@ TEST(ExtensionSectors, GoOutwardFromTheDirectoryTrackAndNeverWhereTheDriveCannot
   EXPECT_TRUE(std::none_of(on_forty.begin(), on_forty.end(),
                            [](TrackSector where) { return where.track > 35; }));
 
-  const DiskImage d71 = format_blank_disk(kD71, false, "", "00");
+  // A 1571 in 1541 mode reads side 0 alone; in double-sided mode both.
+  DiskImage d71 = format_blank_disk(kD71, false, "", "00");
+  const std::vector<TrackSector> on_side_zero = extension_sectors(d71);
+  EXPECT_EQ(on_side_zero.size(), 664u - 34);
+  EXPECT_TRUE(std::none_of(on_side_zero.begin(), on_side_zero.end(),
+                           [](TrackSector where) { return where.track > 35; }));
+  d71.double_sided_mode = true;
   const std::vector<TrackSector> on_d71 = extension_sectors(d71);
   EXPECT_EQ(on_d71.size(), 1328u - 68);
   EXPECT_TRUE(std::none_of(on_d71.begin(), on_d71.end(),
@@ -270,6 +309,9 @@ TEST(DriveListing, A1571ReadsSideOneOnlyOfADoubleSidedDisk) {
   };
   DiskImage both = format_blank_disk(kD71, true, "", "00");
   link_to_side_one(both);
+  EXPECT_EQ(walk_directory_chain(both).bad_link,
+            (BadChainLink{{18, 1}, 36, 0, ChainFault::SideOneIn1541Mode}));
+  both.double_sided_mode = true;
   EXPECT_FALSE(walk_directory_chain(both).bad_link);
   // Every free sector but each track's sector 0 (36/0 among them).
   EXPECT_EQ(extension_sectors(both).size(), 1328u - 68);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "disk/blank_disk.h"
+#include "disk/directory_chain.h"
 #include "disk_builder.h"
 #include "e2e_support.h"
 #include "process.h"
@@ -411,6 +413,109 @@ TEST_F(DriveTest, AfterEightEntriesAFailedReadLeavesTheC64Loading) {
   const ProcessResult fine = list({"fine.d64"});
   EXPECT_EQ(fine.status, 0) << fine.err;
   EXPECT_EQ(lines_of(fine.out).size(), 11u);
+}
+
+// A D71 whose directory goes on onto side 1: 18/1 (three entries) -> 36/1
+// (two), marked used, as a 1571 in double-sided mode may leave it.
+DiskImage side_one_image() {
+  DiskImage disk = format_blank_disk(kD71, false, "SIDES", "00");
+  fill_sector(disk, {18, 1}, "SIDE 0 ", 3);
+  fill_sector(disk, {36, 1}, "SIDE 1 ", 2);
+  link(disk, {18, 1}, 36, 1);
+  link(disk, {36, 1}, 0, 0xFF);
+  return disk;
+}
+
+// A 1571 with a C64 starts in 1541 mode: side 0 alone, and the link to side
+// 1 is one it refuses. --double-sided lists both sides, and either mode says
+// that the other lists other entries.
+TEST_F(DriveTest, AD71ListsAsA1571InEachMode) {
+  write_file(dir / "sides.d71", side_one_image().bytes);
+  const ProcessResult power_on = list({"sides.d71"});
+  EXPECT_EQ(power_on.status, 1);
+  EXPECT_EQ(power_on.out, "SEARCHING FOR $\n?FILE NOT FOUND  ERROR\nREADY.\nLIST\n\nREADY.\n");
+  EXPECT_EQ(power_on.err,
+            "namequilt-list: a 1571 in its double-sided mode lists other entries of this disk: 5, "
+            "not 0\n"
+            "namequilt-list: sides.d71: Directory sector 18/1 links to 36/1, on side 1, which a "
+            "1571 in 1541 mode, as it starts with a C64, does not read (its double-sided mode "
+            "does): LOAD\"$\",8 on a C64 ends in ?FILE NOT FOUND  ERROR and LIST lists nothing\n");
+  const ProcessResult both = list({"--double-sided", "sides.d71"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  const std::vector<std::string> lines = lines_of(both.out);
+  ASSERT_EQ(lines.size(), 7u) << both.out;
+  EXPECT_EQ(lines[4], "0    \"SIDE 1 1\"         DEL");
+  EXPECT_EQ(lines[6], "1327 BLOCKS FREE.");
+  EXPECT_EQ(both.err,
+            "namequilt-list: a 1571 in 1541 mode, as it starts with a C64, lists other entries of "
+            "this disk: 0, not 5\n");
+  EXPECT_EQ(lines_of(list({"--double-sided", "--art", "sides.d71"}).out).size(), 5u);
+
+  // Where both modes list the same entries, only BLOCKS FREE differs: no word.
+  write_file(dir / "art.txt", "ROW\n");
+  ASSERT_EQ(compose({"--blank=d71", "art.txt", "blank.d71"}).status, 0);
+  const ProcessResult blank = list({"blank.d71"});
+  EXPECT_EQ(blank.err, "");
+  EXPECT_EQ(lines_of(blank.out).back(), "664 BLOCKS FREE.");
+  const ProcessResult blank_both = list({"--double-sided", "blank.d71"});
+  EXPECT_EQ(blank_both.err, "");
+  EXPECT_EQ(lines_of(blank_both.out).back(), "1328 BLOCKS FREE.");
+}
+
+// Compose reads a D71 in the mode given: by default it refuses a directory
+// that goes on onto side 1, as the drive fails to read it; with
+// --double-sided it places rows there, checks and lists both sides.
+TEST_F(DriveTest, ComposeReadsAD71InTheModeGiven) {
+  write_file(dir / "sides.d71", side_one_image().bytes);
+  std::string art;
+  for (int r = 1; r <= 10; ++r) art += "ROW " + std::to_string(r) + "\n";
+  write_file(dir / "art.txt", art);
+  const ProcessResult power_on = compose({"art.txt", "sides.d71", "out.d71"});
+  EXPECT_EQ(power_on.status, 1);
+  EXPECT_NE(power_on.err.find("sides.d71: Directory sector 18/1 links to 36/1, on side 1"),
+            std::string::npos)
+      << power_on.err;
+  EXPECT_FALSE(exists(dir / "out.d71"));
+  const ProcessResult both =
+      compose({"--double-sided", "--check", "--show", "art.txt", "sides.d71", "out.d71"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_NE(both.out.find("1327 BLOCKS FREE."), std::string::npos) << both.out;
+  EXPECT_NE(both.err.find("a 1571 in 1541 mode, as it starts with a C64, lists other entries"),
+            std::string::npos)
+      << both.err;
+  // Rows 9 and 10 went into side 1's entries.
+  const std::vector<std::string> lines = lines_of(list({"--double-sided", "out.d71"}).out);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[9], "0    \"ROW 9\"            DEL");
+  EXPECT_EQ(lines[10], "0    \"ROW 10\"           DEL");
+}
+
+// Growth never leaves the tracks of the mode in force: with side 0 full, a
+// full track 18 grows onto side 1 only in double-sided mode.
+TEST_F(DriveTest, ExtendTakesSideOneOfAD71OnlyInDoubleSidedMode) {
+  std::string art;
+  for (int r = 1; r <= 145; ++r) art += "R" + std::to_string(r) + "\n";
+  write_file(dir / "art.txt", art);
+  write_file(dir / "one.txt", "ROW\n");
+  ASSERT_EQ(compose({"--blank=d71", "one.txt", "blank.d71"}).status, 0);
+  DiskImage disk{read_file(dir / "blank.d71"), &kD71};
+  // Every sector of side 0 but track 18's used.
+  for (int track = 1; track <= 35; ++track) {
+    if (track == 18) continue;
+    for (int sector = 0; sector < kD71.sectors_in_track(track); ++sector) {
+      if (bam_sector_is_free(disk, track, sector)) bam_allocate_sector(disk, track, sector);
+    }
+  }
+  write_file(dir / "full.d71", disk.bytes);
+  const ProcessResult power_on = compose({"--extend", "art.txt", "full.d71", "out.d71"});
+  EXPECT_EQ(power_on.status, 1);
+  EXPECT_FALSE(exists(dir / "out.d71"));
+  const ProcessResult both =
+      compose({"--extend", "--double-sided", "art.txt", "full.d71", "out.d71"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_NE(both.err.find("directory extended into 36/1 (now marked used)"), std::string::npos)
+      << both.err;
+  EXPECT_EQ(lines_of(list({"--double-sided", "out.d71"}).out).size(), 147u);
 }
 
 // namequilt keeps its own rule: a link off track 18 is refused when a row

@@ -231,11 +231,17 @@ TEST_F(FormatsPeerTest, ListsACc1541D81AsThe1581Does) {
 
 // cc1541's D71 keeps side 1's free counts in 53/0 where the 1571 reads them
 // from 18/0, which it leaves zero: a 1571 counts side 0 alone.
-TEST_F(FormatsPeerTest, ListsACc1541D71AsThe1571DoesFromTheCountsIn18Slash0) {
+// In 1541 mode the 1571 counts side 0 from 18/0; in double-sided mode side 1
+// too, from the free bits of 53/0 (cc1541 leaves 18/0 $DD-$FF zero, which the
+// drive does not read, and frees all of track 53 but 53/0).
+TEST_F(FormatsPeerTest, ListsACc1541D71AsThe1571DoesInEachMode) {
   make_peer_image("peer.d71", 1);
   const ProcessResult listed = list({"peer.d71"});
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(lines_of(listed.out).back(), "663 BLOCKS FREE.");
+  const ProcessResult both = list({"--double-sided", "peer.d71"});
+  ASSERT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(lines_of(both.out).back(), "1345 BLOCKS FREE.");
 }
 
 struct BlankFormat {
@@ -322,10 +328,12 @@ TEST_F(FormatsPeerTest, BlankD71IsAsThe1571FormatsIt) {
     }
   }
   for (std::size_t i = kD71SideOneBam + 105; i < kD71SideOneBam + 256; ++i) EXPECT_EQ(disk[i], 0);
-  const ProcessResult listed = list({"blank.d71"});
+  const ProcessResult listed = list({"--double-sided", "blank.d71"});
   EXPECT_EQ(listed.out,
             "0 \"SIDES           \" 00 2A\n0    \"ONE\"              DEL\n"
             "0    \"TWO\"              DEL\n1328 BLOCKS FREE.\n");
+  // As a C64 meets the 1571 at power-on, in 1541 mode: side 0 alone.
+  EXPECT_EQ(lines_of(list({"blank.d71"}).out).back(), "664 BLOCKS FREE.");
   EXPECT_EQ(cc1541_listing("blank.d71", "d71"),
             (std::vector<ListedEntry>{{name_of("ONE"), 0x80, 0}, {name_of("TWO"), 0x80, 0}}));
 }

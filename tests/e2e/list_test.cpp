@@ -57,6 +57,8 @@ const std::string kUsage =
     "screen-prg) go only into a file or a pipe\n"
     "  --asm SYNTAX                For --art=asm: kickass, acme, ca65 or 64tass\n"
     "  --petscii                   For --art=asm: PETSCII codes instead of screen codes\n"
+    "  --double-sided              A D71 as a 1571 in double-sided mode lists it (a C128, or "
+    "U0>M1): both sides; otherwise side 0 alone, as a C64 meets it at power-on\n"
     "  --explain                   After the listing, each name's bytes and what the drive, "
     "LIST and the screen editor do with every byte that is not a plain character\n";
 const std::string kTryHelp = "Try 'namequilt-list --help' for more information.\n";

@@ -172,6 +172,38 @@ test.describe("the page", () => {
     await page.close();
   });
 
+  test("a D71 lists as namequilt-list lists it in each of the 1571's modes", async () => {
+    const disk = path.join(scratch, "sides.d71");
+    b.tool("namequilt-compose", ["--blank=d71", workspace, disk]);
+    // 18/1 links on to 36/1, on side 1, which holds one closed DEL entry.
+    const bytes = fs.readFileSync(disk);
+    const firstDirectorySector = (17 * 21 + 1) * 256;
+    const sideOne = 0x2ab00 + 256;
+    bytes[firstDirectorySector] = 36;
+    bytes[firstDirectorySector + 1] = 1;
+    bytes[sideOne + 1] = 0xff;
+    bytes[sideOne + 2] = 0x80;
+    Buffer.from("SIDE ONE").copy(bytes, sideOne + 5);
+    fs.writeFileSync(disk, bytes);
+    const page = await b.openPage(browser, b.fileUrl());
+    await b.chooseFile(page, disk);
+    const powerOn = b.toolFailure("namequilt-list", ["--plain", disk]);
+    const both = b.tool("namequilt-list", ["--plain", "--double-sided", disk]);
+    const listed = await page.evaluate(() => ({
+      powerOn: callCore("nq_list", [0, 0]),
+      mode: callCore("nq_double_sided", [1]),
+      both: callCore("nq_list", [0, 0]),
+    }));
+    const notices = listed.powerOn.notices.map((line) => "namequilt-list: " + line).join("");
+    assert.ok(notices.includes("double-sided mode lists other entries"), notices);
+    assert.equal(powerOn.output, listed.powerOn.text + notices + "namequilt-list: " + disk + ": " +
+      listed.powerOn.bad_link);
+    assert.deepEqual(listed.mode, { double_sided: true });
+    assert.equal(listed.both.text, both);
+    assert.ok(both.includes("SIDE ONE"));
+    await page.close();
+  });
+
   test("a file that is neither a disk nor art is refused beside its name", async () => {
     const page = await b.openPage(browser, b.fileUrl());
     await b.dropFile(page, "noise.bin", Buffer.from([0, 1, 2, 0xff, 0xfe]));

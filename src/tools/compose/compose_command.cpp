@@ -220,6 +220,11 @@ struct Parser {
       app.add_flag("--extend", s.job.extend,
                    "A full directory track may grow onto other tracks (for release disks only)");
     }
+    if (wanted("--double-sided")) {
+      app.add_flag("--double-sided", s.job.double_sided,
+                   "A D71 as a 1571 in double-sided mode reads it (a C128, or U0>M1): both "
+                   "sides; otherwise side 0 alone, as a C64 meets it at power-on");
+    }
     if (wanted("--type")) {
       app.add_option("--type", type,
                      "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")

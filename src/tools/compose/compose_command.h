@@ -28,7 +28,8 @@ struct ComposeSettings {
   std::string output_path;  // may be empty with --dry-run
   // What the options say of the job: the art's reading, the form options as
   // typed, the placement, the rows' defaults, header and ID (as the PETSCII
-  // codes their typed text gives), --reclaim, --extend, --lower, --verbose.
+  // codes their typed text gives), --reclaim, --extend, --double-sided,
+  // --lower, --verbose.
   // The run adds the names, the listing and the picture decoder.
   ComposeJob job;
   // The format of a blank disk (--blank), none for a disk file.

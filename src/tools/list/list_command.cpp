@@ -104,6 +104,11 @@ struct Parser {
     if (wanted("--petscii")) {
       app.add_flag("--petscii", petscii, "For --art=asm: PETSCII codes instead of screen codes");
     }
+    if (wanted("--double-sided")) {
+      app.add_flag("--double-sided", s.job.double_sided,
+                   "A D71 as a 1571 in double-sided mode lists it (a C128, or U0>M1): both "
+                   "sides; otherwise side 0 alone, as a C64 meets it at power-on");
+    }
     if (wanted("--explain")) {
       app.add_flag("--explain", s.job.explain,
                    "After the listing, each name's bytes and what the drive, LIST and the screen "

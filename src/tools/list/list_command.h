@@ -25,7 +25,8 @@ struct ListSettings {
   // the text for standard output.
   std::optional<std::string> message;
   // What the options say of the job: the view, the set, the names as art
-  // (with --asm and --petscii), --explain, and the play for --gif. The run
+  // (with --asm and --petscii), --explain, --double-sided, and the play for
+  // --gif. The run
   // adds the styles.
   ListJob job;
 };
