@@ -16,9 +16,22 @@ constexpr std::uint8_t kNamePadding = 0xA0;
 constexpr std::uint8_t kOtherTypeBits = 0x38;
 constexpr TrackSector kNoSector{0, 0};
 
-constexpr std::array<std::string_view, 5> kTypeNames{"DEL", "SEQ", "PRG", "USR", "REL"};
+constexpr const auto& kTypeNames = kFileTypeNames;
 
 }  // namespace
+
+std::vector<std::string> file_type_names() {
+  return {kFileTypeNames.begin(), kFileTypeNames.end()};
+}
+
+std::string file_type_list(std::string_view before_last) {
+  std::string list;
+  for (std::size_t code = 0; code < kFileTypeNames.size(); ++code) {
+    if (code > 0) list += code + 1 == kFileTypeNames.size() ? before_last : ", ";
+    list += kFileTypeNames[code];
+  }
+  return list;
+}
 
 std::optional<std::uint8_t> file_type_named(std::string_view name) {
   for (std::size_t code = 0; code < kTypeNames.size(); ++code) {

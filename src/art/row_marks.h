@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "c64/screen.h"
@@ -70,6 +71,11 @@ EntryBytes row_entry(std::span<const std::uint8_t> name, const RowSettings& sett
 // The settings that give an art row's entry back from the default row (DEL,
 // 0 blocks, closed, unlocked, first sector 0/0).
 RowSettings settings_of_row_entry(std::span<const std::uint8_t, kEntrySize> entry);
+
+// The file types' names (kFileTypeNames) as a message lists them, the last
+// after `before_last`: "DEL, SEQ, PRG, USR or REL" with " or ".
+std::string file_type_list(std::string_view before_last);
+std::vector<std::string> file_type_names();
 
 // A file type by name (DEL, SEQ, PRG, USR, REL; any case) as the type code.
 std::optional<std::uint8_t> file_type_named(std::string_view name);

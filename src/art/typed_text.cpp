@@ -310,9 +310,8 @@ std::size_t read_marks(std::string_view line, list::CharacterSet set, MarkedLine
         settings.type = *byte;
       } else {
         stop_at(where, column,
-                "{type " + std::string(value) +
-                    "}: not a file type (DEL, SEQ, PRG, USR, REL or "
-                    "a type byte as $xx)");
+                "{type " + std::string(value) + "}: not a file type (" + file_type_list(", ") +
+                    " or a type byte as $xx)");
       }
     } else if (word == "blocks") {
       const auto blocks = decimal(value, 65535);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "disk/disk_format.h"
@@ -29,6 +30,9 @@ inline constexpr std::uint8_t kFileClosedBit = 0x80;
 inline constexpr std::uint8_t kLockedBit = 0x40;
 // The file's type among DEL, SEQ, PRG, USR and REL.
 inline constexpr std::uint8_t kFileTypeBits = 0x07;
+// The types' names, by type code: what the listing shows and what options
+// and marks take.
+inline constexpr std::array<std::string_view, 5> kFileTypeNames{"DEL", "SEQ", "PRG", "USR", "REL"};
 inline constexpr std::uint8_t kScratchedType = 0x00;
 inline constexpr std::uint8_t kPrgType = 0x02;
 inline constexpr std::uint8_t kClosedDelType = 0x80;

@@ -341,8 +341,4 @@ std::vector<std::size_t> art_programs_before_first_program(const DiskImage& imag
   return entries;
 }
 
-std::size_t first_entry_after_files(const DiskImage& image) {
-  return first_slot_after_files(read_directory_slots(image), *image.format);
-}
-
 }  // namespace namequilt

@@ -99,8 +99,5 @@ std::string track_list(std::vector<int> tracks);
 // program and come before the first real program, counted from 1.
 std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image);
 
-// The index, from 0, of the first entry after the last entry that holds a
-// file (0 when none does).
-std::size_t first_entry_after_files(const DiskImage& image);
 
 }  // namespace namequilt

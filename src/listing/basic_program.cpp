@@ -52,6 +52,16 @@ constexpr TypeLetters k1581TypeLetters{{
                                            'L', 'Q', 'G', 'R', 'L', 'M',  // third letters
                                        },
                                        6};
+// The drives' tables spell the type names every tool takes.
+constexpr bool spells_file_type_names(const TypeLetters& letters) {
+  for (std::size_t code = 0; code < kFileTypeNames.size(); ++code) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (letters.bytes[code + k * letters.stride] != kFileTypeNames[code][k]) return false;
+    }
+  }
+  return true;
+}
+static_assert(spells_file_type_names(k1541TypeLetters) && spells_file_type_names(k1581TypeLetters));
 static_assert(kTypeTableIndexMask + 2 * k1541TypeLetters.stride < 26);
 static_assert(kTypeTableIndexMask + 2 * k1581TypeLetters.stride < k1581TypeLetters.bytes.size());
 

@@ -604,10 +604,6 @@ ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, Fir
   return ListEnd::AfterLastLine;
 }
 
-Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set) {
-  return list_whole_listing(lines, set).screen;
-}
-
 Screen machine_screen(std::span<const BasicLine> lines, CharacterSet set) {
   return list_machine_screen(lines, set).screen;
 }

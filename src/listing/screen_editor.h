@@ -97,10 +97,6 @@ enum class ListEnd { AfterLastLine, SyntaxError };
 ListEnd list_program(ScreenEditor& editor, std::span<const BasicLine> lines, FirstReturn first,
                      std::span<const std::size_t> text_offsets = {});
 
-// The whole-listing view of `lines`: LIST on the tall screen, without the
-// LIST row, the blank row of its first return and the final READY.
-Screen whole_listing(std::span<const BasicLine> lines, CharacterSet set);
-
 // The machine's 25 rows when LIST of `lines` is done: the rows before the
 // listing, LIST with its carriage return before every line, and READY., all
 // scrolled as the KERNAL scrolls them.

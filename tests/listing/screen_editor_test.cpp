@@ -37,7 +37,7 @@ std::vector<std::string> all_rows(const Screen& screen) {
 }
 
 Screen listed(const std::vector<BasicLine>& lines, CharacterSet set = CharacterSet::UpperGraphics) {
-  return whole_listing(lines, set);
+  return list_whole_listing(lines, set).screen;
 }
 
 Screen listed_text(const std::string& text) {

@@ -95,7 +95,7 @@ struct Parser {
   CLI::App app;
   std::vector<std::string> paths;
   std::string format = "auto";
-  std::string type = "DEL";
+  std::string type{kFileTypeNames[kClosedDelType & kFileTypeBits]};
   ColorOptions color;
   std::string check;
   std::size_t start = 0;
@@ -227,9 +227,8 @@ struct Parser {
     }
     if (wanted("--type")) {
       app.add_option("--type", type,
-                     "File type of art rows: DEL, SEQ, PRG, USR or REL ({type} overrides)")
-          ->transform(
-              CLI::IsMember({"DEL", "SEQ", "PRG", "USR", "REL"}, CLI::ignore_case).description(""))
+                     "File type of art rows: " + file_type_list(" or ") + " ({type} overrides)")
+          ->transform(CLI::IsMember(file_type_names(), CLI::ignore_case).description(""))
           ->type_name("TYPE");
     }
     if (wanted("--locked")) {

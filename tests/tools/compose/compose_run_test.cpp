@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "disk/directory_entries.h"
 #include "disk/directory_writer.h"
 #include "disk_builder.h"
 
@@ -40,14 +41,15 @@ TEST(ComposeColours, AGivenColorOptionWinsOverNoColor) {
 
 TEST(ComposeDirectory, FirstEntryAfterFilesAlongTheWholeChain) {
   DiskImage image = format_blank_image();
-  EXPECT_EQ(first_entry_after_files(image), 0u);
+  EXPECT_EQ(first_slot_after_files(read_directory_slots(image), *image.format), 0u);
   place_file(image, 1, 0, FileEntry{.name = "LOADER"});
   place_file(image, 1, 1, FileEntry{.type = testing::kDel, .first_track = 0, .name = "ART"});
-  EXPECT_EQ(first_entry_after_files(image), 1u) << "an art row holds no data";
+  EXPECT_EQ(first_slot_after_files(read_directory_slots(image), *image.format), 1u)
+      << "an art row holds no data";
   set_link(image, 1, 18, 4);
   place_file(image, 4, 2, FileEntry{.name = "LATE"});
   set_link(image, 4, 0, 0xFF);
-  EXPECT_EQ(first_entry_after_files(image), 11u);
+  EXPECT_EQ(first_slot_after_files(read_directory_slots(image), *image.format), 11u);
 }
 
 TEST(ComposeDirectory, PrgArtRowsBeforeTheFirstRealProgram) {
