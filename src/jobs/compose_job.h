@@ -99,5 +99,4 @@ std::string track_list(std::vector<int> tracks);
 // program and come before the first real program, counted from 1.
 std::vector<std::size_t> art_programs_before_first_program(const DiskImage& image);
 
-
 }  // namespace namequilt
