@@ -372,5 +372,31 @@ TEST(ListDiskJob, TheScreenIsTheListingsAndFramesComeOnlyWhenAsked) {
   EXPECT_NE(screen.text.find("0 \"NAMEQUILT       \" NQ 2A"), std::string::npos);
 }
 
+// Every format of the table: a blank disk takes rows through the writer, and
+// the listing shows them with the format's own header and free count.
+TEST(ComposeDiskJob, EveryFormatsBlankDiskTakesRowsAndListsThem) {
+  for (const DiskFormat* format : kDiskFormats) {
+    SCOPED_TRACE(format->name);
+    ComposeJob job = art_job();
+    job.listing = true;
+    const DiskImage blank = format_blank_disk(*format, false, "NAMEQUILT", "NQ");
+    const std::string before = list_disk(blank, ListJob{}).text;
+    const ComposedDisk composed =
+        compose_disk(compose_art(bytes_of("HELLO\nWORLD\n"), job).art, blank, job);
+    EXPECT_EQ(entry_lines(composed.listing),
+              (std::vector<std::string>{"0    \"HELLO\"            DEL",
+                                        "0    \"WORLD\"            DEL"}));
+    // The header line and the free count stay as the blank disk had them.
+    EXPECT_EQ(composed.listing.substr(0, composed.listing.find('\n')),
+              before.substr(0, before.find('\n')));
+    const auto last_line = [](const std::string& text) {
+      return text.substr(text.rfind('\n', text.size() - 2) + 1);
+    };
+    EXPECT_EQ(last_line(composed.listing), last_line(before));
+    EXPECT_NE(last_line(before).find("BLOCKS FREE."), std::string::npos);
+    EXPECT_EQ(disk_image_from_bytes(composed.image.bytes, kAllImages).format, format);
+  }
+}
+
 }  // namespace
 }  // namespace namequilt
