@@ -266,15 +266,10 @@ json palette_json(bool lower) {
       character_of[glyph.screen_code] = text;
     }
   }
-  // A control code goes in by its name where it has one, as the typed form
-  // reads the name; by {$xx} otherwise.
+  // The control codes by their names, as the typed form reads them.
   json controls = json::array();
-  std::array<std::string, 256> typed_of{};
   for (const std::string_view name : typed_control_names()) {
-    const std::string text = "{" + std::string(name) + "}";
-    controls.push_back(text);
-    const std::vector<std::uint8_t> codes = read_typed_line(text, set, 1, "palette, column ");
-    if (typed_of[codes.front()].empty()) typed_of[codes.front()] = text;
+    controls.push_back("{" + std::string(name) + "}");
   }
   json reversed = json::array();
   for (int value = 0; value < 256; ++value) {
@@ -282,7 +277,9 @@ json palette_json(bool lower) {
     if (code == kLineEndByte || !list::quote_mode_reverses(code)) continue;
     const list::CellGlyph glyph = list::petscii_glyph(code);
     reversed.push_back({{"code", value},
-                        {"text", typed_of[code].empty() ? typed_byte(code, set) : typed_of[code]},
+                        // As {$xx}, which --check takes as meant: a name
+                        // would say the code should act, which it does not here.
+                        {"text", typed_byte(code, set)},
                         {"screen_code", glyph.screen_code},
                         {"shows", character_of[glyph.screen_code]}});
   }

@@ -378,6 +378,14 @@ TypedPieces typed_line_pieces(std::string_view line, list::CharacterSet set) {
   return read;
 }
 
+std::optional<std::uint8_t> typed_control_code(std::string_view name) {
+  const std::string lower = lower_case(name);
+  for (const NamedCode& named : kNamedCodes) {
+    if (named.name == lower) return named.code;
+  }
+  return std::nullopt;
+}
+
 TypedArt read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,
                         list::CharacterSet set) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -398,10 +406,18 @@ TypedArt read_typed_art(std::span<const std::uint8_t> bytes, std::string_view fi
     marked.row = art.rows.size() / kRowLength;
     marked.line = line_number;
     if (marked.kind != MarkKind::File) {
+      const std::string_view characters_typed = line.substr(characters);
+      std::vector<TypedPiece> pieces;
       const std::size_t codes =
-          append_typed_line(line.substr(characters), set, kRowLength, art.rows, where,
-                            1 + columns_of(line.substr(0, characters)));
+          append_typed_line(characters_typed, set, kRowLength, art.rows, where,
+                            1 + columns_of(line.substr(0, characters)), &pieces);
       art.rows.insert(art.rows.end(), kRowLength - codes, kNamePadding);
+      for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::string_view piece = characters_typed.substr(pieces[k].begin, pieces[k].length);
+        if (piece.size() > 2 && piece.front() == '{' && piece[1] != '$') {
+          art.controls.push_back({marked.row, k, lower_case(piece)});
+        }
+      }
     }
     if (any) art.marks.push_back(std::move(marked));
     ++line_number;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,10 +46,25 @@ TypedPieces typed_line_pieces(std::string_view line, list::CharacterSet set);
 // order of its table.
 std::vector<std::string_view> typed_control_names();
 
-// Typed art: its rows, and the lines that hold marks.
+// The code a control code's name (without braces, any case) stands for.
+std::optional<std::uint8_t> typed_control_code(std::string_view name);
+
+// A control code typed by its name ({red}, {rvs on}, ...) in a row: what
+// --check speaks of where it stands inside the name's quotes. A code
+// written as {$xx} is taken as meant, and is none of these.
+struct TypedControl {
+  std::size_t row = 0;    // the row, from 0
+  std::size_t index = 0;  // its byte in the row, from 0
+  std::string name;       // as the typed form names it, in braces: "{red}"
+  bool operator==(const TypedControl&) const = default;
+};
+
+// Typed art: its rows, the lines that hold marks, and the control codes
+// typed by their names.
 struct TypedArt {
   ArtBuffer rows;
   std::vector<MarkedLine> marks;
+  std::vector<TypedControl> controls;
 };
 
 // The whole text, one row per line, each row padded with $A0 as the drive pads

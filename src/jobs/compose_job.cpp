@@ -182,6 +182,10 @@ std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::
       rows[mark.row].check = list::RowCheck::Meant;
     }
   }
+  for (const TypedControl& control : art.controls) {
+    if (control.row < rows.size())
+      rows[control.row].named_controls.emplace_back(control.index, control.name);
+  }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     rows[r].slot = slots[r];
     std::copy_n(art.rows.begin() + static_cast<std::ptrdiff_t>(r * kRowLength), kRowLength,
@@ -216,6 +220,15 @@ ComposedDisk compose_disk(const ArtRows& drawn_art, DiskImage image, const Compo
       colours.insert(colours.end(), row, row + kRowLength);
     }
     art.colours = std::move(colours);
+  }
+  // The named control codes follow their rows.
+  std::vector<std::size_t> new_row_of(drawn_art.rows.size() / kRowLength, SIZE_MAX);
+  for (std::size_t r = 0; r < drawn_row_of.size(); ++r) new_row_of[drawn_row_of[r]] = r;
+  art.controls.clear();
+  for (TypedControl control : drawn_art.controls) {
+    if (control.row >= new_row_of.size() || new_row_of[control.row] == SIZE_MAX) continue;
+    control.row = new_row_of[control.row];
+    art.controls.push_back(std::move(control));
   }
   composed.notices = files.notices;
   // An editor row's trailing shifted blanks are its padding: where the row

@@ -56,7 +56,8 @@ using Content = std::span<const std::uint8_t>;
 
 ArtRows read_typed_rows(Content content, std::string_view file_name, const ArtReading& reading) {
   TypedArt typed = read_typed_art(content, file_name, reading.set);
-  return {std::move(typed.rows), ArtFormat::Typed, {}, false, {}, std::move(typed.marks)};
+  return {std::move(typed.rows),  ArtFormat::Typed,         {}, false, {},
+          std::move(typed.marks), std::move(typed.controls)};
 }
 
 ArtRows read_number_rows(Content content, std::string_view file_name, const ArtReading& reading) {

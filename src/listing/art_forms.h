@@ -18,6 +18,7 @@
 #include "art/editor_picture.h"
 #include "art/editor_screens.h"
 #include "art/row_marks.h"
+#include "art/typed_text.h"
 #include "c64/screen.h"
 
 namespace namequilt {
@@ -62,6 +63,8 @@ struct ArtRows {
   std::vector<std::uint8_t> colours;
   // Typed art only: the lines that hold marks (settings, files, links).
   std::vector<MarkedLine> marks;
+  // Typed art only: the control codes typed by their names.
+  std::vector<TypedControl> controls = {};
 };
 
 // The format a name on the command line stands for, and all the names of

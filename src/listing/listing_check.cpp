@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "art/typed_text.h"
 #include "c64/petscii.h"
+#include "c64/typed_characters.h"
 #include "listing/directory_listing.h"
 #include "listing/screen_editor.h"
 
@@ -517,6 +519,42 @@ bool same_glyph(const ScreenCell& cell, CellGlyph glyph) {
   return cell.screen_code == glyph.screen_code && cell.reverse == glyph.reverse;
 }
 
+// Where the drive closes a drawn row's quote: its first '"' or $A0.
+int closing_quote_column(const DrawnRow& row) {
+  for (std::size_t k = 0; k < row.bytes.size(); ++k) {
+    if (row.bytes[k] == kQuote || row.bytes[k] == kPadding) return static_cast<int>(k);
+  }
+  return static_cast<int>(row.bytes.size());
+}
+
+// What a control code typed by its name does inside the quotes: it shows as
+// its reverse glyph. A code below $80 acts after a quote; one of $80-$9F
+// arrives there with bit 7 cleared, as another code.
+std::string named_control_text(const std::string& name, std::uint8_t code, CharacterSet set) {
+  const CellGlyph glyph = petscii_glyph(code);
+  const auto plain = screencode_to_petscii(glyph.screen_code);
+  const std::string shown = plain ? typed_byte(*plain, set) : "";
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "$%02x", unsigned{code});
+  std::string text = name + " (" + hex +
+                     ") stands inside the name's quotes, where it shows as a "
+                     "reverse " +
+                     shown + " and does nothing";
+  if (code < 0x80) return text + "; a \" before it makes it act";
+  const auto cleared = static_cast<std::uint8_t>(code & 0x7F);
+  std::snprintf(hex, sizeof hex, "$%02x", unsigned{cleared});
+  std::string becomes = hex;
+  for (const std::string_view other : typed_control_names()) {
+    const std::string typed = "{" + std::string(other) + "}";
+    if (typed_control_code(other) == cleared) {
+      becomes += " " + typed;
+      break;
+    }
+  }
+  return text + "; after a quote bit 7 is cleared and it arrives as " + becomes +
+         ": no byte of a name makes " + name + " act";
+}
+
 // The drawn columns of a row: all but the padding at its end.
 int drawn_length(const DrawnRow& row) {
   int length = static_cast<int>(kEntryNameLength);
@@ -613,6 +651,16 @@ CheckReport check_drawn_rows(const DiskImage& image, std::span<const DrawnRow> r
     }
     for (const auto& [cause, columns] : groups) {
       add(r, difference_text(reading, entry_rows, r + 1, columns, meant, cause));
+    }
+    // The row shows as drawn, but a code typed by its name was likely meant
+    // to act: said as a note, unless the row's codes are meant.
+    for (const auto& [column, name] : row.named_controls) {
+      if (meant || column >= static_cast<std::size_t>(closing_quote_column(row))) continue;
+      const std::uint8_t code = row.bytes[column];
+      if (!quote_mode_reverses(code)) continue;
+      const int columns[] = {static_cast<int>(column) + 1};
+      report.notes.push_back(position_text(r + 1, columns, false) + ": " +
+                             named_control_text(name, code, drawn_set));
     }
   }
 

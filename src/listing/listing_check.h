@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "c64/screen.h"
@@ -30,6 +31,10 @@ struct DrawnRow {
   RowCheck check = RowCheck::Checked;
   // The colour each cell was drawn in, for editor files.
   std::optional<std::array<Colour, kEntryNameLength>> colours;
+  // The control codes typed by their names, by column (from 0): each that
+  // stands inside the name's quotes shows as a reverse glyph and does
+  // nothing, which the check says.
+  std::vector<std::pair<std::size_t, std::string>> named_controls = {};
 };
 
 struct RowDifference {

@@ -1781,5 +1781,56 @@ TEST_F(PlacedFiles, ScratchedFirstSlotsComeBackOnceAfterTheTypedRoundTrip) {
   EXPECT_EQ(list({"--art", "back.d64"}).out, "BBB\nCCC\n");
 }
 
+// A control code typed by its name inside the name's quotes shows as a
+// reverse glyph and does nothing: --check says so, with the row, the column
+// and what the C64 shows; {$xx} is taken as meant.
+TEST_F(ComposeTest, CheckSpeaksOfControlCodesTypedByNameInsideTheQuotes) {
+  struct Case {
+    const char* what;
+    const char* art;
+    const char* finding;  // empty: none
+  };
+  const Case cases[] = {
+      {"below $80: a quote before it makes it act", "A{red}B\n",
+       "namequilt-compose: row 1, column 2: {red} ($1c) stands inside the name's quotes, where it "
+       "shows as a reverse \xC2\xA3 and does nothing; a \" before it makes it act\n"},
+      {"$80-$9F: what bit 7 cleared makes it", "{rvs off}X\n",
+       "namequilt-compose: row 1, column 1: {rvs off} ($92) stands inside the name's quotes, "
+       "where it shows as a reverse \xF0\x9F\xAD\xBB and does nothing; after a quote bit 7 is "
+       "cleared and it arrives as $12 {rvs on}: no byte of a name makes {rvs off} act\n"},
+      {"clear becomes home", "AB{clr}\n",
+       "namequilt-compose: row 1, column 3: {clr} ($93) stands inside the name's quotes, where "
+       "it shows as a reverse \xE2\x99\xA5 and does nothing; after a quote bit 7 is cleared and "
+       "it arrives as $13 {home}: no byte of a name makes {clr} act\n"},
+      {"a byte by number is meant", "A{$1c}B{$92}\n", ""},
+      {"after the quote it acts", "A\"{down}B\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("art.txt", c.art);
+    const ProcessResult run =
+        compose({"--check=warn", "--format", "typed", "--blank", "art.txt", "out.d64"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (*c.finding == '\0') {
+      EXPECT_EQ(run.err.find("stands inside the name's quotes"), std::string::npos) << run.err;
+    } else {
+      const std::string noted = std::string("namequilt-compose: note: ") + (c.finding + 19);
+      EXPECT_NE(run.err.find(noted), std::string::npos) << run.err;
+    }
+  }
+  // The row shows as drawn: a note, which fails no check; {nocheck} rows'
+  // codes are meant, and nothing is said of them.
+  write("art.txt", "A{red}B\n");
+  const ProcessResult checked =
+      compose({"--check", "--format", "typed", "--blank", "art.txt", "out.d64"});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_NE(checked.err.find("note: row 1, column 2: {red}"), std::string::npos) << checked.err;
+  write("art.txt", "{nocheck}A{red}B\n");
+  const ProcessResult meant =
+      compose({"--check", "--format", "typed", "--blank", "art.txt", "out.d64"});
+  EXPECT_EQ(meant.status, 0);
+  EXPECT_EQ(meant.err, "");
+}
+
 }  // namespace
 }  // namespace namequilt::e2e

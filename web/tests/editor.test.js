@@ -194,7 +194,9 @@ test.describe("the editor", () => {
       // reverse of screen code $59, which $79 shows unreversed.
       const rvs = page.locator("#reversed .reversed[data-code='18']");
       assert.equal(await rvs.getAttribute("data-shows"), "R");
-      assert.match(await rvs.getAttribute("title"), /^\{rvs on\} \(\$12\): .*only inside the name's quotes$/);
+      // Typed as {$xx}, which --check takes as meant, not as {rvs on}, which
+      // it would say does not act there.
+      assert.match(await rvs.getAttribute("title"), /^\{\$12\} \(\$12\): .*only inside the name's quotes$/);
       await rvs.click();
       const green = page.locator("#reversed .reversed[data-code='153']");
       const unreversed = await page.locator("#glyphs .glyph").evaluateAll(
@@ -205,13 +207,15 @@ test.describe("the editor", () => {
       const plain = await page.locator(`#glyphs .glyph[data-text='${await green.getAttribute("data-shows")}']`)
         .getAttribute("data-glyph");
       assert.equal(Number(await green.getAttribute("data-glyph")), Number(plain) + 128);
-      assert.equal(await green.getAttribute("data-text"), "{lgrn}");
+      assert.equal(await green.getAttribute("data-text"), "{$99}");
       await green.click();
       await page.keyboard.type("B");
       let shown = await state(page);
       assert.equal(shown.rows[0].text, "A" + (await rvs.getAttribute("data-text")) +
         (await green.getAttribute("data-text")) + "B");
       assert.equal(shown.composed.failure, undefined);
+      // Taken as meant: --check has nothing to say of them.
+      assert.deepEqual(shown.composed.check.differences, []);
       const art = path.join(scratch, "reversed.txt");
       fs.writeFileSync(art, shown.composed.art);
       const disk = path.join(scratch, "reversed.d64");
