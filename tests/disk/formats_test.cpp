@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,34 @@ TEST(DriveListing, A1571ReadsSideOneOnlyOfADoubleSidedDisk) {
   const std::vector<TrackSector> on_side_zero = extension_sectors(unreadable);
   EXPECT_TRUE(std::none_of(on_side_zero.begin(), on_side_zero.end(),
                            [](TrackSector where) { return where.track > 35; }));
+}
+
+// The 1581 walks its directory as the 1541 does: a link to sector 0 of any
+// track ends it, a track past 80 is refused; a sector past 39 stays an
+// invalid link (what the drive does there is not known), as does a link to
+// a BAM sector.
+TEST(DriveListing, A1581EndsItsDirectoryAtASectorZeroAndRefusesWhatItCannotRead) {
+  const struct {
+    TrackSector link;
+    std::vector<TrackSector> sectors;
+    std::optional<BadChainLink> bad_link;
+  } cases[] = {
+      {{41, 0}, {{40, 3}}, std::nullopt},
+      {{40, 0}, {{40, 3}}, std::nullopt},
+      {{41, 1}, {{40, 3}, {41, 1}}, std::nullopt},
+      {{39, 40}, {{40, 3}}, BadChainLink{{40, 3}, 39, 40}},
+      {{40, 1}, {{40, 3}}, BadChainLink{{40, 3}, 40, 1}},
+      {{81, 1}, {{40, 3}}, BadChainLink{{40, 3}, 81, 1, ChainFault::TrackPastDrive, 0, 0, 80}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.link.track) + "/" + std::to_string(c.link.sector));
+    DiskImage disk = format_blank_disk(kD81, false, "", "00");
+    sector_at(disk, {40, 3})[0] = static_cast<std::uint8_t>(c.link.track);
+    sector_at(disk, {40, 3})[1] = static_cast<std::uint8_t>(c.link.sector);
+    const DirectoryChain chain = walk_directory_chain(disk);
+    EXPECT_EQ(chain.sectors, c.sectors);
+    EXPECT_EQ(chain.bad_link, c.bad_link);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // every cell must hold a screen code and a colour the machine has.
 //
 // Input layout (see make_corpus.py):
-//   byte 0   bit 0: lower/upper case set; bits 2-4: image (D64 of 35 tracks,
+//   byte 0   bit 0: lower/upper case set; bit 1: a D71 read in the 1571's
+//            double-sided mode; bits 2-4: image (D64 of 35 tracks,
 //            35 with error bytes, 40, 40 with error bytes, D71, D71 with
 //            error bytes, D81, D81 with error bytes)
 //   byte 1   number of patches
@@ -60,6 +61,7 @@ constexpr int kColours = 16;
 
 struct Input {
   bool lower_case = false;
+  bool double_sided = false;
   Bytes image;
 };
 
@@ -85,6 +87,7 @@ Input decode(const std::uint8_t* data, std::size_t size) {
   Input input;
   const std::uint8_t flags = next();
   input.lower_case = (flags & 1) != 0;
+  input.double_sided = (flags & 2) != 0;
   const namequilt::DiskImage& blank = blank_image((flags >> 2) & 7);
   input.image = blank.bytes;
   const namequilt::DiskFormat& format = *blank.format;
@@ -229,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Failure& failure) {
     broken("image of %zu bytes refused: %s", input.image.size(), failure.text.c_str());
   }
+  image.double_sided_mode = input.double_sided;
 
   const auto set = input.lower_case ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   const DirectoryListing whole = listed(image, set, ListingView::WholeListing);

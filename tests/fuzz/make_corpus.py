@@ -12,6 +12,8 @@ BINARY, PETSCII, RECLAIM = 1, 2, 16
 D64_35, D64_35_ERRORS, D64_40, D64_40_ERRORS = 0 << 2, 1 << 2, 2 << 2, 3 << 2
 # The listing's target takes the other formats too (bits 2-4).
 D71, D71_ERRORS, D81, D81_ERRORS = 4 << 2, 5 << 2, 6 << 2, 7 << 2
+DOUBLE_SIDED = 2  # a D71 read in the 1571's double-sided mode
+D64_ERROR_BYTES = 683 * 256  # where a 35-track D64's error bytes start
 D64_SECTOR_19_0 = 0x16500 + 19 * 256
 D81_SECTOR_39_0 = 38 * 40 * 256
 PRG, LOCKED_PRG, UNCLOSED_PRG, SCRATCHED = 0x82, 0xC2, 0x02, 0x00
@@ -188,6 +190,12 @@ LISTINGS = {
     "d71_files": listing(D71, [file_entry(1, slot, PRG) for slot in range(8)]
                          + [link(1, 53, 0)]),
     "d71_side_one_chain": listing(D71_ERRORS, FULL_SECTOR_1 + [link(1, 52, 20)]),
+    "d71_double_sided_side_one_chain": listing(D71_ERRORS | DOUBLE_SIDED,
+                                               FULL_SECTOR_1 + [link(1, 52, 20)]),
+    # The drive cannot read 18/4 (its error byte), after eight entries.
+    "unreadable_directory_sector": listing(
+        D64_35_ERRORS, FULL_SECTOR_1 + [link(1, 18, 4), far_patch(D64_ERROR_BYTES + 357 + 4, [5])]),
+    "sector_zero_ends_it": listing(D64_35, FULL_SECTOR_1 + [link(1, 19, 0)]),
     # On a D81 the directory track is 40 and its chain starts at 40/3.
     "d81_files": listing(D81, [file_entry(3, slot, 0x80 + slot) for slot in range(8)]
                          + [link(3, 40, 4), file_entry(4, 0, 0x85)]),
