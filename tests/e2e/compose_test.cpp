@@ -1690,6 +1690,13 @@ TEST_F(PlacedFiles, RowsThatAreTheFilesNamesAndPlaceOptionsPutTheFilesOnTheirRow
                            "\"LOADER\" (entry 1), row 4 \"GAME\" (entry 2)\n"),
             std::string::npos)
       << named.err;
+  // The rows that match no file end in their padding, and say so.
+  EXPECT_NE(named.err.find("named.petmate: art row 1 ends in shifted blanks ($60), read as a "
+                           "name's padding: its closing quote stands after its last drawn "
+                           "character\n"),
+            std::string::npos)
+      << named.err;
+  EXPECT_EQ(named.err.find("art row 2 ends"), std::string::npos) << "LOADER's row is a file";
   EXPECT_EQ(listing("named.d64"),
             (std::vector<ListedEntry>{entry("TOP", 0x80, 0), entry("LOADER", 0x82, 3),
                                       entry("MIDDLE", 0x80, 0), entry("GAME", 0x82, 1),
