@@ -157,6 +157,16 @@ json editor_rows(const DiskImage& image, list::CharacterSet set) {
       set);
 }
 
+// The disk's rows for the editor, with the header's name and ID field (ID,
+// blank, DOS type) as they stand, typed as --header and --id read them.
+json disk_rows(const DiskImage& image, list::CharacterSet set) {
+  const ConstSector header = header_sector(image);
+  const HeaderLayout& layout = image.format->header;
+  return {{"rows", editor_rows(image, set)},
+          {"header", typed_name(header.subspan(layout.name_offset, kDiskNameLength), set)},
+          {"id", typed_name(header.subspan(layout.id_offset, kDiskIdFieldLength), set)}};
+}
+
 // The settings of a row as the editor holds them; a fault in one is the
 // reader's own refusal of the mark it stands for.
 RowSettings row_settings(const json& row, std::size_t line, list::CharacterSet set) {
@@ -215,6 +225,8 @@ json compose_edit(const json& edit) {
   job.lower = lower;
   job.check = true;
   job.double_sided = page.double_sided;
+  job.reclaim = edit.value("reclaim", false);
+  job.extend = edit.value("extend", false);
   if (edit.value("header", json()).is_string()) {
     job.header = read_typed_line(edit["header"].get<std::string>(), set, kDiskNameLength,
                                  "--header, column ");
@@ -232,6 +244,13 @@ json compose_edit(const json& edit) {
     ComposedDisk composed = compose_disk(art.art, *page.start, job);
     std::vector<std::string> notices = art.notices;
     notices.insert(notices.end(), composed.notices.begin(), composed.notices.end());
+    // What the tool says once the disk is saved, of the sectors it took.
+    if (!composed.reclaimed.empty()) {
+      notices.push_back(job.disk_name + ": " + reclaimed_notice(composed.reclaimed));
+    }
+    if (!composed.extended.empty()) {
+      notices.push_back(job.disk_name + ": " + extended_notice(composed.extended));
+    }
     out["notices"] = lines_json(notices);
     if (composed.check) out["check"] = check_json(*composed.check);
     page.disk = std::move(composed.image);
@@ -555,7 +574,7 @@ EMSCRIPTEN_KEEPALIVE const char* nq_new() {
 EMSCRIPTEN_KEEPALIVE const char* nq_rows(int lower) {
   return answer([&] {
     if (!page.disk) return json{{"failure", {{"text", "No disk is open\n"}}}};
-    return json{{"rows", editor_rows(*page.disk, set_of(lower != 0))}};
+    return disk_rows(*page.disk, set_of(lower != 0));
   });
 }
 

@@ -490,6 +490,7 @@ var kTypes = ["", "DEL", "SEQ", "PRG", "USR", "REL"];
 function startEditor() {
   var answer = callCore("nq_rows", [namequiltPage.lower ? 1 : 0]);
   namequiltPage.edit = { rows: answer.rows || [], header: null, id: null };
+  namequiltPage.disk = { header: answer.header, id: answer.id };
   namequiltPage.composed = null;
   namequiltPage.undo = [];
   namequiltPage.redo = [];
@@ -498,6 +499,8 @@ function startEditor() {
   namequiltPage.current = null;
   document.getElementById("header-text").value = "";
   document.getElementById("id-text").value = "";
+  document.getElementById("reclaim").checked = false;
+  document.getElementById("extend").checked = false;
   showPalette();
   showRows();
   show("editor", true);
@@ -520,6 +523,8 @@ function undo(steps, other) {
   namequiltPage.edit = JSON.parse(steps.pop());
   document.getElementById("header-text").value = namequiltPage.edit.header || "";
   document.getElementById("id-text").value = namequiltPage.edit.id || "";
+  document.getElementById("reclaim").checked = !!namequiltPage.edit.reclaim;
+  document.getElementById("extend").checked = !!namequiltPage.edit.extend;
   showRows();
   compose();
   if (focused >= 0) focusRow(Math.min(focused, namequiltPage.edit.rows.length - 1));
@@ -528,7 +533,7 @@ function undo(steps, other) {
 function compose() {
   var edit = namequiltPage.edit;
   var request = JSON.stringify({ rows: edit.rows, lower: namequiltPage.lower,
-    header: edit.header, id: edit.id });
+    header: edit.header, id: edit.id, reclaim: !!edit.reclaim, extend: !!edit.extend });
   var answer = refusedOr(function () {
     var pointer = coreString(request);
     var composed = callCore("nq_compose", [pointer]);
@@ -858,8 +863,28 @@ document.getElementById("row-settings").addEventListener("change", function (eve
 
 // The composing's failure beside the row of its line, --check's words beside
 // the art rows they concern (files take no art row; a link's line does).
+// The header and ID in the C64's glyphs: as typed, or the disk's own.
+function showHeader() {
+  var edit = namequiltPage.edit;
+  var disk = namequiltPage.disk || { header: "", id: "" };
+  var texts = [edit.header !== null ? edit.header : disk.header, edit.id !== null ? edit.id : disk.id];
+  var pieces = readPieces(texts);
+  ["header", "id"].forEach(function (name, k) {
+    var shown = document.getElementById(name + "-glyphs");
+    shown.innerHTML = piecesHtml(pieces[k], -1);
+    shown.classList.toggle("own", edit[name] === null);
+  });
+}
+
 function showRowNotes() {
   var items = document.querySelectorAll("#rows .row");
+  showHeader();
+  // The notices and warnings the tool would print, beside the disk.
+  var notices = clearChildren("edit-notices");
+  var composed = namequiltPage.composed;
+  ((composed && !composed.failure && composed.notices) || []).forEach(function (line) {
+    notices.appendChild(element("li", /warning/.test(line) ? "warning" : "", line));
+  });
   items.forEach(function (item) {
     item.classList.remove("refused", "differs");
     item.querySelector(".row-note").textContent = "";
@@ -1153,6 +1178,14 @@ document.addEventListener("keydown", function (event) {
   event.preventDefault();
 });
 
+["reclaim", "extend"].forEach(function (name) {
+  var box = document.getElementById(name);
+  box.addEventListener("change", function () {
+    var value = box.checked;
+    change(function (edit) { edit[name] = value; }, false);
+  });
+});
+
 ["header", "id"].forEach(function (name) {
   var input = document.getElementById(name + "-text");
   input.addEventListener("input", function () {
@@ -1325,6 +1358,8 @@ function composeCommand() {
   if (namequiltPage.lower) words.push("--lower");
   if (edit.header !== null) words.push("--header", quote(edit.header));
   if (edit.id !== null) words.push("--id", quote(edit.id));
+  if (edit.reclaim) words.push("--reclaim");
+  if (edit.extend) words.push("--extend");
   var art = quote(baseName() + "-art.txt");
   var out = quote(baseName() + "-art" + diskExtension());
   if (namequiltPage.opened.kind === "disk") {

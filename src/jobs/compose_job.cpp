@@ -84,6 +84,14 @@ std::string sector_list(std::span<const TrackSector> sectors) {
   return text;
 }
 
+std::string reclaimed_notice(std::span<const TrackSector> reclaimed) {
+  return "reclaimed " + sector_list(reclaimed) + " (marked used, unused by any file)\n";
+}
+
+std::string extended_notice(std::span<const TrackSector> extended) {
+  return "directory extended into " + sector_list(extended) + " (now marked used)\n";
+}
+
 std::string track_list(std::vector<int> tracks) {
   std::sort(tracks.begin(), tracks.end());
   std::vector<std::string> runs;

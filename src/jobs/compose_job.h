@@ -92,6 +92,13 @@ std::string directory_room_refusal(const DirectoryRoom& room, int track, std::si
 // "18/4, 18/7": sectors as messages name them.
 std::string sector_list(std::span<const TrackSector> sectors);
 
+// What a run says once the disk is saved of the sectors it took:
+// "reclaimed 18/2, 18/5 (marked used, unused by any file)\n"
+std::string reclaimed_notice(std::span<const TrackSector> reclaimed);
+
+// "directory extended into 17/1, 17/4 (now marked used)\n"
+std::string extended_notice(std::span<const TrackSector> extended);
+
 // "1-17 and 19-35": tracks in runs of consecutive ones, in track order.
 std::string track_list(std::vector<int> tracks);
 

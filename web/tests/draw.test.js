@@ -28,11 +28,12 @@ async function rowTexts(page) {
 
 // The saved disk against namequilt-compose from the saved art, and both
 // views and the canvas against namequilt-list of that disk.
-async function assertAsTheTools(page, scratch, label, source) {
+async function assertAsTheTools(page, scratch, label, source, withOptions, options) {
+  if (withOptions) source = withOptions;
   const disk = await save(page, "#save-disk", scratch, `${label}.d64`);
   const art = await save(page, "#save-art", scratch, `${label}.txt`);
   const composed = path.join(scratch, `${label}-composed.d64`);
-  const args = ["--format", "typed", art];
+  const args = ["--format", "typed", ...(options || []), art];
   b.tool("namequilt-compose", source ? [...args, source, composed] : ["--blank", ...args, composed]);
   assert.ok(Buffer.compare(fs.readFileSync(disk), fs.readFileSync(composed)) === 0,
     `${label}: the saved disk is namequilt-compose's`);
@@ -210,4 +211,74 @@ test.describe("drawing on the listing", () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+});
+
+test.describe("everything the tools do for a disk", () => {
+  let browser, scratch;
+  test.before(async () => {
+    browser = await b.launchBrowser();
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), "namequilt-room-"));
+  });
+  test.after(async () => {
+    if (browser) await browser.close();
+    if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+  });
+
+  test("--reclaim on a disk whose directory track is marked used: the disk and words of the tool",
+    async () => {
+      // A blank disk whose BAM marks all of track 18 used, as editors export them.
+      const disk = path.join(scratch, "full-track.d64");
+      const empty = path.join(scratch, "empty.txt");
+      fs.writeFileSync(empty, "");
+      b.tool("namequilt-compose", ["--blank", "--format", "typed", "--header", "FULL", empty, disk]);
+      const bytes = fs.readFileSync(disk);
+      const bam = (17 * 21) * 256 + 4 + 17 * 4;  // track 18's BAM entry in 18/0
+      bytes.fill(0, bam, bam + 4);
+      fs.writeFileSync(disk, bytes);
+      const page = await b.openPage(browser, b.fileUrl());
+      await b.chooseFile(page, disk);
+      // The header and ID the disk has, shown in its glyphs.
+      assert.equal(await page.evaluate(() => namequiltPage.disk.header), "FULL");
+      assert.equal(await page.locator("#header-glyphs .g").count(), 4);
+      // Ten rows: more than the one directory sector holds.
+      await page.click("#add-row");
+      const lines = Array.from({ length: 10 }, (_, i) => `ROW ${i}`);
+      await page.evaluate((text) => {
+        namequiltPage.clipboard = text;
+        const data = new DataTransfer();
+        data.setData("text/plain", text);
+        document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data,
+          bubbles: true, cancelable: true }));
+      }, lines.join("\n") + "\n");
+      assert.equal((await rowTexts(page)).length, 11);
+      // Remove the empty row the rows were pasted below.
+      await page.locator("#rows .row").nth(0).locator(".row-text").focus();
+      await page.keyboard.press("Alt+Delete");
+      assert.deepEqual(await rowTexts(page), lines);
+      let composed = await page.evaluate(() => namequiltPage.composed);
+      const art = path.join(scratch, "ten.txt");
+      fs.writeFileSync(art, composed.art);
+      const refused = b.toolFailure("namequilt-compose", ["--format", "typed", art, disk,
+        path.join(scratch, "x.d64")]);
+      assert.ok(composed.failure, "refused without --reclaim");
+      assert.ok(refused.output.includes(composed.failure.text), `${composed.failure.text} in ${refused.output}`);
+      assert.match(composed.failure.text, /--reclaim/);
+      await page.check("#reclaim");
+      composed = await page.evaluate(() => namequiltPage.composed);
+      assert.equal(composed.failure, undefined);
+      const out = path.join(scratch, "reclaimed-by-tool.d64");
+      const told = require("node:child_process").spawnSync(path.join(b.toolsDir, "namequilt-compose"),
+        ["--format", "typed", "--reclaim", art, disk, out], { encoding: "utf8" }).stderr;
+      const notice = composed.notices.find((line) => line.includes("reclaimed"));
+      assert.ok(notice, JSON.stringify(composed.notices));
+      // The same words, naming the disk as each was given it.
+      assert.ok(notice.startsWith("full-track.d64: reclaimed 18/"), notice);
+      assert.ok(told.includes("namequilt-compose: " + disk + notice.slice("full-track.d64".length)),
+        `${notice} in ${told}`);
+      assert.equal(await page.locator("#edit-notices li", { hasText: "reclaimed" }).textContent(), notice);
+      await assertAsTheTools(page, scratch, "reclaimed", null, disk, ["--reclaim"]);
+      assert.equal(await page.evaluate(() => document.getElementById("save-command").textContent.includes("--reclaim")), true);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
 });

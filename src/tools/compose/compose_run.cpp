@@ -80,14 +80,6 @@ void check_standard_output(const ComposeSettings& settings,
 
 }  // namespace
 
-std::string reclaimed_notice(std::span<const TrackSector> reclaimed) {
-  return "reclaimed " + sector_list(reclaimed) + " (marked used, unused by any file)\n";
-}
-
-std::string extended_notice(std::span<const TrackSector> extended) {
-  return "directory extended into " + sector_list(extended) + " (now marked used)\n";
-}
-
 bool colours_wanted(const ComposeSettings& settings, bool on_terminal, const char* term,
                     const char* no_color) {
   return styled_output(settings.color_given ? std::optional(settings.color) : std::nullopt,

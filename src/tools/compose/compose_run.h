@@ -11,12 +11,6 @@
 
 namespace namequilt {
 
-// "reclaimed 18/2, 18/5 (marked used, unused by any file)\n"
-std::string reclaimed_notice(std::span<const TrackSector> reclaimed);
-
-// "directory extended into 17/1, 17/4 (now marked used)\n"
-std::string extended_notice(std::span<const TrackSector> extended);
-
 // Whether the listing gets colours: always or never as asked; otherwise on
 // a terminal whose TERM is set and not "dumb", unless NO_COLOR is set and not
 // empty while --color was not given. `term` and `no_color` may be null.
