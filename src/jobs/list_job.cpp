@@ -32,7 +32,9 @@ ListedDisk list_disk(const DiskImage& given, const ListJob& job) {
   // The frames are recorded only when they are asked for.
   list::FrameHook on_frame;
   if (job.played) {
-    on_frame = [&listed](const list::Screen& screen) { list::record_frame(listed.play, screen); };
+    on_frame = [&listed](const list::Screen& screen, list::ChangedRows changed) {
+      list::record_frame(listed.play, screen, list::kFrameCentiseconds, changed);
+    };
   }
   list::DirectoryListing listing =
       list::list_directory(image, job.set, job.view, std::move(on_frame));

@@ -23,12 +23,37 @@ bool rows_look_the_same(const ScreenRow& a, const ScreenRow& b) {
   return std::equal(a.begin(), a.end(), b.begin(), looks_the_same);
 }
 
+// Makes `shown` the screen, copying only the rows [first, end) that may
+// differ (and resizing it to the screen's height).
+void show_rows(Screen& shown, const Screen& screen, std::size_t first, std::size_t end) {
+  shown.rows.resize(screen.rows.size());
+  shown.character_set = screen.character_set;
+  end = std::min(end, screen.rows.size());
+  for (std::size_t row = first; row < end; ++row) shown.rows[row] = screen.rows[row];
+}
+
 }  // namespace
 
-void record_frame(ListingPlay& play, const Screen& screen, int centiseconds) {
+void record_frame(ListingPlay& play, const Screen& screen, int centiseconds, ChangedRows changed) {
   if (play.too_long) return;
-  std::size_t first = 0;
-  std::size_t end = std::max(play.shown.rows.size(), screen.rows.size());
+  const std::size_t old_height = play.shown.rows.size();
+  const std::size_t new_height = screen.rows.size();
+  const std::size_t height = std::max(old_height, new_height);
+  // The rows that may differ: the changed ones, and those a change of
+  // height adds or drops; all of them for the first frame or a new set.
+  std::size_t first = std::min(changed.first, height);
+  std::size_t end = std::min(changed.end, height);
+  if (old_height != new_height) {
+    first = std::min(first, std::min(old_height, new_height));
+    end = height;
+  }
+  if (play.frames.empty() || screen.character_set != play.shown.character_set) {
+    first = 0;
+    end = height;
+  }
+  if (first >= end) first = end = 0;
+  const std::size_t copy_first = first;
+  const std::size_t copy_end = end;
   if (!play.frames.empty() && screen.character_set == play.shown.character_set) {
     while (first < end &&
            rows_look_the_same(row_or_blank(play.shown, first), row_or_blank(screen, first))) {
@@ -40,7 +65,7 @@ void record_frame(ListingPlay& play, const Screen& screen, int centiseconds) {
     }
     if (first == end) {
       play.frames.back().centiseconds += centiseconds;
-      play.shown = screen;  // its height may differ by blank rows
+      show_rows(play.shown, screen, copy_first, copy_end);  // its height may differ by blank rows
       return;
     }
   }
@@ -52,7 +77,7 @@ void record_frame(ListingPlay& play, const Screen& screen, int centiseconds) {
   FrameChange frame{static_cast<int>(first), {}, screen.character_set, centiseconds};
   for (std::size_t row = first; row < end; ++row) frame.rows.push_back(row_or_blank(screen, row));
   play.frames.push_back(std::move(frame));
-  play.shown = screen;
+  show_rows(play.shown, screen, copy_first, copy_end);
 }
 
 void finish_play(ListingPlay& play, const Screen& final_screen, const ScreenCursor& cursor) {

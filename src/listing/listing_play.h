@@ -49,8 +49,12 @@ struct ListingPlay {
 };
 
 // Adds the screen as the next frame. A screen that looks as the last frame
-// does only makes that frame show longer.
-void record_frame(ListingPlay& play, const Screen& screen, int centiseconds = kFrameCentiseconds);
+// does only makes that frame show longer. Only the `changed` rows (and those
+// a change of height adds or drops) are looked at and kept: the others are
+// as the last frame left them, so recording costs what changed, however tall
+// the screen is. Once the play is too long, nothing is looked at.
+void record_frame(ListingPlay& play, const Screen& screen, int centiseconds = kFrameCentiseconds,
+                  ChangedRows changed = {});
 
 // Ends the play on `final_screen` (the whole listing's last line has no
 // return after it), then the cursor blinks on it, kCursorBlinks times; the

@@ -1,7 +1,10 @@
 #include "listing/screen_editor.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -111,12 +114,19 @@ ScreenRow cleared_row(Colour colour) {
   return row;
 }
 
+// Rows [first, end) may have changed since the last frame.
+void mark_changed(ScreenEditor& editor, std::size_t first, std::size_t end) {
+  editor.changed.first = std::min(editor.changed.first, first);
+  editor.changed.end = std::max(editor.changed.end, end);
+}
+
 // Every row the editor touches goes through here: the tall screen adds rows
 // below its last as they are needed, as the start or the last clear left
 // them.
 void ensure_row(ScreenEditor& editor, int row) {
   const auto needed = static_cast<std::size_t>(row) + 1;
   if (editor.screen.rows.size() < needed) {
+    mark_changed(editor, editor.screen.rows.size(), needed);
     editor.screen.rows.resize(needed, cleared_row(editor.cleared_colour));
     editor.line_links.resize(needed, false);
   }
@@ -124,13 +134,15 @@ void ensure_row(ScreenEditor& editor, int row) {
 
 ScreenCell& cell_at(ScreenEditor& editor, int row, int column) {
   ensure_row(editor, row);
+  mark_changed(editor, static_cast<std::size_t>(row), static_cast<std::size_t>(row) + 1);
   return editor.screen.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 constexpr int kMachineLastRow = kMachineRows - 1;
 
-void show_frame(const ScreenEditor& editor) {
-  if (editor.on_frame) editor.on_frame(editor.screen);
+void show_frame(ScreenEditor& editor) {
+  if (editor.on_frame) editor.on_frame(editor.screen, editor.changed);
+  editor.changed = ChangedRows{std::numeric_limits<std::size_t>::max(), 0};
 }
 
 bool on_last_machine_row(const ScreenEditor& editor, int row) {
@@ -143,6 +155,7 @@ bool on_last_machine_row(const ScreenEditor& editor, int row) {
 // ($E92F), so that no logical line stays half on the screen. The cursor moves
 // up with the rows.
 void scroll_up(ScreenEditor& editor) {
+  mark_changed(editor, 0, editor.screen.rows.size());
   do {
     editor.screen.rows.erase(editor.screen.rows.begin());
     editor.line_links.erase(editor.line_links.begin());
@@ -197,6 +210,7 @@ void wrap_onto_next_row(ScreenEditor& editor, int row) {
 void open_row_below(ScreenEditor& editor, int row) {
   const int next = row + 1;
   if (static_cast<std::size_t>(next) < editor.screen.rows.size()) {
+    mark_changed(editor, static_cast<std::size_t>(next), editor.screen.rows.size() + 1);
     editor.screen.rows.insert(editor.screen.rows.begin() + next, cleared_row(editor.colour));
     editor.line_links.insert(editor.line_links.begin() + next, true);
     if (editor.bottom == ScreenBottom::Scrolls) {
@@ -206,6 +220,7 @@ void open_row_below(ScreenEditor& editor, int row) {
     return;
   }
   ensure_row(editor, next);
+  mark_changed(editor, static_cast<std::size_t>(next), static_cast<std::size_t>(next) + 1);
   editor.screen.rows[static_cast<std::size_t>(next)] = cleared_row(editor.colour);
   editor.line_links[static_cast<std::size_t>(next)] = true;
 }
@@ -341,6 +356,7 @@ void move_cursor_left(ScreenEditor& editor) {
 // keeps its rows, all cleared in the current colour and each a logical line
 // of its own.
 void clear_screen(ScreenEditor& editor) {
+  mark_changed(editor, 0, std::max<std::size_t>(editor.screen.rows.size(), kMachineRows));
   editor.screen.rows.clear();
   editor.line_links.clear();
   editor.cleared_colour = editor.colour;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,10 +24,19 @@ inline constexpr int kMachineRows = 25;
 // screen has kMachineRows rows and scrolls as the KERNAL scrolls it.
 enum class ScreenBottom { Grows, Scrolls };
 
+// The rows [first, end) that may differ from the screen the last frame
+// showed: every row the editor wrote, moved or cleared since then (rows
+// added or dropped at the bottom among them). The first frame's are all.
+struct ChangedRows {
+  std::size_t first = 0;
+  std::size_t end = std::numeric_limits<std::size_t>::max();
+};
+
 // Sees the screen while the editor prints: each time a line is finished (a
 // carriage return) and each time the screen scrolls, so that a caller can
-// play the listing as the machine shows it.
-using FrameHook = std::function<void(const Screen&)>;
+// play the listing as the machine shows it, and the rows changed since the
+// frame before, so that it need not look at the others.
+using FrameHook = std::function<void(const Screen&, ChangedRows)>;
 
 // The screen editor's state while it prints: the screen and its line-link
 // table, the cursor and the print modes, each named after the KERNAL's own.
@@ -56,6 +66,8 @@ struct ScreenEditor {
   // When set, called with the screen at each frame (see FrameHook); unset,
   // printing costs nothing more.
   FrameHook on_frame;
+  // The rows changed since the last frame.
+  ChangedRows changed;
 };
 
 // The whole-listing view's starting state: a tall screen, cleared, the cursor

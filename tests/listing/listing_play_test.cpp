@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ Screen screen_of(const std::vector<std::string>& texts) {
 struct SeenFrames {
   std::vector<std::vector<std::string>> frames;
   FrameHook hook() {
-    return [this](const Screen& screen) { frames.push_back(texts_of(screen.rows)); };
+    return [this](const Screen& screen, ChangedRows) { frames.push_back(texts_of(screen.rows)); };
   }
 };
 
@@ -194,6 +196,58 @@ TEST(RecordFrame, StopsKeepingAPlayThatChangesTooMuch) {
   record_frame(play, screens % 2 == 0 ? full : other);
   EXPECT_TRUE(play.too_long);
   EXPECT_EQ(play.frames.size(), screens);
+}
+
+// The rows the editor says it changed are all that differ: a play recorded
+// from them alone is the play recorded by comparing every row, for names
+// that print, wrap, insert, delete, clear, scroll and change colours and sets.
+TEST(RecordFrame, TheChangedRowsAloneGiveThePlayThatEveryRowGives) {
+  std::mt19937 random(36);
+  const std::uint8_t codes[] = {'A',  'B',  ' ',  '"',  0x0D, 0x8D, 0x11, 0x91, 0x1D, 0x9D,
+                                0x93, 0x13, 0x94, 0x14, 0x12, 0x92, 0x05, 0x1C, 0x0E, 0x8E};
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<BasicLine> lines;
+    const int count = 1 + static_cast<int>(random() % 60);
+    for (int line = 0; line < count; ++line) {
+      Bytes text;
+      const int length = static_cast<int>(random() % 40);
+      for (int i = 0; i < length; ++i) text.push_back(codes[random() % std::size(codes)]);
+      lines.push_back({static_cast<std::uint16_t>(line), text});
+    }
+    for (const bool machine : {false, true}) {
+      ListingPlay hinted;
+      ListingPlay compared;
+      const FrameHook hook = [&](const Screen& screen, ChangedRows changed) {
+        record_frame(hinted, screen, kFrameCentiseconds, changed);
+        record_frame(compared, screen);
+      };
+      if (machine) {
+        list_machine_screen(lines, CharacterSet::UpperGraphics, hook);
+      } else {
+        list_whole_listing(lines, CharacterSet::UpperGraphics, hook);
+      }
+      ASSERT_EQ(hinted.frames.size(), compared.frames.size());
+      for (std::size_t f = 0; f < hinted.frames.size(); ++f) {
+        const FrameChange& a = hinted.frames[f];
+        const FrameChange& b = compared.frames[f];
+        EXPECT_EQ(a.first_row, b.first_row) << "frame " << f;
+        ASSERT_EQ(a.rows.size(), b.rows.size()) << "frame " << f;
+        for (std::size_t r = 0; r < a.rows.size(); ++r) {
+          for (std::size_t c = 0; c < a.rows[r].size(); ++c) {
+            const ScreenCell& x = a.rows[r][c];
+            const ScreenCell& y = b.rows[r][c];
+            EXPECT_TRUE(x.screen_code == y.screen_code && x.reverse == y.reverse &&
+                        x.colour == y.colour)
+                << "frame " << f << ", row " << r << ", column " << c;
+          }
+        }
+        EXPECT_EQ(a.centiseconds, b.centiseconds) << "frame " << f;
+        EXPECT_EQ(a.character_set, b.character_set) << "frame " << f;
+      }
+      EXPECT_EQ(texts_of(hinted.shown.rows), texts_of(compared.shown.rows));
+    }
+  }
 }
 
 }  // namespace
