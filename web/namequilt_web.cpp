@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "art/editor_picture.h"
+#include "art/editor_screens.h"
 #include "art/row_marks.h"
 #include "art/typed_text.h"
 #include "base/messages.h"
@@ -331,10 +333,66 @@ json typed_pieces(const json& request) {
   return {{"rows", rows}};
 }
 
+// The picture the browser decoded from the file being opened, as the
+// picture reader takes it: the browser's own decoding stands in for libpng.
+std::optional<RgbPicture> decoded_picture;
+
+RgbPicture browser_decoded_png(std::span<const std::uint8_t>, std::string_view file_name) {
+  if (!decoded_picture) fail_editor_file(file_name, "the browser could not decode the picture");
+  return *decoded_picture;
+}
+
+// Keeps the pixels the browser decoded (RGBA, row by row) for the next file
+// opened; a picture too large is refused as the tools refuse it.
+json keep_decoded_picture(const std::uint8_t* rgba, int width, int height) {
+  decoded_picture.reset();
+  if (width > kPictureMostSide || height > kPictureMostSide ||
+      std::int64_t{width} * height > kPictureMostPixels) {
+    return {{"failure",
+             {{"text", "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+                           " pixels, more than is read (" + std::to_string(kPictureMostSide) +
+                           " on a side, " + std::to_string(kPictureMostPixels) + " in all)\n"}}}};
+  }
+  RgbPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    picture.pixels[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
+  }
+  decoded_picture = std::move(picture);
+  return json::object();
+}
+
 // A disk when the size is one the core reads as an image; art otherwise.
 // The page's disk changes only when the file is read whole: a refused file
 // leaves the rows being edited as they were.
-json open_file(std::span<const std::uint8_t> bytes, const std::string& name) {
+// How an editor file or a picture is read, as --frame, --area and
+// --reverse say; each given one is among the job's form options, which the
+// job refuses for art of another form.
+void read_as(const json& options, ComposeJob& job) {
+  EditorSelection& selection = job.reading.selection;
+  if (options.value("frame", json()).is_number()) {
+    selection.frame = options["frame"].get<int>();
+    job.form_options.push_back("--frame");
+  }
+  if (options.value("area", json()).is_string() && !options["area"].get<std::string>().empty()) {
+    const std::string area = options["area"].get<std::string>();
+    selection.area = parse_editor_area(area);
+    if (!selection.area) {
+      throw Failure(Stream::Err, "--area: \"" + area +
+                                     "\" is not X,Y,W,H (four numbers from 0, width and "
+                                     "height from 1)\n");
+    }
+    job.form_options.push_back("--area");
+  }
+  const std::string reverse = options.value("reverse", std::string("control"));
+  if (reverse == "plain") selection.reverse = ReverseCells::Plain;
+  if (reverse == "refuse") selection.reverse = ReverseCells::Refuse;
+  if (reverse != "control") job.form_options.push_back("--reverse");
+}
+
+json open_file(std::span<const std::uint8_t> bytes, const std::string& name, const json& options) {
   if (is_accepted_image_size(bytes.size(), kAllImages)) {
     DiskImage disk = with_context(name, [&] {
       return disk_image_from_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
@@ -350,6 +408,8 @@ json open_file(std::span<const std::uint8_t> bytes, const std::string& name) {
   job.art_name = name;
   job.disk_name = name;  // a blank disk: the art's size is what it can refuse
   job.check = true;
+  job.reading.decode_png = browser_decoded_png;
+  read_as(options, job);
   const ComposedArt art = compose_art(bytes, job);
   DiskImage start = format_blank_disk(kDefaultBlankFormat, false, "", kBlankDiskId);
   ComposedDisk composed = compose_disk(art.art, start, job);
@@ -509,11 +569,23 @@ using namespace namequilt::web;
 extern "C" {
 
 // Opens a file's bytes; the answer says what it was, or the failure.
-EMSCRIPTEN_KEEPALIVE const char* nq_open(const std::uint8_t* bytes, int size, const char* name) {
-  return answer([&] {
+// `options` (JSON: frame, area, reverse) say how an editor file or a picture
+// is read, as namequilt-compose's --frame, --area and --reverse.
+EMSCRIPTEN_KEEPALIVE const char* nq_open(const std::uint8_t* bytes, int size, const char* name,
+                                         const char* options) {
+  const char* result = answer([&] {
     return open_file(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)),
-                     std::string(name));
+                     std::string(name), json::parse(options));
   });
+  decoded_picture.reset();  // the browser's pixels were for this file alone
+  return result;
+}
+
+// The pixels the browser decoded from the next file opened (RGBA, `width`
+// by `height`), for the picture reader; {} or the refusal.
+EMSCRIPTEN_KEEPALIVE const char* nq_decoded_picture(const std::uint8_t* rgba, int width,
+                                                    int height) {
+  return answer([&] { return keep_decoded_picture(rgba, width, height); });
 }
 
 // Whether the page opens a file of `size` bytes: {} or the refusal, asked

@@ -82,20 +82,40 @@ function refusedOr(step) {
 function openBytes(bytes, name) {
   return refusedOr(function () {
     var namePointer = coreString(name);
-    var data;
+    var optionsPointer, data;
     try {
+      optionsPointer = coreString(JSON.stringify(readingOptions()));
       data = allocate(bytes.length);
     } catch (error) {
       Module._free(namePointer);
+      if (optionsPointer) Module._free(optionsPointer);
       throw error;
     }
     heap().set(bytes, data);
-    var answer = callCore("nq_open", [data, bytes.length, namePointer]);
+    var answer = callCore("nq_open", [data, bytes.length, namePointer, optionsPointer]);
     Module._free(data);
     Module._free(namePointer);
+    Module._free(optionsPointer);
     return answer;
   });
 }
+
+// How an editor file or a picture is read (--frame, --area, --reverse), as
+// the "Read the file" box says: the core takes them or says why not.
+function readingOptions() {
+  var frame = document.getElementById("read-frame").value;
+  return { frame: frame === "" ? null : Number(frame),
+    area: document.getElementById("read-area").value.trim(),
+    reverse: document.getElementById("read-reverse").value };
+}
+
+// The last file read, to read again with other options.
+var lastFile = null;
+document.getElementById("read-again").addEventListener("click", function () {
+  if (lastFile) decodePicture(lastFile.blob).then(function () {
+    openFile(lastFile.bytes, lastFile.name);
+  });
+});
 
 // The core's refusal of a file by its size alone, before it is read.
 function sizeRefusal(size, name) {
@@ -420,6 +440,29 @@ function setChoice(name, value) {
   document.querySelector("input[name=" + name + "][value='" + value + "']").checked = true;
 }
 
+// The browser decodes a picture, if the file is one, with the file's own
+// pixels (no colour conversion, no premultiplied alpha), and hands them to
+// the core, whose picture reader takes them when the file is a PNG.
+function decodePicture(file) {
+  if (typeof createImageBitmap !== "function") return Promise.resolve();
+  return createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" })
+    .then(function (bitmap) {
+      var canvas = element("canvas");
+      canvas.width = bitmap.width;
+      canvas.height = bitmap.height;
+      var context = canvas.getContext("2d", { willReadFrequently: true });
+      context.drawImage(bitmap, 0, 0);
+      var pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      bitmap.close();
+      refusedOr(function () {
+        var pointer = allocate(pixels.length);
+        heap().set(pixels, pointer);
+        callCore("nq_decoded_picture", [pointer, canvas.width, canvas.height]);
+        Module._free(pointer);
+      });
+    }, function () { /* not a picture the browser decodes: the core says what it is */ });
+}
+
 // A file too big for the page is refused by its size, before it is read.
 function readFile(file) {
   show("refusal", false);
@@ -429,7 +472,11 @@ function readFile(file) {
     return;
   }
   var reader = new FileReader();
-  reader.onload = function () { openFile(new Uint8Array(reader.result), file.name); };
+  reader.onload = function () {
+    var bytes = new Uint8Array(reader.result);
+    lastFile = { bytes: bytes, name: file.name, blob: file };
+    decodePicture(file).then(function () { openFile(bytes, file.name); });
+  };
   reader.onerror = function () {
     refuseFile({ text: String(reader.error && reader.error.message || reader.error) + "\n" },
       file.name);
