@@ -1769,6 +1769,27 @@ TEST_F(PlacedFiles, EveryFormOfArtComesBackToTheSameDirectory) {
   }
 }
 
+// A disk with no entries exported in every form reads back as empty art.
+TEST_F(PlacedFiles, AnEmptyDirectoryInEveryFormReadsBackAsEmptyArt) {
+  write("empty.txt", "");
+  ASSERT_EQ(compose({"--format", "typed", "--blank", "empty.txt", "empty.d64"}).status, 0);
+  const Bytes empty = image("empty.d64");
+  for (const auto& [form, file] :
+       std::vector<std::pair<std::string, std::string>>{{"petmate", "e.petmate"},
+                                                        {"c-array", "e.c"},
+                                                        {"seq", "e.seq"},
+                                                        {"screen", "e.bin"},
+                                                        {"screen-prg", "e.prg"}}) {
+    SCOPED_TRACE(form);
+    const ProcessResult art = list({"--art=" + form, "empty.d64"});
+    ASSERT_EQ(art.status, 0) << art.err;
+    write(file, art.out);
+    const ProcessResult back = compose({file, "empty.d64", "back.d64"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(image("back.d64"), empty);
+  }
+}
+
 // A directory whose first slot is scratched comes back as it was listed.
 TEST_F(PlacedFiles, ScratchedFirstSlotsComeBackOnceAfterTheTypedRoundTrip) {
   write("rows.txt", "AAA\nBBB\nCCC\n");

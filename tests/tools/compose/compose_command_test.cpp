@@ -177,6 +177,31 @@ TEST(ComposeCommandLine, RefusesABlankFormatItDoesNotKnowAndBam40WithoutFortyTra
   }
 }
 
+TEST(ComposeCommandLine, PlaceTakesATypedNameOrANumberAndARowAgainAndAgain) {
+  const ComposeSettings s = scan({"--place", "DEMO=3", "--place=#2=1", "--place", "A=B=2",
+                                  "--lower", "--place", "intro=4", "art", "disk", "out"});
+  const std::vector<FilePlace>& places = s.job.placement.places;
+  ASSERT_EQ(places.size(), 4u);
+  // Names are typed in the set of --lower, wherever it stands: capitals are
+  // the shifted codes there.
+  EXPECT_EQ(places[0], (FilePlace{{{0xC4, 0xC5, 0xCD, 0xCF}, 0}, 3, "--place DEMO=3"}));
+  EXPECT_EQ(places[1], (FilePlace{{{}, 2}, 1, "--place #2=1"}));
+  // The last '=' ends the name.
+  EXPECT_EQ(places[2].file.name, (std::vector<std::uint8_t>{0xC1, '=', 0xC2}));
+  EXPECT_EQ(places[2].row, 2u);
+  EXPECT_EQ(places[3].file.name, codes("INTRO"));
+  for (const std::string_view bad : {"--place=DEMO", "--place==3", "--place=DEMO=0",
+                                     "--place=DEMO=x", "--place=SEVENTEEN-LETTERS=1"}) {
+    SCOPED_TRACE(bad);
+    try {
+      scan({bad, "art", "disk", "out"});
+      ADD_FAILURE() << "accepted";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.status, kCommandLineStatus);
+    }
+  }
+}
+
 TEST(ComposeCommandLine, DryRunNeedsNoOutput) {
   EXPECT_TRUE(scan({"--dry-run", "art", "disk"}).output_path.empty());
   EXPECT_EQ(scan({"--dry-run", "--blank", "art"}).art_path, "art");
