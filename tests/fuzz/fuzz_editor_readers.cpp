@@ -55,7 +55,8 @@ void check_file(const EditorFile& file, std::size_t input_size) {
   if (file.screens.empty()) broken("a file without screens was accepted", 0, 0);
   std::size_t total = 0;
   for (const EditorScreen& screen : file.screens) {
-    if (screen.width < 1 || screen.height < 1) broken("empty screen", 0, 0);
+    // A screen of no rows is an empty directory's export; none has no columns.
+    if (screen.width < 1 || screen.height < 0) broken("screen without columns", 0, 0);
     const std::size_t cells =
         static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
     if (screen.cells.size() != cells)
