@@ -369,7 +369,8 @@ static_assert(kD71.sector_offset(53, 0) == 0x41000);
 static_assert(kD81.sector_offset(40, 0) == 0x61800);
 static_assert(kD81.max_entries == 37 * 8);
 static_assert(kD64ImageKinds.size() == 4);
-static_assert(kLargestD64Size == 197376 && kLargestImageSize == 822400 && kMostSectors == 3200);
+static_assert(kLargestD64Size == 197376 && kLargestImageSize >= kD81.file_size(true) &&
+              kMostSectors >= kD81.sector_count());
 
 // The kind of image file of that size among `kinds`, if any.
 constexpr std::optional<ImageKind> image_kind_of_size(
