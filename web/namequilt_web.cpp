@@ -694,6 +694,22 @@ EMSCRIPTEN_KEEPALIVE const char* nq_pieces(const char* request) {
   return answer([&] { return typed_pieces(json::parse(request)); });
 }
 
+// What the page shows that the core decides: the file types a row may take,
+// the cells a name has, the views by number, the disk an art file lies on.
+EMSCRIPTEN_KEEPALIVE const char* nq_facts() {
+  return answer([] {
+    return json{
+        {"types", namequilt::file_type_names()},
+        {"row_length", namequilt::kRowLength},
+        {"default_type",
+         std::string(
+             namequilt::kFileTypeNames[namequilt::kClosedDelType & namequilt::kFileTypeBits])},
+        {"views", json::array({{{"view", 0}, {"name", "whole listing"}},
+                               {{"view", 1}, {"name", "machine screen"}}})},
+        {"blank", namequilt::kDefaultBlankFormat.name}};
+  });
+}
+
 // The glyphs and control codes a name can hold, typed in the set.
 EMSCRIPTEN_KEEPALIVE const char* nq_glyphs(int lower) {
   return answer([&] { return palette_json(lower != 0); });

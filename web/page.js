@@ -34,6 +34,7 @@ var namequiltPage = {
 var Module = {
   onRuntimeInitialized: function () {
     namequiltPage.ready = true;
+    fillTypeChoices();
     sizeGlyphs();
     document.getElementById("loading").hidden = true;
     newDisk();
@@ -532,7 +533,18 @@ document.addEventListener("drop", function (event) {
 // the header and the ID to the core, which composes them onto the starting
 // disk as namequilt-compose does, and both views are listed and drawn again.
 
-var kTypes = ["", "DEL", "SEQ", "PRG", "USR", "REL"];
+// The file types a row may take, as the core names them ("" is the default).
+var kTypes = [""];
+
+function fillTypeChoices() {
+  var facts = callCore("nq_facts", []);
+  kTypes = [""].concat(facts.types);
+  var type = document.getElementById("row-type");
+  type.querySelector('option[value=""]').textContent = "type as the default (" + facts.default_type + ")";
+  facts.types.forEach(function (name) {
+    type.appendChild(element("option", "", name));
+  });
+}
 
 function startEditor() {
   var answer = callCore("nq_rows", [namequiltPage.lower ? 1 : 0]);
