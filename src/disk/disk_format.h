@@ -55,29 +55,29 @@ struct HeaderLayout {
 // The drive whose DOS reads the format: its listing and the tracks it reads.
 enum class Drive { Cbm1541, Cbm1571, Cbm1581 };
 
-constexpr const char* drive_name(Drive drive) {
-  switch (drive) {
-    case Drive::Cbm1541:
-      return "1541";
-    case Drive::Cbm1571:
-      return "1571";
-    case Drive::Cbm1581:
-      return "1581";
-  }
-  return "";
-}
+// Each drive's name and the kind of image file its disks are kept in.
+struct DriveNames {
+  Drive drive;
+  const char* name;
+  const char* file_type;
+};
+inline constexpr DriveNames kDriveNames[]{
+    {Drive::Cbm1541, "1541", "D64"},
+    {Drive::Cbm1571, "1571", "D71"},
+    {Drive::Cbm1581, "1581", "D81"},
+};
 
-// The kind of image file a drive's disks are kept in.
-constexpr const char* image_file_type(Drive drive) {
-  switch (drive) {
-    case Drive::Cbm1541:
-      return "D64";
-    case Drive::Cbm1571:
-      return "D71";
-    case Drive::Cbm1581:
-      return "D81";
+constexpr const DriveNames& names_of(Drive drive) {
+  for (const DriveNames& names : kDriveNames) {
+    if (names.drive == drive) return names;
   }
-  return "";
+  return kDriveNames[0];
+}
+constexpr const char* drive_name(Drive drive) {
+  return names_of(drive).name;
+}
+constexpr const char* image_file_type(Drive drive) {
+  return names_of(drive).file_type;
 }
 
 // A byte a fresh format writes outside the BAM entries, the header's fields
