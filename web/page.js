@@ -128,17 +128,35 @@ function sizeRefusal(size, name) {
   });
 }
 
-// Lists both views in the current set; each is drawn when it is first shown.
+// Each view is listed when it is first wanted after a change, and drawn when
+// it is first shown: a keystroke lists and draws the view on screen within
+// the frame, the other one after it.
+function listView(view) {
+  var listed = callCore("nq_list", [view, namequiltPage.lower ? 1 : 0]);
+  if (!listed.failure) {
+    var start = Module._nq_cells(view);
+    listed.cells = Array.from(heap().subarray(start, start + listed.rows * listed.columns * 3));
+    var sources = Module._nq_cell_sources(view);
+    listed.sources = new Int16Array(heap().slice(sources, sources + listed.rows * listed.columns * 4).buffer);
+  }
+  return listed;
+}
+
+var listedViews = [null, null];  // undefined: to be listed when wanted
+[0, 1].forEach(function (view) {
+  Object.defineProperty(namequiltPage.views, view, {
+    enumerable: true,
+    get: function () {
+      if (listedViews[view] === undefined) listedViews[view] = listView(view);
+      return listedViews[view];
+    },
+    set: function (value) { listedViews[view] = value; },
+  });
+});
+
 function listViews() {
   for (var view = 0; view < 2; ++view) {
-    var listed = callCore("nq_list", [view, namequiltPage.lower ? 1 : 0]);
-    if (!listed.failure) {
-      var start = Module._nq_cells(view);
-      listed.cells = Array.from(heap().subarray(start, start + listed.rows * listed.columns * 3));
-      var sources = Module._nq_cell_sources(view);
-      listed.sources = new Int16Array(heap().slice(sources, sources + listed.rows * listed.columns * 4).buffer);
-    }
-    namequiltPage.views[view] = listed;
+    listedViews[view] = undefined;
     namequiltPage.pictures[view] = null;
   }
 }
@@ -228,8 +246,8 @@ function draw() {
     showRefusal(listed.failure, namequiltPage.opened.name);
     return;
   }
-  drawCanvas("screen-other", 1 - namequiltPage.view);
   var drawn = drawCanvas("screen", namequiltPage.view);
+  drawOther();
   if (listed.bad_link) {
     var note = element("div", "beside-note bad-link", listed.bad_link);
     // As a share of the listing's height, which the box beside it has: a
@@ -290,7 +308,7 @@ function showCheckMarks() {
   if (!answer || answer.failure || !answer.check || !listed || !listed.sources) return;
   var canvas = document.getElementById("screen");
   var drawn = picture(namequiltPage.view);
-  var unit = canvas.getBoundingClientRect().width / canvas.width;  // CSS pixels a C64 pixel
+  var unit = Number(canvas.dataset.zoom) / (window.devicePixelRatio || 1);  // CSS pixels a C64 pixel
   var cellPixels = listed.picture.cell / drawn.scale;
   var artRows = [];
   namequiltPage.edit.rows.forEach(function (row, index) {
@@ -349,6 +367,18 @@ document.getElementById("screen").addEventListener("mousemove", function (event)
 });
 document.addEventListener("mouseup", function () { stroke = null; });
 
+// The other view, below the one shown: after the frame that shows this one.
+var otherPending = false;
+function drawOther() {
+  if (otherPending) return;
+  otherPending = true;
+  setTimeout(function () {
+    otherPending = false;
+    var other = namequiltPage.views[1 - namequiltPage.view];
+    if (other && !other.failure) drawCanvas("screen-other", 1 - namequiltPage.view);
+  }, 0);
+}
+
 // Draws a view's picture on a canvas at the picture's scale.
 function drawCanvas(id, view) {
   var drawn = picture(view);
@@ -362,11 +392,14 @@ function drawCanvas(id, view) {
 
 // The zoom: C64 pixels to whole device pixels, the most that fit the room
 // beside the rows when the choice is "fit" (0).
+// The room is measured when the window changes, not at every drawing: a
+// measure then would lay out the whole page first.
+var listingRoom = null;
 function zoomFor(canvas) {
   if (namequiltPage.zoom > 0) return namequiltPage.zoom;
   var ratio = window.devicePixelRatio || 1;
-  var room = document.getElementById("screen-area").clientWidth * ratio;
-  return Math.max(1, Math.floor(room / canvas.width));
+  if (!listingRoom) listingRoom = document.getElementById("screen-area").clientWidth;
+  return Math.max(1, Math.floor(listingRoom * ratio / canvas.width));
 }
 
 // A canvas shown at a whole number of device pixels to each of its pixels.
@@ -380,6 +413,7 @@ function sizeCanvas(canvas) {
 }
 
 function sizeCanvases() {
+  listingRoom = null;
   sizeGlyphs();
   snapRows();
   ["screen", "screen-other"].forEach(function (id) {
@@ -408,7 +442,7 @@ function openFile(bytes, name) {
     refuseFile(answer.failure, name);
     return;
   }
-  namequiltPage.views = [null, null];
+  namequiltPage.views[0] = namequiltPage.views[1] = null;
   namequiltPage.pictures = [null, null];
   namequiltPage.opened = answer;
   namequiltPage.failure = null;
@@ -654,11 +688,22 @@ function showRows() {
   document.getElementById("rows").innerHTML = html.join("");
   showRowNotes();
   showSettings();
+  snapRows();
 }
 
 // The rows start on a whole device pixel, and each row is a whole number
 // of pixels high: every glyph of every row stands on whole pixels.
+var snapPending = false;
 function snapRows() {
+  if (snapPending) return;
+  snapPending = true;
+  requestAnimationFrame(function () {
+    snapPending = false;
+    snapRowsNow();
+  });
+}
+
+function snapRowsNow() {
   var rows = document.getElementById("rows");
   var ratio = window.devicePixelRatio || 1;
   rows.style.paddingTop = "0px";
@@ -959,7 +1004,6 @@ function showRowNotes() {
     } else {
       general.textContent = answer.failure.text;
     }
-    snapRows();
     return;
   }
   var artRows = [];
@@ -973,7 +1017,6 @@ function showRowNotes() {
     var note = item.querySelector(".row-note");
     note.textContent = (note.textContent ? note.textContent + "\n" : "") + difference.text;
   });
-  snapRows();
 }
 
 // Focuses a row, with the cursor on its piece `piece` (the start when not given).
@@ -1259,9 +1302,14 @@ document.addEventListener("keydown", function (event) {
 // cell of (--x, --y: column and row of screen code, +128 reversed).
 var kTextColour = 14, kScreenColour = 6;  // light blue on blue, as the listing starts
 var glyphSheetSet = null;
+var glyphSheets = {};  // by set, drawn once
 function useGlyphSheet() {
   if (glyphSheetSet === namequiltPage.lower) return;
   glyphSheetSet = namequiltPage.lower;
+  if (glyphSheets[glyphSheetSet]) {
+    document.documentElement.style.setProperty("--glyph-sheet", glyphSheets[glyphSheetSet]);
+    return;
+  }
   var start = Module._nq_glyph_bitmaps(namequiltPage.lower ? 1 : 0);
   var bitmaps = heap().slice(start, start + 128 * 8);
   var rgb = function (colour) {
@@ -1285,7 +1333,8 @@ function useGlyphSheet() {
     }
   }
   context.putImageData(pixels, 0, 0);
-  document.documentElement.style.setProperty("--glyph-sheet", 'url("' + sheet.toDataURL() + '")');
+  glyphSheets[glyphSheetSet] = 'url("' + sheet.toDataURL() + '")';
+  document.documentElement.style.setProperty("--glyph-sheet", glyphSheets[glyphSheetSet]);
 }
 
 // The glyphs' size: a whole number of device pixels to the C64 pixel, the
