@@ -1083,6 +1083,9 @@ TEST_F(ComposeTest, AClosedPipeEndsWhatIsShownQuietlyAndFailsAnImageWithItsReaso
       {namequilt + " -?", 1, "Couldn't write standard output: Broken pipe\n"},
       {namequilt + " -b row.bin disk.d64 /dev/stdout", 1,
        "Couldn't write output file: Broken pipe\n"},
+      // A parent that leaves SIGPIPE ignored gets the failed write instead.
+      {"trap '' PIPE; " + list_tool + " disk.d64", 1,
+       "namequilt-list: Couldn't write listing: Broken pipe\n"},
   };
   ProcessOptions options;
   options.working_directory = dir.path;
