@@ -367,6 +367,22 @@ json keep_decoded_picture(const std::uint8_t* rgba, int width, int height) {
 // A disk when the size is one the core reads as an image; art otherwise.
 // The page's disk changes only when the file is read whole: a refused file
 // leaves the rows being edited as they were.
+// The most entries the page edits: every keystroke composes, checks and
+// lists the whole directory again, which at this many rows still takes only
+// a few frames. A directory that continues off its track may hold tens of
+// thousands; the tools take those.
+constexpr std::size_t kMostEditedEntries = 1000;
+
+// Refuses, before any listing, a disk with more entries than the page edits.
+void refuse_too_many_entries(const DiskImage& disk, const std::string& name) {
+  const std::size_t entries = list::listed_entries(disk).entries.size();
+  if (entries <= kMostEditedEntries) return;
+  throw Failure(Stream::Err, name + ": the directory lists " + std::to_string(entries) +
+                                 " entries, more than the page edits (at most " +
+                                 std::to_string(kMostEditedEntries) +
+                                 "); namequilt-list lists it and namequilt-compose writes it\n");
+}
+
 // How an editor file or a picture is read, as --frame, --area and
 // --reverse say; each given one is among the job's form options, which the
 // job refuses for art of another form.
@@ -399,6 +415,7 @@ json open_file(std::span<const std::uint8_t> bytes, const std::string& name, con
                                    kAllImages);
     });
     disk.double_sided_mode = page.double_sided;
+    refuse_too_many_entries(disk, name);
     page.start = disk;
     page.disk = std::move(disk);
     page.opened_name = name;

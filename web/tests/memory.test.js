@@ -144,4 +144,22 @@ test.describe("the page's memory", () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+  test("a directory of tens of thousands of entries is refused at once, saying why", async () => {
+    // A D81 whose directory continues off its track: 20,000 entries.
+    const art = path.join(scratch, "huge.txt");
+    fs.writeFileSync(art, Array.from({ length: 20000 }, (_, i) => `ROW ${i}`).join("\n") + "\n");
+    const huge = path.join(scratch, "huge.d81");
+    require("node:child_process").execFileSync(path.join(b.toolsDir, "namequilt-compose"),
+      ["--blank=d81", "--extend", "--format", "typed", art, huge], { stdio: "ignore" });
+    assert.equal(b.tool("namequilt-list", ["--plain", huge]).split("\n").length, 20003);
+    const page = await b.openPage(browser, b.fileUrl());
+    await typeRows(page, ["STAYS"]);
+    await b.chooseFile(page, huge);
+    const failure = await page.evaluate(() => namequiltPage.failure);
+    assert.equal(failure.text, "huge.d81: the directory lists 20000 entries, more than the page " +
+      "edits (at most 1000); namequilt-list lists it and namequilt-compose writes it\n");
+    assert.deepEqual(await rowsOf(page), ["STAYS"]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
