@@ -240,6 +240,8 @@ test.describe("the editor", () => {
     async () => {
       const page = await b.openPage(browser, b.fileUrl());
       await b.chooseFile(page, demoDisk);
+      // The view below is drawn after the frame that shows the first.
+      await page.waitForFunction(() => !otherPending);
       const fits = await page.evaluate(() => ({
         scroll: document.documentElement.scrollWidth,
         client: document.documentElement.clientWidth,

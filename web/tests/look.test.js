@@ -67,6 +67,8 @@ test.describe("the page's look", () => {
       await page.keyboard.type("A{rvs on}B{$0d}C");
       for (const zoom of ["0", "1", "2", "3", "4", "5", "6", "8"]) {
         await page.selectOption("#zoom", zoom);
+        // The view below is drawn after the frame that shows the first.
+        await page.waitForFunction(() => !otherPending);
         const shown = await measure(page);
         for (const canvas of shown.canvases) {
           assertWhole(canvas.x, `${canvas.id} across, zoom ${zoom}`);
@@ -103,6 +105,7 @@ test.describe("the page's look", () => {
     for (const width of [900, 1280, 1600, 2400]) {
       await page.setViewportSize({ width, height: 900 });
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      await page.waitForFunction(() => !otherPending);
       const shown = await measure(page);
       assert.ok(shown.canvases[0].right <= shown.client, `${width}: ${JSON.stringify(shown.canvases[0])}`);
       zooms.push(shown.zoom);
@@ -123,6 +126,8 @@ test.describe("the page's look", () => {
     assert.equal(await page.evaluate(() => namequiltPage.edit.rows[0].text), typed);
     await page.selectOption("#zoom", "2");
     await page.evaluate(() => document.activeElement.blur());
+    // The rows stand on whole pixels from the frame after a change.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
     const listed = await page.evaluate(() => namequiltPage.views[0]);
     // Boxes in the page's own coordinates, as a full-page screenshot takes them.
     const scroll = await page.evaluate(() => ({ x: window.scrollX, y: window.scrollY }));
