@@ -193,7 +193,7 @@ struct Parser {
     }
     if (wanted("--clear-rest")) {
       app.add_flag("--clear-rest", s.job.placement.clear_rest,
-                   "Scratch earlier art rows after the new art");
+                   "Scratch earlier art rows after the new art (done without --start anyway)");
     }
     if (wanted("--rename-files")) {
       app.add_flag("--rename-files", s.job.placement.rename_files,
