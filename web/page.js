@@ -523,6 +523,19 @@ document.getElementById("file").addEventListener("change", function (event) {
   if (event.target.files.length > 0) readFile(event.target.files[0]);
 });
 
+// The 1571's mode for a D71, as --double-sided: the disk listed and the
+// rows composed again in it.
+document.getElementById("double-sided").addEventListener("change", function (event) {
+  callCore("nq_double_sided", [event.target.checked ? 1 : 0]);
+  if (!namequiltPage.opened) return;
+  if (namequiltPage.composed) {
+    compose();
+  } else {
+    listViews();
+    draw();
+  }
+});
+
 document.getElementById("views").addEventListener("change", function () {
   namequiltPage.view = choice("view");
   draw();
@@ -1466,6 +1479,7 @@ function composeCommand() {
   if (namequiltPage.lower) words.push("--lower");
   if (edit.header !== null) words.push("--header", quote(edit.header));
   if (edit.id !== null) words.push("--id", quote(edit.id));
+  if (document.getElementById("double-sided").checked) words.push("--double-sided");
   if (edit.reclaim) words.push("--reclaim");
   if (edit.extend) words.push("--extend");
   var art = quote(baseName() + "-art.txt");

@@ -28,7 +28,7 @@ async function rowTexts(page) {
 
 // The saved disk against namequilt-compose from the saved art, and both
 // views and the canvas against namequilt-list of that disk.
-async function assertAsTheTools(page, scratch, label, source, withOptions, options) {
+async function assertAsTheTools(page, scratch, label, source, withOptions, options, listArgs = []) {
   if (withOptions) source = withOptions;
   const disk = await save(page, "#save-disk", scratch, `${label}.d64`);
   const art = await save(page, "#save-art", scratch, `${label}.txt`);
@@ -38,11 +38,12 @@ async function assertAsTheTools(page, scratch, label, source, withOptions, optio
   assert.ok(Buffer.compare(fs.readFileSync(disk), fs.readFileSync(composed)) === 0,
     `${label}: the saved disk is namequilt-compose's`);
   const shown = await page.evaluate(() => [namequiltPage.views[0].text, namequiltPage.views[1].text]);
-  assert.equal(shown[0], b.tool("namequilt-list", ["--plain", disk]), `${label}: whole listing`);
-  assert.equal(shown[1], b.tool("namequilt-list", ["--plain", "--screen", disk]), `${label}: screen`);
+  assert.equal(shown[0], b.tool("namequilt-list", ["--plain", ...listArgs, disk]), `${label}: whole listing`);
+  assert.equal(shown[1], b.tool("namequilt-list", ["--plain", "--screen", ...listArgs, disk]),
+    `${label}: screen`);
   // The canvas at namequilt-list's scale is its picture.
   const picture = path.join(scratch, `${label}.png`);
-  b.tool("namequilt-list", ["--png", picture, disk]);
+  b.tool("namequilt-list", ["--png", picture, ...listArgs, disk]);
   await page.selectOption("#zoom", "2");
   await page.evaluate(() => window.scrollTo(0, 0));
   const box = await page.locator("#screen").boundingBox();
@@ -280,5 +281,39 @@ test.describe("everything the tools do for a disk", () => {
       assert.equal(await page.evaluate(() => document.getElementById("save-command").textContent.includes("--reclaim")), true);
       assert.deepEqual(page.errors, []);
       await page.close();
+    });
+});
+
+test.describe("a D71's mode", () => {
+  test("double-sided lists a D71 as namequilt-list --double-sided does, and composes in that mode",
+    async () => {
+      const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "namequilt-d71-"));
+      const browser = await b.launchBrowser();
+      try {
+        const art = path.join(scratch, "one.txt");
+        fs.writeFileSync(art, "ON A D71\n");
+        const disk = path.join(scratch, "one.d71");
+        b.tool("namequilt-compose", ["--blank=d71", "--format", "typed", art, disk]);
+        const page = await b.openPage(browser, b.fileUrl());
+        await b.chooseFile(page, disk);
+        const text = () => page.evaluate(() => namequiltPage.views[0].text);
+        assert.equal(await text(), b.tool("namequilt-list", ["--plain", disk]));
+        await page.check("#double-sided");
+        assert.equal(await text(), b.tool("namequilt-list", ["--plain", "--double-sided", disk]));
+        assert.notEqual(await text(), b.tool("namequilt-list", ["--plain", disk]));
+        // A row typed in that mode: the disk namequilt-compose --double-sided makes.
+        await page.locator("#rows .row").nth(0).locator(".row-text").focus();
+        await page.keyboard.press("End");
+        await page.keyboard.type("!");
+        const saved = await assertAsTheTools(page, scratch, "d71", null, disk, ["--double-sided"],
+          ["--double-sided"]);
+        assert.equal(saved, "ON A D71!\n");
+        assert.match(await page.locator("#save-command").textContent(), /--double-sided/);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      } finally {
+        await browser.close();
+        fs.rmSync(scratch, { recursive: true, force: true });
+      }
     });
 });
