@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -213,6 +214,56 @@ std::string art_text(const json& rows, list::CharacterSet set) {
   return text;
 }
 
+// Code points in `text`, as the typed reader counts columns.
+std::size_t columns_in(std::string_view text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+// A failure at a line and column of the art the editor's rows make, said as
+// the artist sees the rows: "row 4, cell 17: ..." (the cell counted in the
+// row's characters, each escape one cell, never in the marks before them),
+// or "row 4: ..." for a file's line or a row's settings; never the name of
+// the art file the page makes.
+void place_in_rows(json& failure, const json& rows, list::CharacterSet set,
+                   const std::string& art_name) {
+  const std::size_t line = failure.value("line", std::size_t{0});
+  const std::size_t column = failure.value("column", std::size_t{0});
+  const std::string text = failure.value("text", std::string());
+  const std::string prefix = art_name + ":" + std::to_string(line) + ":" +
+                             (column > 0 ? std::to_string(column) + ":" : "");
+  if (line == 0 || line > rows.size() || text.compare(0, prefix.size(), prefix) != 0) return;
+  std::string why = text.substr(prefix.size());
+  if (!why.empty() && why.front() == ' ') why.erase(0, 1);
+  const json& row = rows[line - 1];
+  std::string place = "row " + std::to_string(line);
+  if (!row.contains("line") && column > 0) {
+    std::size_t marks = 0;
+    try {
+      marks = columns_in(typed_settings(row_settings(row, line, set)));
+    } catch (const Failure&) {
+      marks = std::numeric_limits<std::size_t>::max();  // the settings themselves are at fault
+    }
+    if (column > marks) {
+      const std::string characters = row.value("text", std::string());
+      const std::size_t wanted = column - marks;  // from 1, in the row's characters
+      std::size_t cell = 1;
+      std::size_t seen = 1;
+      for (const TypedPiece& piece : typed_line_pieces(characters, set).pieces) {
+        const std::size_t width = columns_in(characters.substr(piece.begin, piece.length));
+        if (wanted < seen + width) break;
+        seen += width;
+        ++cell;
+      }
+      place += ", cell " + std::to_string(cell);
+      failure["cell"] = cell;
+    }
+  }
+  failure["row"] = line;
+  failure["text"] = place + ": " + why;
+}
+
 // The art typed in the editor composed onto the starting disk, as
 // namequilt-compose --format typed --check with the same header and ID does.
 json compose_edit(const json& edit) {
@@ -259,6 +310,7 @@ json compose_edit(const json& edit) {
   } catch (const Failure& failure) {
     // A failure in the art has its line, which is the editor's row.
     out["failure"] = failure_json(failure);
+    place_in_rows(out["failure"], edit.value("rows", json::array()), set, job.art_name);
   }
   return out;
 }

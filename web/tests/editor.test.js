@@ -280,8 +280,10 @@ test.describe("the editor", () => {
     const failed = b.toolFailure("namequilt-compose", ["--format", "typed", art, demoDisk,
       path.join(scratch, "x.d64")]);
     assert.equal(await refused.locator(".row-note").textContent(), shown.composed.failure.text);
-    assert.ok(failed.output.includes(shown.composed.failure.text.replace(/^art\.txt:/, "")),
-      failed.output);
+    // Said as the artist sees the rows: the row and the cell, no file the
+    // page made; the reason is the tool's.
+    assert.equal(shown.composed.failure.text, "row 4, cell 17: more than 16 characters\n");
+    assert.ok(failed.output.includes("refused.txt:4:17: more than 16 characters"), failed.output);
 
     await page.keyboard.press("Backspace");
     shown = await state(page);
@@ -373,6 +375,27 @@ test.describe("the editor", () => {
     assert.deepEqual(await page.locator("#rows .row").nth(0).locator(".row-text > *").evaluateAll(
       (nodes) => nodes.map((node) => node.className.split(" ")[0] + ":" + node.textContent)),
     ["g:", "mark:{$01}", "end:"]);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  test("a refusal counts the row's cells, each escape one, never the marks before them", async () => {
+    const page = await b.openPage(browser, b.fileUrl());
+    await page.click("#add-row");
+    // Sixteen cells, two of them escapes, then one more; the row is a PRG.
+    await page.keyboard.type("{rvs on}ABCDEFGHIJKLMN{rvs off}Z");
+    await page.selectOption("#row-type", "PRG");
+    const shown = await state(page);
+    assert.equal(shown.composed.failure.text, "row 1, cell 17: more than 16 characters\n");
+    assert.equal(shown.composed.failure.cell, 17);
+    const art = path.join(scratch, "counted.txt");
+    fs.writeFileSync(art, shown.composed.art);
+    const failed = b.toolFailure("namequilt-compose", ["--blank", "--format", "typed", art,
+      path.join(scratch, "x.d64")]);
+    // The tool counts the line's columns, marks and escapes' letters included.
+    assert.ok(failed.output.includes("counted.txt:1:" + (shown.composed.art.indexOf("Z") + 1) +
+      ": more than 16 characters"), failed.output);
+    assert.equal(await page.locator("#rows .row.refused .row-note").textContent(),
+      shown.composed.failure.text);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
