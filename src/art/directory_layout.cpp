@@ -21,7 +21,7 @@ std::string shown_name(std::span<const std::uint8_t> entry, list::CharacterSet s
 }
 
 std::uint16_t blocks_of(const EntryBytes& entry) {
-  return static_cast<std::uint16_t>(entry[kEntryBlocksOffset] | entry[kEntryBlocksOffset + 1] << 8);
+  return entry_blocks(entry);
 }
 
 // The most of the disk's files a refusal names.

@@ -60,8 +60,7 @@ EntryBytes row_entry(std::span<const std::uint8_t> name, const RowSettings& sett
   std::copy_n(name.begin(), std::min(name.size(), kEntryNameLength),
               entry.begin() + kEntryNameOffset);
   const std::uint16_t blocks = settings.blocks.value_or(defaults.blocks);
-  entry[kEntryBlocksOffset] = static_cast<std::uint8_t>(blocks & 0xFF);
-  entry[kEntryBlocksOffset + 1] = static_cast<std::uint8_t>(blocks >> 8);
+  set_entry_blocks(entry, blocks);
   return entry;
 }
 
@@ -79,8 +78,7 @@ RowSettings settings_of_row_entry(std::span<const std::uint8_t, kEntrySize> entr
   } else {
     settings.type = type;
   }
-  const std::uint16_t blocks =
-      static_cast<std::uint16_t>(entry[kEntryBlocksOffset] | entry[kEntryBlocksOffset + 1] << 8);
+  const std::uint16_t blocks = entry_blocks(entry);
   if (blocks != 0) settings.blocks = blocks;
   const TrackSector start{entry[kEntryFirstTrackOffset], entry[kEntryFirstSectorOffset]};
   if (start != kNoSector) settings.start = start;

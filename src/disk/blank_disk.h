@@ -12,9 +12,6 @@
 
 namespace namequilt {
 
-// The ID, the byte between ID and DOS type, and the DOS type: five bytes.
-inline constexpr std::size_t kDiskIdFieldLength = 5;
-
 // The ID of a disk namequilt-compose --blank makes.
 inline constexpr std::string_view kBlankDiskId = "00";
 

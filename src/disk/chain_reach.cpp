@@ -124,7 +124,7 @@ struct Reach {
     const TrackSector side{entry[kEntrySideSectorTrackOffset], entry[kEntrySideSectorSectorOffset]};
     const std::uint8_t kind = type & kFileTypeBits;
     if (kind == kPartitionType && image.format->drive == Drive::Cbm1581) {
-      mark_partition(first, entry[kEntryBlocksOffset] | entry[kEntryBlocksOffset + 1] << 8);
+      mark_partition(first, entry_blocks(entry));
     }
     walk(first);
     if (kind == kRelType) {

@@ -26,6 +26,15 @@ inline constexpr std::size_t kEntryFirstSectorOffset = 4;
 inline constexpr std::size_t kEntryNameOffset = 5;
 inline constexpr std::size_t kEntryNameLength = 16;
 inline constexpr std::size_t kEntryBlocksOffset = 30;  // two bytes, low byte first
+
+// The block count an entry shows, and setting it.
+constexpr std::uint16_t entry_blocks(std::span<const std::uint8_t> entry) {
+  return static_cast<std::uint16_t>(entry[kEntryBlocksOffset] | entry[kEntryBlocksOffset + 1] << 8);
+}
+constexpr void set_entry_blocks(std::span<std::uint8_t> entry, std::uint16_t blocks) {
+  entry[kEntryBlocksOffset] = static_cast<std::uint8_t>(blocks & 0xFF);
+  entry[kEntryBlocksOffset + 1] = static_cast<std::uint8_t>(blocks >> 8);
+}
 inline constexpr std::uint8_t kFileClosedBit = 0x80;
 inline constexpr std::uint8_t kLockedBit = 0x40;
 // The file's type among DEL, SEQ, PRG, USR and REL.
@@ -40,6 +49,9 @@ inline constexpr std::uint8_t kClosedDelType = 0x80;
 inline constexpr std::size_t kDiskNameLength = 16;
 inline constexpr std::size_t kDiskIdLength = 2;
 inline constexpr std::size_t kDosTypeLength = 2;
+// The ID, the byte between ID and DOS type, and the DOS type: five bytes,
+// which the header line shows as they stand.
+inline constexpr std::size_t kDiskIdFieldLength = kDiskIdLength + 1 + kDosTypeLength;
 
 // The whole image file and its kind, found once from its size when it is
 // read (disk_image_from_bytes); every rule that differs between formats reads

@@ -10,14 +10,9 @@ namespace {
 
 constexpr std::uint8_t kEndOfLine = 0x00;
 
-// The two ID bytes, the byte between ID and DOS type, and the two DOS-type
-// bytes (BAM $A2-$A6 on a D64), sent as they stand.
-constexpr std::size_t kDiskIdFieldLength = 5;
 // newdir sends an $A0 at the second DOS-type byte as this digit.
 constexpr std::uint8_t kSecondDosTypePadding = '1';
 
-constexpr std::size_t kBlocksLowOffset = 30;
-constexpr std::size_t kBlocksHighOffset = 31;
 // The drive indexes its type tables by the low four bits, which reach past
 // the five types into the bytes after the tables.
 constexpr std::uint8_t kTypeTableIndexMask = 0x0F;
@@ -125,7 +120,7 @@ std::vector<std::uint8_t> entry_line_text(std::span<const std::uint8_t, kEntrySi
                                           std::uint32_t first_source,
                                           std::vector<ListingEvent>& events, Drive drive) {
   const TypeLetters& type_letters = *drive_listing(drive).letters;
-  const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
+  const unsigned blocks = entry_blocks(entry);
   const std::uint8_t type = entry[kEntryTypeOffset];
   const auto name = entry.subspan<kEntryNameOffset, kEntryNameLength>();
 
@@ -309,7 +304,7 @@ DirectoryProgram directory_program(const DiskImage& image, ProgramTrace& trace) 
   constexpr std::size_t kLineHeader = 4;  // link and line number
   for (std::size_t n = 0; n < listed.entries.size(); ++n) {
     const auto& entry = listed.entries[n];
-    const unsigned blocks = entry[kBlocksLowOffset] | (entry[kBlocksHighOffset] << 8);
+    const unsigned blocks = entry_blocks(entry);
     const std::size_t text_at = bytes.size() + kLineHeader;
     append_line(bytes, blocks,
                 entry_line_text(entry, static_cast<std::uint32_t>(text_at), trace.events,

@@ -616,8 +616,7 @@ CheckReport check_drawn_rows(const DiskImage& image, std::span<const DrawnRow> r
     // The name is drawn to stand where its line puts it: after the block
     // count, a blank and the drive's blanks before the quote.
     const auto& trace = reading.trace();
-    const unsigned blocks = listed.entries[entry][kEntryBlocksOffset] |
-                            (listed.entries[entry][kEntryBlocksOffset + 1] << 8);
+    const unsigned blocks = entry_blocks(listed.entries[entry]);
     const int quote_column = static_cast<int>(
         std::to_string(blocks).size() + 1 + trace.opening_quotes[entry] - trace.text_starts[entry]);
     if (length > 0 && quote.column != quote_column) {
