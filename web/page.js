@@ -23,6 +23,8 @@ var namequiltPage = {
   cursor: null,  // the row typed on and where: {row, at (a text offset), escape}
   inserting: false,  // typing inserts rather than overwrites
   pieces: [],    // each row's pieces as the core reads them
+  headerPieces: {},    // the header's and the ID's
+  headerCursor: null,  // {line: "header" or "id", at, escape}
   current: null, // the index of the row the settings panel sets
   zoom: 0,       // device pixels to a C64 pixel of the listing; 0: the most that fit
   brush: null,   // the palette's glyph or code that painting writes, as typed
@@ -603,8 +605,7 @@ function startEditor() {
   namequiltPage.cursor = null;
   namequiltPage.selected = null;
   namequiltPage.current = null;
-  document.getElementById("header-text").value = "";
-  document.getElementById("id-text").value = "";
+  namequiltPage.headerCursor = null;
   document.getElementById("reclaim").checked = false;
   document.getElementById("extend").checked = false;
   showPalette();
@@ -627,8 +628,6 @@ function undo(steps, other) {
   var focused = rowIndexOf(document.activeElement);
   other.push(snapshot());
   namequiltPage.edit = JSON.parse(steps.pop());
-  document.getElementById("header-text").value = namequiltPage.edit.header || "";
-  document.getElementById("id-text").value = namequiltPage.edit.id || "";
   document.getElementById("reclaim").checked = !!namequiltPage.edit.reclaim;
   document.getElementById("extend").checked = !!namequiltPage.edit.extend;
   showRows();
@@ -983,15 +982,110 @@ document.getElementById("row-settings").addEventListener("change", function (eve
 // The header and ID in the C64's glyphs: as typed, or the disk's own.
 function showHeader() {
   var edit = namequiltPage.edit;
-  var disk = namequiltPage.disk || { header: "", id: "" };
-  var texts = [edit.header !== null ? edit.header : disk.header, edit.id !== null ? edit.id : disk.id];
+  var texts = [headerText("header"), headerText("id")];
   var pieces = readPieces(texts);
   ["header", "id"].forEach(function (name, k) {
+    namequiltPage.headerPieces[name] = pieces[k];
     var shown = document.getElementById(name + "-glyphs");
-    shown.innerHTML = piecesHtml(pieces[k], -1);
+    var cursor = namequiltPage.headerCursor;
+    shown.innerHTML = piecesHtml(pieces[k], cursor && cursor.line === name ? cursor.at : -1);
     shown.classList.toggle("own", edit[name] === null);
   });
 }
+
+// ---- The header and the ID, typed as the rows are ----------------------
+// Each shows the disk's own until typed on; typing writes over the piece
+// under the cursor, as on a row; "the disk's own" takes the typed one back.
+function headerText(name) {
+  var edit = namequiltPage.edit;
+  var disk = namequiltPage.disk || { header: "", id: "" };
+  return edit[name] !== null ? edit[name] : disk[name];
+}
+
+function headerStarts(name) {
+  var starts = [];
+  var at = 0;
+  (namequiltPage.headerPieces[name] || []).forEach(function (piece) {
+    starts.push(at);
+    at += piece.text.length;
+  });
+  starts.push(at);
+  return starts;
+}
+
+function setHeader(name, value, at, escape) {
+  namequiltPage.headerCursor = { line: name, at: at, escape: escape };
+  change(function (edit) { edit[name] = value; }, false);
+}
+
+function headerKey(name, event) {
+  var text = headerText(name);
+  var cursor = namequiltPage.headerCursor && namequiltPage.headerCursor.line === name
+      ? namequiltPage.headerCursor : { line: name, at: 0, escape: false };
+  var starts = headerStarts(name);
+  var k = starts.indexOf(cursor.at);
+  var key = event.key;
+  if (event.ctrlKey || event.metaKey || event.altKey) return false;
+  if (key === "Insert") {
+    namequiltPage.inserting = !namequiltPage.inserting;
+    document.getElementById("typing-mode").textContent =
+        namequiltPage.inserting ? "inserting" : "overwriting";
+    return true;
+  }
+  if (key === "ArrowLeft" || key === "ArrowRight" || key === "Home" || key === "End") {
+    var to = key === "Home" ? 0 : key === "End" ? starts.length - 1
+        : Math.max(0, Math.min(starts.length - 1, (k < 0 ? starts.length - 1 : k) + (key === "ArrowLeft" ? -1 : 1)));
+    namequiltPage.headerCursor = { line: name, at: starts[to], escape: false };
+    showHeader();
+  } else if (key === "Backspace" || key === "Delete") {
+    var from, end;
+    if (k < 0 || cursor.escape) {
+      from = key === "Backspace" ? cursor.at - 1 : cursor.at;
+      end = from + 1;
+    } else if (key === "Backspace") {
+      if (k === 0) return true;
+      from = starts[k - 1];
+      end = cursor.at;
+    } else {
+      if (k === starts.length - 1) return true;
+      from = cursor.at;
+      end = starts[k + 1];
+    }
+    if (from < 0) return true;
+    setHeader(name, text.slice(0, from) + text.slice(end), from, false);
+  } else if (Array.from(key).length === 1) {
+    var replaced = !cursor.escape && !namequiltPage.inserting && k >= 0 && k < starts.length - 1
+        ? starts[k + 1] - cursor.at : 0;
+    var escape = cursor.escape ? key !== "}" : key === "{";
+    setHeader(name, text.slice(0, cursor.at) + key + text.slice(cursor.at + replaced),
+      cursor.at + key.length, escape);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+["header", "id"].forEach(function (name) {
+  var line = document.getElementById(name + "-glyphs");
+  line.addEventListener("keydown", function (event) {
+    if (headerKey(name, event)) event.preventDefault();
+  });
+  line.addEventListener("focus", function () {
+    if (!namequiltPage.headerCursor || namequiltPage.headerCursor.line !== name) {
+      namequiltPage.headerCursor = { line: name, at: 0, escape: false };
+      showHeader();
+    }
+  });
+  line.addEventListener("mousedown", function (event) {
+    if (event.target.dataset.at === undefined) return;
+    namequiltPage.headerCursor = { line: name, at: Number(event.target.dataset.at), escape: false };
+    setTimeout(showHeader, 0);
+  });
+  document.getElementById(name + "-own").addEventListener("click", function () {
+    namequiltPage.headerCursor = null;
+    setHeader(name, null, 0, false);
+  });
+});
 
 function showRowNotes() {
   var items = document.querySelectorAll("#rows .row");
@@ -1301,13 +1395,6 @@ document.addEventListener("keydown", function (event) {
   });
 });
 
-["header", "id"].forEach(function (name) {
-  var input = document.getElementById(name + "-text");
-  input.addEventListener("input", function () {
-    var value = input.value === "" ? null : input.value;
-    change(function (edit) { edit[name] = value; }, false);
-  });
-});
 
 // The glyphs every C64 character outside the listing's picture is drawn
 // with: the core's pictures of the set's 128 screen codes, plain and

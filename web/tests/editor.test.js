@@ -112,8 +112,18 @@ test.describe("the editor", () => {
       assert.equal(await activeRowText(page), "HELLO {rvs on}X");
 
       // Header and ID, typed.
-      await page.fill("#header-text", "MY DISK");
-      await page.fill("#id-text", "AB");
+      // Header and ID, typed over the disk's own ("DEMO DISK", "DD{$a0}2A"),
+      // in the C64's glyphs, the rest taken out with Delete.
+      await page.focus("#header-glyphs");
+      await page.keyboard.type("MY DISK");
+      await page.keyboard.press("Delete");
+      await page.keyboard.press("Delete");
+      await page.focus("#id-glyphs");
+      await page.keyboard.type("AB");
+      for (let i = 0; i < 3; ++i) await page.keyboard.press("Delete");
+      assert.equal(await page.locator("#header-glyphs .g").count(), 7);
+      assert.deepEqual(await page.evaluate(() => [namequiltPage.edit.header, namequiltPage.edit.id]),
+        ["MY DISK", "AB"]);
       shown = await state(page);
       assert.match(shown.texts[0], /^0 "MY DISK +" AB/m);
 
@@ -396,6 +406,30 @@ test.describe("the editor", () => {
       ": more than 16 characters"), failed.output);
     assert.equal(await page.locator("#rows .row.refused .row-note").textContent(),
       shown.composed.failure.text);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  test("the header is the disk's own until typed on, and again when asked", async () => {
+    const page = await b.openPage(browser, b.fileUrl());
+    await b.chooseFile(page, demoDisk);
+    assert.equal(await page.evaluate(() => namequiltPage.edit.header), null);
+    assert.equal(await page.locator("#header-glyphs.own .g").count(), 9);  // DEMO DISK
+    await page.focus("#header-glyphs");
+    await page.keyboard.press("End");
+    await page.keyboard.type("!");
+    await page.keyboard.press("Home");
+    await page.keyboard.press("Insert");
+    await page.keyboard.type("{rvs on}");
+    await page.keyboard.press("Insert");
+    let shown = await state(page);
+    assert.equal(await page.evaluate(() => namequiltPage.edit.header), "{rvs on}DEMO DISK!");
+    // Inside the quotes {rvs on} shows as its reverse glyph, an R.
+    assert.match(shown.texts[0], /^0 "RDEMO DISK! +" DD 2A/m);
+    assert.equal(await page.locator("#header-glyphs .mark").textContent(), "{rvs on}");
+    await page.click("#header-own");
+    shown = await state(page);
+    assert.equal(await page.evaluate(() => namequiltPage.edit.header), null);
+    assert.equal(shown.texts[0], b.tool("namequilt-list", ["--plain", demoDisk]));
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -33,7 +33,8 @@ async function measure(page) {
     // Text of the rows and the palette that is no mark: nothing there is a
     // character drawn by a font.
     const texts = [];
-    for (const root of document.querySelectorAll("#rows .row-text, #glyphs, #reversed, #controls")) {
+    for (const root of document.querySelectorAll(
+      "#rows .row-text, #glyphs, #reversed, #controls, #header-glyphs, #id-glyphs")) {
       const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         if (node.textContent.trim() !== "" && !node.parentElement.closest(".mark")) {
