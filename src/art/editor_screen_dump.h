@@ -11,8 +11,7 @@
 
 namespace namequilt {
 
-inline constexpr int kDefaultDumpWidth = 40;
-inline constexpr int kScreenRows = 25;  // the C64's text screen
+inline constexpr int kDefaultDumpWidth = list::kScreenColumns;
 
 // True for the names that carry a load address (".prg", any case).
 bool has_load_address(std::string_view file_name);

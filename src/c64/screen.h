@@ -10,7 +10,9 @@
 
 namespace namequilt::list {
 
+// The text screen: 40 columns of 25 rows.
 inline constexpr int kScreenColumns = 40;
+inline constexpr int kScreenRows = 25;
 
 // The 16 colours of the C64, by their colour-RAM number.
 enum class Colour : std::uint8_t {

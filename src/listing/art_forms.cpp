@@ -375,7 +375,7 @@ void say_what_a_dump_leaves_out(Writer& writer, Names names, const char* read_ba
                 read_back + "\n");
   // The reader takes a dump twice a screen's rows long as a screen and its
   // colours.
-  if (name_count(names) == 2 * static_cast<std::size_t>(kScreenRows)) {
+  if (name_count(names) == 2 * static_cast<std::size_t>(list::kScreenRows)) {
     writer.notice(
         "a screen dump of 50 names reads back as 25 rows and their colours: write another form "
         "for these\n");

@@ -18,7 +18,7 @@ namespace namequilt::list {
 // a short listing still looks like a whole screen.
 inline constexpr int kBorderColumns = 4;  // on the left and on the right, in cells
 inline constexpr int kBorderRows = 4;     // above and below, in cells
-inline constexpr int kPictureMinimumRows = 25;
+inline constexpr int kPictureMinimumRows = kScreenRows;
 inline constexpr int kPictureScale = 2;  // picture pixels per C64 pixel, in each direction
 inline constexpr int kCellPixels = kGlyphSize * kPictureScale;  // a cell's side in the picture
 // Where the text area's top left cell starts in the picture.

@@ -17,7 +17,7 @@
 namespace namequilt::list {
 
 // The machine's screen: 25 rows of 40 columns.
-inline constexpr int kMachineRows = 25;
+inline constexpr int kMachineRows = kScreenRows;
 
 // What happens below the screen's last row. The whole-listing view is a tall
 // screen: a row below its last is added, so it never scrolls. The machine's
