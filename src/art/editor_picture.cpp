@@ -9,13 +9,13 @@
 #include <unordered_map>
 
 #include "c64/charset.h"
+#include "c64/screen_codes.h"
 
 namespace namequilt {
 namespace {
 
 constexpr int kCell = list::kGlyphSize;
 constexpr int kCodes = 2 * list::kScreenCodesPerSet;  // the plain glyphs, then the reverse ones
-constexpr std::uint8_t kReverseBit = 0x80;
 
 using Pattern = std::uint64_t;  // 64 pixels, the top row in the highest byte
 using PixelKey = std::uint32_t;

@@ -11,11 +11,11 @@
 #include "base/messages.h"
 #include "c64/petscii.h"
 #include "c64/quote_glyphs.h"
+#include "c64/screen_codes.h"
 
 namespace namequilt {
 namespace {
 
-constexpr std::uint8_t kReverseBit = 0x80;
 // Screen codes whose glyph is empty in both of the C64's sets: their colour
 // shows nothing, so it is not a colour the name drops.
 constexpr std::uint8_t kShiftedBlankScreencode = 0x60;

@@ -2,11 +2,11 @@
 
 #include "c64/charset.h"
 #include "c64/petscii.h"
+#include "c64/screen_codes.h"
 
 namespace namequilt::list {
 namespace {
 
-constexpr std::uint8_t kReverseBit = 0x80;
 // A $00 in a name ends its BASIC line when the listing is relinked.
 constexpr std::uint8_t kLineEnd = 0x00;
 

@@ -11,6 +11,9 @@ namespace namequilt {
 // can hold it as a character.
 inline constexpr std::uint8_t kNamePadding = 0xA0;
 
+// The bit of a screen code that shows its character reversed.
+inline constexpr std::uint8_t kReverseBit = 0x80;
+
 // False for the codes a name cannot hold: the carriage returns $0D and $8D and
 // the name padding $A0.
 bool is_legal_petscii(std::uint8_t code);

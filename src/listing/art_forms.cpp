@@ -120,7 +120,6 @@ constexpr std::uint8_t kScreenBorder = static_cast<std::uint8_t>(list::kBorderCo
 constexpr std::uint16_t kScreenMemory = 0x0400;
 
 constexpr std::uint8_t kShiftedBlankScreenCode = 0x60;
-constexpr std::uint8_t kReverseScreenCode = 0x80;
 // A $00 ends the name's BASIC line: the listing never shows it.
 constexpr std::uint8_t kLineEnd = 0x00;
 
@@ -191,7 +190,7 @@ struct Writer {
       if (original == kNamePadding) {
         byte = kShiftedBlankScreenCode;
       } else if (i < quote && shows_reverse_in_quotes(original)) {
-        byte = static_cast<std::uint8_t>(glyph.screen_code | kReverseScreenCode);
+        byte = static_cast<std::uint8_t>(glyph.screen_code | kReverseBit);
       } else if (!is_legal_petscii(original) || glyph.reverse) {
         ++bytes_blanked;
         byte = kBlank;

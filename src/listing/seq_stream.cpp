@@ -4,15 +4,10 @@
 #include <vector>
 
 #include "c64/petscii.h"
+#include "c64/screen_codes.h"
 #include "listing/screen_editor.h"
 
 namespace namequilt::list {
-
-namespace {
-
-constexpr std::uint8_t kReverseBit = 0x80;
-
-}  // namespace
 
 EditorFile read_seq(std::span<const std::uint8_t> bytes, std::string_view file_name,
                     CharacterSet set) {
