@@ -100,8 +100,12 @@ std::vector<std::uint8_t> read_strict_numbers(std::span<const std::uint8_t> text
   for_each_token(text, [&](std::string_view token, std::size_t line, std::size_t column) {
     const auto value = strict_number(token);
     if (!value) {
-      stop_at_text_place(file_name, line, column,
-                         "\"" + shown_token(token) + "\" is not a number from 0 to 255");
+      // Appended, not prefixed: g++ 12's -O2 warns (-Wrestrict, falsely) on
+      // a literal put before a temporary string.
+      std::string why(1, '"');
+      why += shown_token(token);
+      why += "\" is not a number from 0 to 255";
+      stop_at_text_place(file_name, line, column, why);
     }
     codes.push_back(*value);
     return true;

@@ -545,7 +545,9 @@ std::string named_control_text(const std::string& name, std::uint8_t code, Chara
   std::snprintf(hex, sizeof hex, "$%02x", unsigned{cleared});
   std::string becomes = hex;
   for (const std::string_view other : typed_control_names()) {
-    const std::string typed = "{" + std::string(other) + "}";
+    std::string typed(1, '{');  // appended: see strict_numbers.cpp
+    typed += other;
+    typed += '}';
     if (typed_control_code(other) == cleared) {
       becomes += " " + typed;
       break;
