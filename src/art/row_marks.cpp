@@ -5,18 +5,16 @@
 #include <cctype>
 #include <cstdio>
 
+#include "c64/screen_codes.h"
 #include "c64/typed_characters.h"
 
 namespace namequilt {
 namespace {
 
-constexpr std::uint8_t kNamePadding = 0xA0;
 // Bits of the type byte besides the closed and locked bits and a type code
 // the names cover.
 constexpr std::uint8_t kOtherTypeBits = 0x38;
 constexpr TrackSector kNoSector{0, 0};
-
-constexpr const auto& kTypeNames = kFileTypeNames;
 
 }  // namespace
 
@@ -34,8 +32,8 @@ std::string file_type_list(std::string_view before_last) {
 }
 
 std::optional<std::uint8_t> file_type_named(std::string_view name) {
-  for (std::size_t code = 0; code < kTypeNames.size(); ++code) {
-    const std::string_view known = kTypeNames[code];
+  for (std::size_t code = 0; code < kFileTypeNames.size(); ++code) {
+    const std::string_view known = kFileTypeNames[code];
     if (known.size() == name.size() &&
         std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
           return a == std::toupper(static_cast<unsigned char>(b));
@@ -68,7 +66,7 @@ RowSettings settings_of_row_entry(std::span<const std::uint8_t, kEntrySize> entr
   RowSettings settings;
   const std::uint8_t type = entry[kEntryTypeOffset];
   const std::uint8_t code = type & kFileTypeBits;
-  const bool named = (type & kOtherTypeBits) == 0 && code < kTypeNames.size() &&
+  const bool named = (type & kOtherTypeBits) == 0 && code < kFileTypeNames.size() &&
                      !(code == 0 && (type & kFileClosedBit) == 0);
   if (named) {
     const std::uint8_t closed = kFileClosedBit | code;
@@ -92,8 +90,8 @@ std::string typed_settings(const RowSettings& settings) {
     const std::uint8_t type = *settings.type;
     const std::uint8_t code = type & kFileTypeBits;
     if ((type & ~(kFileClosedBit | kFileTypeBits)) == 0 && (type & kFileClosedBit) != 0 &&
-        code < kTypeNames.size()) {
-      std::snprintf(mark, sizeof mark, "{type %s}", kTypeNames[code].data());
+        code < kFileTypeNames.size()) {
+      std::snprintf(mark, sizeof mark, "{type %s}", kFileTypeNames[code].data());
     } else {
       std::snprintf(mark, sizeof mark, "{type $%02x}", static_cast<unsigned>(type));
     }
