@@ -323,7 +323,8 @@ TEST(DriveListing, A1571ReadsSideOneOnlyOfADoubleSidedDisk) {
             (BadChainLink{{18, 1}, 36, 0, ChainFault::SideOneNotRead}));
   DiskImage unreadable = both;
   unreadable.bytes[1366 * 256 + kD71.sector_index(53, 0)] = 0x05;  // 53/0's error byte
-  EXPECT_TRUE(walk_directory_chain(unreadable).bad_link);
+  EXPECT_EQ(walk_directory_chain(unreadable).bad_link,
+            (BadChainLink{{18, 1}, 36, 0, ChainFault::SideOneNotRead}));
   EXPECT_EQ(list::free_blocks(unreadable), 664u);
   const std::vector<TrackSector> on_side_zero = extension_sectors(unreadable);
   EXPECT_TRUE(std::none_of(on_side_zero.begin(), on_side_zero.end(),
