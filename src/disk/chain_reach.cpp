@@ -47,9 +47,7 @@ struct Reach {
                image.bytes.size();
   }
 
-  void mark(TrackSector where) {
-    reached.sectors[image.format->sector_index(where.track, where.sector)] = true;
-  }
+  void mark(TrackSector where) { reached.sectors[image.format->sector_index(where)] = true; }
 
   // Follows one chain from `start`, past any link a drive would refuse or
   // end the directory at, as long as it names a sector of the disk; returns
@@ -58,7 +56,7 @@ struct Reach {
     std::vector<TrackSector> walked;
     TrackSector where = start;
     while (where.track != 0 && on_disk(where)) {
-      const std::size_t index = image.format->sector_index(where.track, where.sector);
+      const std::size_t index = image.format->sector_index(where);
       if (reached.sectors[index]) break;
       reached.sectors[index] = true;
       walked.push_back(where);
@@ -83,7 +81,7 @@ struct Reach {
       const TrackSector side = pending.back();
       pending.pop_back();
       if (!on_disk(side) || image.format->is_system_sector(side)) continue;
-      const std::size_t index = image.format->sector_index(side.track, side.sector);
+      const std::size_t index = image.format->sector_index(side);
       if (side_sectors_read[index]) continue;
       side_sectors_read[index] = true;
       walk(side);
@@ -102,7 +100,7 @@ struct Reach {
   // A partition's blocks, from its first sector on in sector order.
   void mark_partition(TrackSector first, std::size_t blocks) {
     if (!on_disk(first)) return;
-    const std::size_t begin = image.format->sector_index(first.track, first.sector);
+    const std::size_t begin = image.format->sector_index(first);
     const std::size_t end = std::min(begin + blocks, reached.sectors.size());
     for (std::size_t index = begin; index < end; ++index) reached.sectors[index] = true;
   }
@@ -167,7 +165,7 @@ std::vector<TrackSector> walk_directory(Reach& reach) {
 
 bool contains(const SectorSet& set, const DiskFormat& format, TrackSector where) {
   if (!format.has_sector(where.track, where.sector)) return false;
-  const std::size_t index = format.sector_index(where.track, where.sector);
+  const std::size_t index = format.sector_index(where);
   return index < set.sectors.size() && set.sectors[index];
 }
 

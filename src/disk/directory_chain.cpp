@@ -8,10 +8,6 @@
 namespace namequilt {
 namespace {
 
-std::size_t index_of(const DiskFormat& format, TrackSector where) {
-  return format.sector_index(where.track, where.sector);
-}
-
 constexpr const char* kBadLinkFormat = "Directory contains invalid T/S link to %i/%i\n";
 
 TrackSector link_of(ConstSector sector) {
@@ -52,7 +48,7 @@ std::optional<ChainFault> link_fault(const DiskImage& image, ChainRule rule, Tra
     if (const std::optional<ChainFault> fault = read_fault(image, next)) return fault;
     if (next.sector == 0) return std::nullopt;
   }
-  if (format.is_system_sector(next) || visited[index_of(format, next)]) {
+  if (format.is_system_sector(next) || visited[format.sector_index(next)]) {
     return ChainFault::InvalidLink;
   }
   return std::nullopt;
@@ -117,7 +113,7 @@ ChainWalk start_chain_walk(const DiskImage& image, ChainRule rule) {
   if (const std::optional<BadChainLink> bad = bad_start(image, rule)) stop_at(*bad);
   ChainWalk walk{first_directory_sector(image),
                  std::vector<bool>(image.format->sector_count(), false), rule};
-  walk.visited[index_of(*image.format, walk.current)] = true;
+  walk.visited[image.format->sector_index(walk.current)] = true;
   return walk;
 }
 
@@ -135,7 +131,7 @@ void follow_chain_link(const DiskImage& image, ChainWalk& walk) {
     stop_at_fault(image, walk, next, *fault);
   }
   walk.current = next;
-  walk.visited[index_of(*image.format, next)] = true;
+  walk.visited[image.format->sector_index(next)] = true;
 }
 
 std::vector<int> directory_chain(DiskImage& image) {
@@ -156,7 +152,7 @@ DirectoryChain walk_directory_chain(const DiskImage& image, ChainRule rule) {
   TrackSector sector = first_directory_sector(image);
   std::size_t entries = 0;  // listed in the sectors walked so far
   while (true) {
-    visited[index_of(*image.format, sector)] = true;
+    visited[image.format->sector_index(sector)] = true;
     chain.sectors.push_back(sector);
     const ConstSector bytes = sector_at(image, sector);
     entries += listed_entries_in(bytes);

@@ -7,10 +7,6 @@
 namespace namequilt {
 namespace {
 
-std::size_t index_of(const DiskFormat& format, TrackSector where) {
-  return format.sector_index(where.track, where.sector);
-}
-
 std::optional<GrowthStep> next_growth_within(const DiskImage& image, const ChainWalk& walk,
                                              const GrowthSources& sources,
                                              const SectorSet& reached) {
@@ -19,7 +15,7 @@ std::optional<GrowthStep> next_growth_within(const DiskImage& image, const Chain
   const int sectors = format.directory_sectors();
   const auto may_take = [&](TrackSector candidate) {
     return candidate.sector != kDirectoryEndSector && !format.is_system_sector(candidate) &&
-           !walk.visited[index_of(format, candidate)] &&
+           !walk.visited[format.sector_index(candidate)] &&
            !sector_is_unreadable(image, candidate.track, candidate.sector);
   };
   const auto is_reclaimable = [&](int candidate) {
@@ -85,7 +81,7 @@ Growth try_grow_chain(DiskImage& image, ChainWalk& walk, const GrowthSources& so
     bam_allocate_sector(image, candidate.track, candidate.sector);
   }
   walk.current = candidate;
-  walk.visited[index_of(*image.format, candidate)] = true;
+  walk.visited[image.format->sector_index(candidate)] = true;
   return next->kind;
 }
 

@@ -191,7 +191,7 @@ std::optional<DirectoryRoom> directory_room(const DiskImage& image, ExtensionRoo
 
   ChainWalk walk = start_chain_walk(image, ChainRule::Drive);
   for (const TrackSector sector : chain.sectors) {
-    walk.visited[image.format->sector_index(sector.track, sector.sector)] = true;
+    walk.visited[image.format->sector_index(sector)] = true;
   }
   walk.current = chain.sectors.back();
   const GrowthSources sources{unreached.empty, {}, &reached};
@@ -203,7 +203,7 @@ std::optional<DirectoryRoom> directory_room(const DiskImage& image, ExtensionRoo
   for (std::optional<GrowthStep> next = next_growth(image, walk, sources); next;
        next = next_growth(image, walk, sources)) {
     walk.current = next->sector;
-    walk.visited[image.format->sector_index(next->sector.track, next->sector.sector)] = true;
+    walk.visited[image.format->sector_index(next->sector)] = true;
     const Growth growth = next->kind;
     if (growth == Growth::Free) {
       room.entries += kEntriesPerSector;

@@ -165,6 +165,9 @@ struct DiskFormat {
   constexpr std::size_t sector_index(int track, int sector) const {
     return sectors_before_track(track) + static_cast<std::size_t>(sector);
   }
+  constexpr std::size_t sector_index(TrackSector where) const {
+    return sector_index(where.track, where.sector);
+  }
   constexpr std::size_t sector_offset(int track, int sector) const {
     return sector_index(track, sector) * kSectorSize;
   }
