@@ -117,20 +117,24 @@ struct Parser {
   }
 };
 
+// A picture's bytes into `path`, replaced atomically, or alone onto standard
+// output for "-".
+void write_picture(std::span<const std::uint8_t> bytes, const std::string& path,
+                   const char* failure_text, std::span<const ProtectedFile> protected_inputs) {
+  if (path == kStandardStream) return save_to_standard_output(bytes, failure_text);
+  replace_file_atomically(path, bytes, failure_text, protected_inputs);
+}
+
 }  // namespace
 
 void write_screen_png(const Screen& screen, const std::string& path,
                       std::span<const ProtectedFile> protected_inputs) {
-  const std::vector<std::uint8_t> bytes = encode_screen_png(screen);
-  if (path == kStandardStream) return save_to_standard_output(bytes, "Couldn't write PNG file");
-  replace_file_atomically(path, bytes, "Couldn't write PNG file", protected_inputs);
+  write_picture(encode_screen_png(screen), path, "Couldn't write PNG file", protected_inputs);
 }
 
 void write_listing_gif(const ListingPlay& play, const std::string& path,
                        std::span<const ProtectedFile> protected_inputs) {
-  const std::vector<std::uint8_t> bytes = encode_listing_gif(play);
-  if (path == kStandardStream) return save_to_standard_output(bytes, "Couldn't write GIF file");
-  replace_file_atomically(path, bytes, "Couldn't write GIF file", protected_inputs);
+  write_picture(encode_listing_gif(play), path, "Couldn't write GIF file", protected_inputs);
 }
 
 namespace {
