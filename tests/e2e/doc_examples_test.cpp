@@ -40,7 +40,7 @@ void PrintTo(const DocExample& example, std::ostream* out) {
   *out << example.file << ":" << example.line;
 }
 
-std::vector<std::string> lines_of(const fs::path& path) {
+std::vector<std::string> lines_of_file(const fs::path& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -49,7 +49,7 @@ std::vector<std::string> lines_of(const fs::path& path) {
 
 // Markdown: a fenced block whose info string is "sh example" is one script.
 void markdown_examples(const std::string& file, std::vector<DocExample>& out) {
-  const auto lines = lines_of(kSourceDir + "/" + file);
+  const auto lines = lines_of_file(kSourceDir + "/" + file);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] != "```sh example") continue;
     DocExample example{file, static_cast<int>(i + 1), "", ""};
@@ -74,7 +74,7 @@ std::string unescape_roff(const std::string& text) {
 // A manual page: in its EXAMPLES section, the .B lines of one .RS ... .RE
 // block are one script, a command a line.
 void man_page_examples(const std::string& file, std::vector<DocExample>& out) {
-  const auto lines = lines_of(kSourceDir + "/" + file);
+  const auto lines = lines_of_file(kSourceDir + "/" + file);
   bool in_examples = false;
   DocExample* example = nullptr;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -34,13 +34,6 @@ constexpr std::size_t kFortyTrackSize = 196608;
 constexpr std::size_t kFortyTwoTrackSize = 205312;
 constexpr std::size_t kFortyTwoTrackSectors = 802;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // Writes a directory sector's link.
 void link(DiskImage& disk, TrackSector from, int track, int sector) {
   sector_at(disk, from)[0] = static_cast<std::uint8_t>(track);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,14 @@ inline std::string tool_run_unprivileged(const testing::TempDir& dir,
     EXPECT_EQ(::chmod(copy.c_str(), 0755), 0);
   }
   return tool;
+}
+
+// The lines of a tool's output, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 inline Bytes bytes_of(const std::string& text) {

@@ -65,14 +65,6 @@ std::string row_name(int r) {
   return line;
 }
 
-// The lines of a listing.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class FormatsTest : public ::testing::Test {
  protected:
   ProcessResult compose(const std::vector<std::string>& args) {

@@ -26,13 +26,6 @@ std::string file_text(const std::string& path) {
   return text.str();
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // A roff text line with its escapes as they print: \- as -, font changes
 // dropped, \[rs] as a backslash.
 std::string unescaped(const std::string& text) {
