@@ -504,6 +504,16 @@ void print_failed_load(ScreenEditor& editor, FailedLoad failed) {
   print_text(editor, kReadyText);
 }
 
+// The failed load printed onto `editor`, which shows SEARCHING FOR $, each
+// frame, the screen as it stands first, handed to `on_frame`.
+ScreenEditor played_failed_load(ScreenEditor editor, FailedLoad failed, FrameHook on_frame) {
+  editor.on_frame = std::move(on_frame);
+  show_frame(editor);
+  print_failed_load(editor, failed);
+  editor.on_frame = nullptr;
+  return editor;
+}
+
 }  // namespace
 
 ScreenEditor machine_screen_editor(CharacterSet set) {
@@ -515,22 +525,13 @@ ScreenEditor machine_screen_editor(CharacterSet set) {
 }
 
 ScreenEditor machine_screen_after(FailedLoad failed, CharacterSet set, FrameHook on_frame) {
-  ScreenEditor editor = machine_screen_searching(set);
-  editor.on_frame = std::move(on_frame);
-  show_frame(editor);
-  print_failed_load(editor, failed);
-  editor.on_frame = nullptr;
-  return editor;
+  return played_failed_load(machine_screen_searching(set), failed, std::move(on_frame));
 }
 
 ScreenEditor whole_listing_after(FailedLoad failed, CharacterSet set, FrameHook on_frame) {
   ScreenEditor editor = whole_listing_editor(set);
   print_text(editor, "SEARCHING FOR $");
-  editor.on_frame = std::move(on_frame);
-  show_frame(editor);
-  print_failed_load(editor, failed);
-  editor.on_frame = nullptr;
-  return editor;
+  return played_failed_load(std::move(editor), failed, std::move(on_frame));
 }
 
 // QPLOP ($A717): the token's position counts keyword strings from the start
