@@ -372,6 +372,34 @@ TEST(ListDiskJob, TheScreenIsTheListingsAndFramesComeOnlyWhenAsked) {
   EXPECT_NE(screen.text.find("0 \"NAMEQUILT       \" NQ 2A"), std::string::npos);
 }
 
+// The codes of a screen, row by row, as text: what the C64 shows.
+std::vector<std::string> shown_codes(const list::Screen& screen) {
+  std::vector<std::string> rows;
+  for (const list::ScreenRow& row : screen.rows) {
+    std::string codes;
+    for (const list::ScreenCell& cell : row) codes += static_cast<char>(cell.screen_code);
+    rows.push_back(codes);
+  }
+  return rows;
+}
+
+// A directory the drive cannot read plays as the C64's failed load, in
+// either view: frames from SEARCHING FOR $ on, the last the screen listed.
+TEST(ListDiskJob, AFailedLoadPlaysAndEndsOnTheScreenListed) {
+  DiskImage image = format_blank_disk(kD64, true, "NAMEQUILT", "NQ");
+  image.bytes[kD64.sector_count() * kSectorSize + kD64.sector_index(18, 1)] = 0x05;  // 18/1
+  for (ListJob job : {played_job(), screen_job()}) {
+    job.played = true;
+    const ListedDisk listed = list_disk(image, job);
+    ASSERT_TRUE(listed.bad_link);
+    EXPECT_NE(listed.text.find("?FILE NOT FOUND  ERROR"), std::string::npos) << listed.text;
+    ASSERT_FALSE(listed.play.frames.empty());
+    const list::Screen first{listed.play.frames.front().rows};
+    EXPECT_NE(shown_codes(first), shown_codes(listed.screen)) << "the first frame is the search";
+    EXPECT_EQ(shown_codes(listed.play.shown), shown_codes(listed.screen));
+  }
+}
+
 // Every format of the table: a blank disk takes rows through the writer, and
 // the listing shows them with the format's own header and free count.
 TEST(ComposeDiskJob, EveryFormatsBlankDiskTakesRowsAndListsThem) {
