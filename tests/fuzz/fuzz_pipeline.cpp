@@ -39,7 +39,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // Track 18 as the D64 layout places it, written out here rather than taken
-// from src/d64 so that the checks do not share the code they check.
+// from src/disk so that the checks do not share the code they check.
 constexpr std::size_t kTrack18 = 91392;
 constexpr int kTrack18Sectors = 19;
 constexpr std::size_t kSectorBytes = 256;
