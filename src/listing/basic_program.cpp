@@ -16,7 +16,6 @@ constexpr std::uint8_t kSecondDosTypePadding = '1';
 // The drive indexes its type tables by the low four bits, which reach past
 // the five types into the bytes after the tables.
 constexpr std::uint8_t kTypeTableIndexMask = 0x0F;
-constexpr std::uint8_t kScratchedType = 0x00;
 constexpr std::uint8_t kUnclosedMark = '*';
 constexpr std::uint8_t kLockedMark = '<';
 // gn37 clears bit 7 of every byte after the closing quote.
