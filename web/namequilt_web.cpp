@@ -50,7 +50,7 @@ struct Page {
   std::string opened_name;
   std::optional<DiskImage> start;                    // the disk the editor's art is composed onto
   std::string result;                                // the last JSON handed out
-  std::array<list::Screen, 2> screens;               // the last listing of each view
+  std::array<Screen, 2> screens;                     // the last listing of each view
   std::array<std::vector<std::uint8_t>, 2> cells;    // and its cells, 3 bytes each
   std::array<std::vector<std::int16_t>, 2> sources;  // and their entries and name bytes
   std::vector<std::uint32_t> rgba;                   // the last picture drawn
@@ -94,8 +94,8 @@ json check_json(const list::CheckReport& report) {
           {"failed_rows", report.failed_rows}};
 }
 
-list::CharacterSet set_of(bool lower) {
-  return lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+CharacterSet set_of(bool lower) {
+  return lower ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
 }
 
 json settings_json(const RowSettings& settings) {
@@ -117,7 +117,7 @@ json settings_json(const RowSettings& settings) {
 // The editor's rows: the disk's entries as the typed art that gives them
 // back, one per line; a file's or a link's line is kept as it stands, an art
 // row is split into its settings and its characters.
-json rows_of_typed_art(std::string text, std::string_view name, list::CharacterSet set) {
+json rows_of_typed_art(std::string text, std::string_view name, CharacterSet set) {
   if (!text.empty() && text.back() != '\n') text += '\n';
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
                                             text.size());
@@ -154,7 +154,7 @@ json rows_of_typed_art(std::string text, std::string_view name, list::CharacterS
   return rows;
 }
 
-json editor_rows(const DiskImage& image, list::CharacterSet set) {
+json editor_rows(const DiskImage& image, CharacterSet set) {
   return rows_of_typed_art(
       list::art_listing(image, ArtWriting{.format = ArtFormat::Typed, .set = set}).text, "disk",
       set);
@@ -162,7 +162,7 @@ json editor_rows(const DiskImage& image, list::CharacterSet set) {
 
 // The disk's rows for the editor, with the header's name and ID field (ID,
 // blank, DOS type) as they stand, typed as --header and --id read them.
-json disk_rows(const DiskImage& image, list::CharacterSet set) {
+json disk_rows(const DiskImage& image, CharacterSet set) {
   const ConstSector header = header_sector(image);
   const HeaderLayout& layout = image.format->header;
   return {{"rows", editor_rows(image, set)},
@@ -172,7 +172,7 @@ json disk_rows(const DiskImage& image, list::CharacterSet set) {
 
 // The settings of a row as the editor holds them; a fault in one is the
 // reader's own refusal of the mark it stands for.
-RowSettings row_settings(const json& row, std::size_t line, list::CharacterSet set) {
+RowSettings row_settings(const json& row, std::size_t line, CharacterSet set) {
   std::string marks;
   if (row.value("type", json()).is_string() && !row["type"].get<std::string>().empty()) {
     marks += "{type " + row["type"].get<std::string>() + "}";
@@ -199,7 +199,7 @@ RowSettings row_settings(const json& row, std::size_t line, list::CharacterSet s
 
 // The editor's rows as typed art: each art row's marks as the typed form
 // writes them, then its characters; a file's or link's line as it stands.
-std::string art_text(const json& rows, list::CharacterSet set) {
+std::string art_text(const json& rows, CharacterSet set) {
   std::string text;
   std::size_t line = 0;
   for (const json& row : rows) {
@@ -226,8 +226,7 @@ std::size_t columns_in(std::string_view text) {
 // row's characters, each escape one cell, never in the marks before them),
 // or "row 4: ..." for a file's line or a row's settings; never the name of
 // the art file the page makes.
-void place_in_rows(json& failure, const json& rows, list::CharacterSet set,
-                   const std::string& art_name) {
+void place_in_rows(json& failure, const json& rows, CharacterSet set, const std::string& art_name) {
   const std::size_t line = failure.value("line", std::size_t{0});
   const std::size_t column = failure.value("column", std::size_t{0});
   const std::string text = failure.value("text", std::string());
@@ -269,7 +268,7 @@ void place_in_rows(json& failure, const json& rows, list::CharacterSet set,
 json compose_edit(const json& edit) {
   if (!page.start) return json{{"failure", {{"text", "No disk is open\n"}}}};
   const bool lower = edit.value("lower", false);
-  const list::CharacterSet set = set_of(lower);
+  const CharacterSet set = set_of(lower);
   ComposeJob job;
   job.art_name = "art.txt";
   job.disk_name = page.opened_name;
@@ -324,13 +323,13 @@ constexpr std::uint8_t kLineEndByte = 0x00;
 // reverse glyph inside the name's quotes, typed as the typed form writes it,
 // with the character whose reverse it shows; and the control codes by name.
 json palette_json(bool lower) {
-  const list::CharacterSet set = set_of(lower);
+  const CharacterSet set = set_of(lower);
   json glyphs = json::array();
   std::array<std::string, 128> character_of{};  // by screen code, unreversed
   for (int code = 0; code < 256; ++code) {
     const std::string& text = typed_byte(static_cast<std::uint8_t>(code), set);
     if (text.front() == '{') continue;
-    const list::CellGlyph glyph = list::petscii_glyph(static_cast<std::uint8_t>(code));
+    const CellGlyph glyph = petscii_glyph(static_cast<std::uint8_t>(code));
     glyphs.push_back({{"code", code},
                       {"text", text},
                       {"screen_code", glyph.screen_code},
@@ -347,8 +346,8 @@ json palette_json(bool lower) {
   json reversed = json::array();
   for (int value = 0; value < 256; ++value) {
     const auto code = static_cast<std::uint8_t>(value);
-    if (code == kLineEndByte || !list::quote_mode_reverses(code)) continue;
-    const list::CellGlyph glyph = list::petscii_glyph(code);
+    if (code == kLineEndByte || !quote_mode_reverses(code)) continue;
+    const CellGlyph glyph = petscii_glyph(code);
     reversed.push_back({{"code", value},
                         // As {$xx}, which --check takes as meant: a name
                         // would say the code should act, which it does not here.
@@ -364,7 +363,7 @@ json palette_json(bool lower) {
 // of the set; a control code, or a byte without one, is null there, a mark.
 // What the reader refuses is the rest, with the refusal.
 json typed_pieces(const json& request) {
-  const list::CharacterSet set = set_of(request.value("lower", false));
+  const CharacterSet set = set_of(request.value("lower", false));
   json rows = json::array();
   for (const json& text : request.value("texts", json::array())) {
     const std::string line = text.get<std::string>();
@@ -373,11 +372,11 @@ json typed_pieces(const json& request) {
     std::size_t end = 0;
     for (const TypedPiece& piece : read.pieces) {
       const bool character = typed_byte(piece.code, set).front() != '{';
-      const list::CellGlyph glyph = list::petscii_glyph(piece.code);
-      pieces.push_back(
-          {line.substr(piece.begin, piece.length), piece.code,
-           character ? json(glyph.screen_code + (glyph.reverse ? list::kScreenCodesPerSet : 0))
-                     : json()});
+      const CellGlyph glyph = petscii_glyph(piece.code);
+      pieces.push_back({line.substr(piece.begin, piece.length), piece.code,
+                        character
+                            ? json(glyph.screen_code + (glyph.reverse ? kScreenCodesPerSet : 0))
+                            : json()});
       end = piece.begin + piece.length;
     }
     rows.push_back({{"pieces", pieces}, {"rest", line.substr(end)}, {"refused", read.refused}});
@@ -529,15 +528,15 @@ json list_view(int view, bool lower) {
   ListJob job;
   job.double_sided = page.double_sided;
   job.view = view == 1 ? list::ListingView::MachineScreen : list::ListingView::WholeListing;
-  job.set = lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+  job.set = lower ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   const ListedDisk listed = list_disk(*page.disk, job);
   // The cells as bytes (screen code, reverse, colour), for the page to read
   // from memory: a tall listing's cells are many for JSON.
   std::vector<std::uint8_t>& cells =
       page.cells[job.view == list::ListingView::MachineScreen ? 1 : 0];
   cells.clear();
-  for (const list::ScreenRow& row : listed.screen.rows) {
-    for (const list::ScreenCell& cell : row) {
+  for (const ScreenRow& row : listed.screen.rows) {
+    for (const ScreenCell& cell : row) {
       cells.push_back(cell.screen_code);
       cells.push_back(cell.reverse ? 1 : 0);
       cells.push_back(static_cast<std::uint8_t>(cell.colour));
@@ -549,14 +548,14 @@ json list_view(int view, bool lower) {
   // means. The machine's screen is not traced: all its cells are -1.
   std::vector<std::int16_t>& sources =
       page.sources[job.view == list::ListingView::MachineScreen ? 1 : 0];
-  sources.assign(listed.screen.rows.size() * list::kScreenColumns * 2, -1);
+  sources.assign(listed.screen.rows.size() * kScreenColumns * 2, -1);
   if (job.view == list::ListingView::WholeListing) {
     const list::TracedListing traced = list::trace_directory(*page.disk, job.set);
     const std::vector<list::ByteOrigin>& origins = traced.trace.origins;
     std::size_t next = 0;
     for (std::size_t row = 0;
          row < traced.listing.screen.rows.size() && row < listed.screen.rows.size(); ++row) {
-      for (const list::ScreenCell& cell : traced.listing.screen.rows[row]) {
+      for (const ScreenCell& cell : traced.listing.screen.rows[row]) {
         if (cell.source < origins.size() && origins[cell.source].entry >= 0 &&
             origins[cell.source].name_column >= 0) {
           sources[next] = static_cast<std::int16_t>(origins[cell.source].entry);
@@ -567,7 +566,7 @@ json list_view(int view, bool lower) {
     }
   }
   json out = {{"rows", listed.screen.rows.size()},
-              {"columns", list::kScreenColumns},
+              {"columns", kScreenColumns},
               {"text", listed.text},
               {"notices", lines_json(listed.notices)}};
   if (listed.bad_link) out["bad_link"] = bad_chain_link_message(*listed.bad_link);
@@ -589,7 +588,7 @@ json draw_view(int view) {
   const list::ScreenPicture picture = list::draw_screen(page.screens[view == 1 ? 1 : 0]);
   std::array<std::uint32_t, 16> rgba_of{};
   for (std::size_t colour = 0; colour < rgba_of.size(); ++colour) {
-    const list::Rgb rgb = list::kPalette[colour];
+    const Rgb rgb = kPalette[colour];
     const std::array<std::uint8_t, 4> bytes{rgb.red, rgb.green, rgb.blue, 0xFF};
     std::memcpy(&rgba_of[colour], bytes.data(), bytes.size());
   }
@@ -599,7 +598,7 @@ json draw_view(int view) {
   std::size_t next = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const list::Colour colour = picture.at(x * list::kPictureScale, y * list::kPictureScale);
+      const Colour colour = picture.at(x * list::kPictureScale, y * list::kPictureScale);
       page.rgba[next++] = rgba_of[static_cast<std::size_t>(colour)];
     }
   }
@@ -796,11 +795,10 @@ EMSCRIPTEN_KEEPALIVE int nq_disk_size() {
 // pixel row, top first, bit 7 the leftmost pixel): every C64 character the
 // page shows outside the listing's picture is drawn from these.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_glyph_bitmaps(int lower) {
-  static std::array<std::uint8_t, namequilt::list::kScreenCodesPerSet * namequilt::list::kGlyphSize>
-      bitmaps;
-  for (int code = 0; code < namequilt::list::kScreenCodesPerSet; ++code) {
-    const namequilt::list::Glyph& glyph =
-        namequilt::list::screen_code_glyph(static_cast<std::uint8_t>(code), set_of(lower != 0));
+  static std::array<std::uint8_t, namequilt::kScreenCodesPerSet * namequilt::kGlyphSize> bitmaps;
+  for (int code = 0; code < namequilt::kScreenCodesPerSet; ++code) {
+    const namequilt::Glyph& glyph =
+        namequilt::screen_code_glyph(static_cast<std::uint8_t>(code), set_of(lower != 0));
     std::memcpy(&bitmaps[static_cast<std::size_t>(code) * glyph.size()], glyph.data(),
                 glyph.size());
   }
@@ -809,7 +807,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* nq_glyph_bitmaps(int lower) {
 
 // The palette, for the page's own colours around the picture: 0xRRGGBB.
 EMSCRIPTEN_KEEPALIVE int nq_palette(int colour) {
-  const namequilt::list::Rgb rgb = namequilt::list::kPalette[static_cast<std::size_t>(colour & 15)];
+  const namequilt::Rgb rgb = namequilt::kPalette[static_cast<std::size_t>(colour & 15)];
   return rgb.red << 16 | rgb.green << 8 | rgb.blue;
 }
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint8_t kClosedPrgType = kFileClosedBit | kPrgType;
 
-std::string shown_name(std::span<const std::uint8_t> entry, list::CharacterSet set) {
+std::string shown_name(std::span<const std::uint8_t> entry, CharacterSet set) {
   return typed_name(entry.subspan(kEntryNameOffset, kEntryNameLength), set);
 }
 
@@ -329,7 +329,7 @@ DirectoryLayout lay_out_directory(const DirectorySlots& slots, const DiskFormat&
 
 FilesOnRows files_on_rows(const DirectorySlots& slots, const DiskFormat& format,
                           std::span<const std::uint8_t> rows, std::span<const MarkedLine> marks,
-                          const Placement& placement, list::CharacterSet set) {
+                          const Placement& placement, CharacterSet set) {
   FilesOnRows out;
   const std::size_t row_count = rows.size() / kRowLength;
   std::vector<std::size_t> files;

@@ -44,7 +44,7 @@ struct LayoutOptions {
   RowDefaults defaults;
   std::string art_name;   // failures about a line name it, with line and column
   std::string disk_name;  // failures about the disk's entries name it
-  list::CharacterSet set = list::CharacterSet::UpperGraphics;  // names in messages
+  CharacterSet set = CharacterSet::UpperGraphics;  // names in messages
   // The entries the directory may hold; none: a full directory track's worth
   // (more where the chain leaves the track, or grows off it).
   std::optional<std::size_t> most_entries;
@@ -74,7 +74,7 @@ struct FilesOnRows {
 };
 FilesOnRows files_on_rows(const DirectorySlots& slots, const DiskFormat& format,
                           std::span<const std::uint8_t> rows, std::span<const MarkedLine> marks,
-                          const Placement& placement, list::CharacterSet set);
+                          const Placement& placement, CharacterSet set);
 
 // The art with `files` in place of their rows: the rows taken out, the
 // files' marks put among the others (a file mark's row is the number of rows

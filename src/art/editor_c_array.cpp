@@ -12,8 +12,8 @@
 namespace namequilt {
 namespace {
 
-constexpr int kDefaultWidth = list::kScreenColumns;
-constexpr int kDefaultHeight = list::kScreenRows;
+constexpr int kDefaultWidth = kScreenColumns;
+constexpr int kDefaultHeight = kScreenRows;
 constexpr std::size_t kColourValuesOffset = 2;  // border and background come first
 constexpr int kHighestByte = 255;
 constexpr std::uint8_t kColourMask = 0x0F;       // colour memory holds four bits

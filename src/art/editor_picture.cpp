@@ -14,19 +14,18 @@
 namespace namequilt {
 namespace {
 
-constexpr int kCell = list::kGlyphSize;
-constexpr int kCodes = 2 * list::kScreenCodesPerSet;  // the plain glyphs, then the reverse ones
+constexpr int kCell = kGlyphSize;
+constexpr int kCodes = 2 * kScreenCodesPerSet;  // the plain glyphs, then the reverse ones
 
 using Pattern = std::uint64_t;  // 64 pixels, the top row in the highest byte
 using PixelKey = std::uint32_t;
 
-PixelKey key_of(list::Rgb rgb) {
+PixelKey key_of(Rgb rgb) {
   return (PixelKey{rgb.red} << 16) | (PixelKey{rgb.green} << 8) | PixelKey{rgb.blue};
 }
 
-Pattern pattern_of(std::uint8_t code, list::CharacterSet set) {
-  const list::Glyph& glyph =
-      list::screen_code_glyph(static_cast<std::uint8_t>(code & ~kReverseBit), set);
+Pattern pattern_of(std::uint8_t code, CharacterSet set) {
+  const Glyph& glyph = screen_code_glyph(static_cast<std::uint8_t>(code & ~kReverseBit), set);
   Pattern pattern = 0;
   for (const std::uint8_t row : glyph) pattern = (pattern << 8) | row;
   return (code & kReverseBit) != 0 ? ~pattern : pattern;
@@ -42,7 +41,7 @@ struct GlyphTable {
   std::unordered_map<Pattern, GlyphChoice> exact;
 };
 
-GlyphTable glyph_table(list::CharacterSet set) {
+GlyphTable glyph_table(CharacterSet set) {
   GlyphTable table;
   for (int code = 0; code < kCodes; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
@@ -54,15 +53,15 @@ GlyphTable glyph_table(list::CharacterSet set) {
   return table;
 }
 
-const char* set_text(list::CharacterSet set) {
-  return set == list::CharacterSet::LowerUpper ? "lower/upper case" : "upper case/graphics";
+const char* set_text(CharacterSet set) {
+  return set == CharacterSet::LowerUpper ? "lower/upper case" : "upper case/graphics";
 }
 
 struct Box {
   int left = 0, top = 0, width = 0, height = 0;
 };
 
-list::Rgb pixel(const RgbPicture& picture, int x, int y) {
+Rgb pixel(const RgbPicture& picture, int x, int y) {
   return picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
                         static_cast<std::size_t>(x)];
 }
@@ -166,8 +165,8 @@ std::uint8_t nearest_c64_colour(PixelKey key) {
             blue = static_cast<int>(key & 0xFF);
   std::uint8_t best = 0;
   int best_distance = 1 << 30;
-  for (std::size_t c = 0; c < list::kPalette.size(); ++c) {
-    const list::Rgb& rgb = list::kPalette[c];
+  for (std::size_t c = 0; c < kPalette.size(); ++c) {
+    const Rgb& rgb = kPalette[c];
     const int distance = (rgb.red - red) * (rgb.red - red) +
                          (rgb.green - green) * (rgb.green - green) +
                          (rgb.blue - blue) * (rgb.blue - blue);
@@ -181,7 +180,7 @@ std::uint8_t nearest_c64_colour(PixelKey key) {
 
 }  // namespace
 
-std::optional<list::Rgb> parse_background_colour(std::string_view text) {
+std::optional<Rgb> parse_background_colour(std::string_view text) {
   if (text.size() == 7 && text[0] == '#') {
     unsigned value = 0;
     for (const char c : text.substr(1)) {
@@ -192,19 +191,19 @@ std::optional<list::Rgb> parse_background_colour(std::string_view text) {
       if (digit < 0) return std::nullopt;
       value = value * 16 + static_cast<unsigned>(digit);
     }
-    return list::Rgb{static_cast<std::uint8_t>(value >> 16),
-                     static_cast<std::uint8_t>((value >> 8) & 0xFF),
-                     static_cast<std::uint8_t>(value & 0xFF)};
+    return Rgb{static_cast<std::uint8_t>(value >> 16),
+               static_cast<std::uint8_t>((value >> 8) & 0xFF),
+               static_cast<std::uint8_t>(value & 0xFF)};
   }
   if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != text.npos)
     return std::nullopt;
   const int index = std::stoi(std::string(text));
-  if (index >= static_cast<int>(list::kPalette.size())) return std::nullopt;
-  return list::kPalette[static_cast<std::size_t>(index)];
+  if (index >= static_cast<int>(kPalette.size())) return std::nullopt;
+  return kPalette[static_cast<std::size_t>(index)];
 }
 
 EditorFile read_picture(const RgbPicture& picture, std::string_view file_name,
-                        const PictureMatching& matching, list::CharacterSet set,
+                        const PictureMatching& matching, CharacterSet set,
                         const std::optional<EditorArea>& area) {
   if (picture.width < 1 || picture.height < 1) fail_editor_file(file_name, "the picture is empty");
   // Borders are cropped, one inside the other (a screenshot's frame round a
@@ -233,9 +232,8 @@ EditorFile read_picture(const RgbPicture& picture, std::string_view file_name,
   EditorScreen screen;
   screen.width = box.width / (kCell * scale);
   screen.height = box.height / (kCell * scale);
-  screen.charset =
-      set == list::CharacterSet::LowerUpper ? EditorCharset::Lower : EditorCharset::Upper;
-  screen.charset_name = set == list::CharacterSet::LowerUpper ? "lower" : "upper";
+  screen.charset = set == CharacterSet::LowerUpper ? EditorCharset::Lower : EditorCharset::Upper;
+  screen.charset_name = set == CharacterSet::LowerUpper ? "lower" : "upper";
   screen.cells.assign(
       static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height),
       EditorCell{kBlankScreencode, 0});

@@ -17,7 +17,7 @@ namespace namequilt {
 struct RgbPicture {
   int width = 0;
   int height = 0;
-  std::vector<list::Rgb> pixels;
+  std::vector<Rgb> pixels;
 };
 
 // The largest picture read, checked before it is decoded.
@@ -29,11 +29,11 @@ enum class GlyphMatch { Exact, Nearest };
 struct PictureMatching {
   GlyphMatch match = GlyphMatch::Exact;
   // The background colour; none: the commonest colour inside the border.
-  std::optional<list::Rgb> background;
+  std::optional<Rgb> background;
 };
 
 // "N" (a C64 colour, 0-15) or "#rrggbb"; nothing when the text is neither.
-std::optional<list::Rgb> parse_background_colour(std::string_view text);
+std::optional<Rgb> parse_background_colour(std::string_view text);
 
 // The picture as one screen of `set`: a uniform border around the art is
 // cropped; the rest must be whole cells at one whole-number scale. Each
@@ -47,7 +47,7 @@ std::optional<list::Rgb> parse_background_colour(std::string_view text);
 // cells of `area` (all, when none is given) are matched; the others are
 // blanks, so that what lies around the art need not be text.
 EditorFile read_picture(const RgbPicture& picture, std::string_view file_name,
-                        const PictureMatching& matching, list::CharacterSet set,
+                        const PictureMatching& matching, CharacterSet set,
                         const std::optional<EditorArea>& area);
 
 }  // namespace namequilt

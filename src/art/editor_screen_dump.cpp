@@ -56,8 +56,8 @@ EditorFile read_screen_dump(std::span<const std::uint8_t> bytes, std::string_vie
     }
     rows = static_cast<std::uint64_t>(*height);
     with_colours = size == 2 * cells;
-  } else if (size == 2 * row * list::kScreenRows) {
-    rows = list::kScreenRows;
+  } else if (size == 2 * row * kScreenRows) {
+    rows = kScreenRows;
     with_colours = true;
   } else {
     // No bytes are no rows: the export of an empty directory.

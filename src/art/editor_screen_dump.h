@@ -11,7 +11,7 @@
 
 namespace namequilt {
 
-inline constexpr int kDefaultDumpWidth = list::kScreenColumns;
+inline constexpr int kDefaultDumpWidth = kScreenColumns;
 
 // True for the names that carry a load address (".prg", any case).
 bool has_load_address(std::string_view file_name);

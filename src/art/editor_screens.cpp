@@ -97,9 +97,8 @@ std::vector<UnshownCell> cells_out_of_range(const EditorScreen& screen, const Ed
   return cells;
 }
 
-list::CharacterSet glyph_set(EditorCharset charset) {
-  return charset == EditorCharset::Lower ? list::CharacterSet::LowerUpper
-                                         : list::CharacterSet::UpperGraphics;
+CharacterSet glyph_set(EditorCharset charset) {
+  return charset == EditorCharset::Lower ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
 }
 
 std::string hex_code(std::uint8_t code) {
@@ -129,12 +128,12 @@ struct RowBytes {
 };
 
 RowBytes name_bytes_of_row(std::span<const std::uint8_t> row, ReverseCells reverse,
-                           list::CharacterSet set) {
+                           CharacterSet set) {
   RowBytes out;
   // The drive closes the quote at the first '"' or padding byte.
   std::size_t quote = row.size();
   for (std::size_t i = 0; i < row.size(); ++i) {
-    if (row[i] == list::kQuote || row[i] == kShiftedBlankScreencode) {
+    if (row[i] == kQuote || row[i] == kShiftedBlankScreencode) {
       quote = i;
       break;
     }
@@ -156,7 +155,7 @@ RowBytes name_bytes_of_row(std::span<const std::uint8_t> row, ReverseCells rever
                    "its plain character";
       continue;
     }
-    const auto byte = list::byte_showing_in_quotes(code, set);
+    const auto byte = byte_showing_in_quotes(code, set);
     if (!byte) {
       out.why[i] = cell + " cannot stand in a name: " + why_no_byte_shows(code) +
                    "; --reverse=plain takes it as its plain character";

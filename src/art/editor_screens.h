@@ -102,7 +102,7 @@ struct EditorArt {
   std::vector<std::string> notices;
 };
 
-inline constexpr std::uint8_t kBlankScreencode = list::kBlankScreenCode;
+inline constexpr std::uint8_t kBlankScreencode = kBlankScreenCode;
 
 // A selected cell that no name can show, as a refusal lists it.
 struct UnshownCell {

@@ -113,7 +113,7 @@ std::string typed_settings(const RowSettings& settings) {
 }
 
 std::string typed_file_mark(std::span<const std::uint8_t> name, std::size_t number,
-                            list::CharacterSet set) {
+                            CharacterSet set) {
   std::string text = "{file ";
   if (number != 0) {
     text += '#';

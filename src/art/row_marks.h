@@ -85,6 +85,6 @@ std::string typed_settings(const RowSettings& settings);
 
 // "{file NAME}" or "{file #N}", NAME in the typed form of `set`.
 std::string typed_file_mark(std::span<const std::uint8_t> name, std::size_t number,
-                            list::CharacterSet set);
+                            CharacterSet set);
 
 }  // namespace namequilt

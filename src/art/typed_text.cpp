@@ -145,7 +145,7 @@ std::size_t columns_of(std::string_view text) {
 // line's first character stands in column `first_column`.
 // Where each code was read from goes to `pieces`, when given.
 template <typename Where>
-std::size_t append_typed_line(std::string_view line, list::CharacterSet set, std::size_t max_codes,
+std::size_t append_typed_line(std::string_view line, CharacterSet set, std::size_t max_codes,
                               std::vector<std::uint8_t>& codes, Where&& where,
                               std::size_t first_column = 1,
                               std::vector<TypedPiece>* pieces = nullptr) {
@@ -246,7 +246,7 @@ std::size_t mark_end(std::string_view line, std::size_t open) {
 // Reads the marks at the start of `line` into `marked`; returns where the
 // row's characters begin (the whole line for a {file} line).
 template <typename Where>
-std::size_t read_marks(std::string_view line, list::CharacterSet set, MarkedLine& marked, bool& any,
+std::size_t read_marks(std::string_view line, CharacterSet set, MarkedLine& marked, bool& any,
                        Where&& where) {
   std::size_t i = 0;
   std::size_t column = 1;
@@ -357,7 +357,7 @@ std::vector<std::string_view> typed_control_names() {
   return names;
 }
 
-std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
+std::vector<std::uint8_t> read_typed_line(std::string_view line, CharacterSet set,
                                           std::size_t max_codes, std::string_view where) {
   std::vector<std::uint8_t> codes;
   append_typed_line(line, set, max_codes, codes, [where] {
@@ -366,7 +366,7 @@ std::vector<std::uint8_t> read_typed_line(std::string_view line, list::Character
   return codes;
 }
 
-TypedPieces typed_line_pieces(std::string_view line, list::CharacterSet set) {
+TypedPieces typed_line_pieces(std::string_view line, CharacterSet set) {
   TypedPieces read;
   std::vector<std::uint8_t> codes;
   try {
@@ -387,7 +387,7 @@ std::optional<std::uint8_t> typed_control_code(std::string_view name) {
 }
 
 TypedArt read_typed_art(std::span<const std::uint8_t> bytes, std::string_view file_name,
-                        list::CharacterSet set) {
+                        CharacterSet set) {
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   TypedArt art;

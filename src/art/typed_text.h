@@ -21,7 +21,7 @@ namespace namequilt {
 // The PETSCII codes of one typed line (UTF-8, no line end), at most
 // `max_codes` of them. A failure names `where` and the column, e.g. where =
 // "art.txt:3:" gives "art.txt:3:5: ...".
-std::vector<std::uint8_t> read_typed_line(std::string_view line, list::CharacterSet set,
+std::vector<std::uint8_t> read_typed_line(std::string_view line, CharacterSet set,
                                           std::size_t max_codes, std::string_view where);
 
 // One character or escape of a typed line: where it stands (in bytes) and
@@ -40,7 +40,7 @@ struct TypedPieces {
   std::vector<TypedPiece> pieces;
   std::string refused;
 };
-TypedPieces typed_line_pieces(std::string_view line, list::CharacterSet set);
+TypedPieces typed_line_pieces(std::string_view line, CharacterSet set);
 
 // The names of the control codes the typed form writes as {name}, in the
 // order of its table.
@@ -73,6 +73,6 @@ struct TypedArt {
 // NAME}) or be a {file NAME} mark, which takes no row. Failures name
 // `file_name`, line and column.
 TypedArt read_typed_art(std::span<const std::uint8_t> text, std::string_view file_name,
-                        list::CharacterSet set);
+                        CharacterSet set);
 
 }  // namespace namequilt

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace namequilt::list {
+namespace namequilt {
 
 namespace {
 
@@ -106,4 +106,4 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
-}  // namespace namequilt::list
+}  // namespace namequilt

@@ -8,7 +8,7 @@
 
 #include "c64/screen.h"
 
-namespace namequilt::list {
+namespace namequilt {
 
 inline constexpr int kScreenCodesPerSet = 128;  // codes 128..255 are the reverse of 0..127
 inline constexpr int kGlyphSize = 8;
@@ -26,4 +26,4 @@ using Glyph = std::array<std::uint8_t, kGlyphSize>;
 // Bitmap of `screen_code` (0..127) of `set`, not reversed.
 const Glyph& screen_code_glyph(std::uint8_t screen_code, CharacterSet set);
 
-}  // namespace namequilt::list
+}  // namespace namequilt

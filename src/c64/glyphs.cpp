@@ -6,7 +6,7 @@
 
 #include "c64/charset.h"
 
-namespace namequilt::list {
+namespace namequilt {
 
 namespace {
 
@@ -286,4 +286,4 @@ const Glyph& screen_code_glyph(std::uint8_t screen_code, CharacterSet set) {
                                             : kLowerUpperGlyphs[index];
 }
 
-}  // namespace namequilt::list
+}  // namespace namequilt

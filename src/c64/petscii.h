@@ -5,7 +5,7 @@
 
 #include "c64/screen_codes.h"
 
-namespace namequilt::list {
+namespace namequilt {
 
 inline constexpr std::uint8_t kBlank = 0x20;
 inline constexpr std::uint8_t kQuote = 0x22;
@@ -26,4 +26,4 @@ inline constexpr std::uint8_t kLowerUpperSet = 0x0E;
 inline constexpr std::uint8_t kUpperGraphicsSet = 0x8E;
 inline constexpr std::uint8_t kPi = 0xFF;
 
-}  // namespace namequilt::list
+}  // namespace namequilt

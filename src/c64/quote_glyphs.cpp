@@ -4,7 +4,7 @@
 #include "c64/petscii.h"
 #include "c64/screen_codes.h"
 
-namespace namequilt::list {
+namespace namequilt {
 namespace {
 
 // A $00 in a name ends its BASIC line when the listing is relinked.
@@ -50,4 +50,4 @@ std::optional<std::uint8_t> byte_showing_in_quotes(std::uint8_t screen_code, Cha
   return same_pixels;
 }
 
-}  // namespace namequilt::list
+}  // namespace namequilt

@@ -9,7 +9,7 @@
 
 #include "c64/screen.h"
 
-namespace namequilt::list {
+namespace namequilt {
 
 // Screen code (0..127) and reverse flag of a byte the editor stores as a
 // character. Control codes give the glyph they show in quote mode or while
@@ -35,4 +35,4 @@ bool quote_mode_reverses(std::uint8_t code);
 // shows it (and for a screen code without bit 7).
 std::optional<std::uint8_t> byte_showing_in_quotes(std::uint8_t screen_code, CharacterSet set);
 
-}  // namespace namequilt::list
+}  // namespace namequilt

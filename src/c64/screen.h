@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace namequilt::list {
+namespace namequilt {
 
 // The text screen: 40 columns of 25 rows.
 inline constexpr int kScreenColumns = 40;
@@ -90,4 +90,4 @@ struct Screen {
   CharacterSet character_set = CharacterSet::UpperGraphics;
 };
 
-}  // namespace namequilt::list
+}  // namespace namequilt

@@ -23,23 +23,23 @@ struct ReverseTable {
 // The ASCII part alone: all that the table of typed ASCII needs, without the
 // sorted rest. Should two screen codes share a code point, the lower one is
 // read.
-std::array<std::int16_t, 0x80> make_ascii_screen_codes(list::CharacterSet set) {
+std::array<std::int16_t, 0x80> make_ascii_screen_codes(CharacterSet set) {
   std::array<std::int16_t, 0x80> ascii;
   ascii.fill(kNoScreenCode);
-  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+  for (int code = 0; code < kScreenCodesPerSet; ++code) {
     const auto screen_code = static_cast<std::uint8_t>(code);
-    const char32_t c = list::screen_code_to_unicode(screen_code, set);
+    const char32_t c = screen_code_to_unicode(screen_code, set);
     if (c < ascii.size() && ascii[c] == kNoScreenCode) ascii[c] = screen_code;
   }
   return ascii;
 }
 
-ReverseTable make_reverse_table(list::CharacterSet set) {
+ReverseTable make_reverse_table(CharacterSet set) {
   ReverseTable table;
   table.ascii = make_ascii_screen_codes(set);
-  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
+  for (int code = 0; code < kScreenCodesPerSet; ++code) {
     const auto screen_code = static_cast<std::uint8_t>(code);
-    const char32_t c = list::screen_code_to_unicode(screen_code, set);
+    const char32_t c = screen_code_to_unicode(screen_code, set);
     if (c >= table.ascii.size()) table.others.emplace_back(c, screen_code);
   }
   std::stable_sort(table.others.begin(), table.others.end(),
@@ -47,8 +47,8 @@ ReverseTable make_reverse_table(list::CharacterSet set) {
   return table;
 }
 
-const ReverseTable& screen_codes_of(list::CharacterSet set) {
-  if (set == list::CharacterSet::UpperGraphics) {
+const ReverseTable& screen_codes_of(CharacterSet set) {
+  if (set == CharacterSet::UpperGraphics) {
     static const ReverseTable upper = make_reverse_table(set);
     return upper;
   }
@@ -58,7 +58,7 @@ const ReverseTable& screen_codes_of(list::CharacterSet set) {
 
 }  // namespace
 
-std::optional<std::uint8_t> screen_code_of(char32_t c, list::CharacterSet set) {
+std::optional<std::uint8_t> screen_code_of(char32_t c, CharacterSet set) {
   const ReverseTable& table = screen_codes_of(set);
   if (c < table.ascii.size()) {
     if (table.ascii[c] == kNoScreenCode) return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::uint8_t> screen_code_of(char32_t c, list::CharacterSet set) {
 
 namespace {
 
-AsciiCodes make_ascii_codes(list::CharacterSet set) {
+AsciiCodes make_ascii_codes(CharacterSet set) {
   AsciiCodes codes;
   codes.fill(kNoScreenCode);
   const std::array<std::int16_t, 0x80> screen_codes = make_ascii_screen_codes(set);
@@ -85,7 +85,7 @@ AsciiCodes make_ascii_codes(list::CharacterSet set) {
   // The upper-case/graphics set has no lower-case letters: the keys without
   // shift show capitals there, and a lower-case letter typed on a PC is read
   // as that capital, as the machine would show it.
-  if (set == list::CharacterSet::UpperGraphics) {
+  if (set == CharacterSet::UpperGraphics) {
     for (char32_t c = 'a'; c <= 'z'; ++c) {
       if (codes[c] == kNoScreenCode) codes[c] = codes[c - 'a' + 'A'];
     }
@@ -95,8 +95,8 @@ AsciiCodes make_ascii_codes(list::CharacterSet set) {
 
 }  // namespace
 
-const AsciiCodes& ascii_codes_of(list::CharacterSet set) {
-  if (set == list::CharacterSet::UpperGraphics) {
+const AsciiCodes& ascii_codes_of(CharacterSet set) {
+  if (set == CharacterSet::UpperGraphics) {
     static const AsciiCodes upper = make_ascii_codes(set);
     return upper;
   }
@@ -105,7 +105,7 @@ const AsciiCodes& ascii_codes_of(list::CharacterSet set) {
 }
 
 // The byte a single character reads as, when it reads as one by itself.
-std::optional<std::uint8_t> code_read_back(char32_t c, list::CharacterSet set) {
+std::optional<std::uint8_t> code_read_back(char32_t c, CharacterSet set) {
   if (c < 0x80) {
     const std::int16_t code = ascii_codes_of(set)[c];
     if (code == kNoScreenCode) return std::nullopt;
@@ -122,12 +122,12 @@ namespace {
 // back; when two characters would, the one of the lower screen code.
 using TypedBytes = std::array<std::string, 256>;
 
-TypedBytes make_typed_bytes(list::CharacterSet set) {
+TypedBytes make_typed_bytes(CharacterSet set) {
   TypedBytes typed;
-  for (int code = 0; code < list::kScreenCodesPerSet; ++code) {
-    const char32_t c = list::screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
+  for (int code = 0; code < kScreenCodesPerSet; ++code) {
+    const char32_t c = screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
     const auto byte = code_read_back(c, set);
-    if (byte && typed[*byte].empty()) list::append_utf8(typed[*byte], c);
+    if (byte && typed[*byte].empty()) append_utf8(typed[*byte], c);
   }
   for (std::size_t byte = 0; byte < typed.size(); ++byte) {
     if (typed[byte].empty()) {
@@ -139,8 +139,8 @@ TypedBytes make_typed_bytes(list::CharacterSet set) {
   return typed;
 }
 
-const TypedBytes& typed_bytes_of(list::CharacterSet set) {
-  if (set == list::CharacterSet::UpperGraphics) {
+const TypedBytes& typed_bytes_of(CharacterSet set) {
+  if (set == CharacterSet::UpperGraphics) {
     static const TypedBytes upper = make_typed_bytes(set);
     return upper;
   }
@@ -170,18 +170,18 @@ std::size_t unpadded_length(std::span<const std::uint8_t> name) {
 
 }  // namespace
 
-std::string typed_name(std::span<const std::uint8_t> name, list::CharacterSet set) {
+std::string typed_name(std::span<const std::uint8_t> name, CharacterSet set) {
   const TypedBytes& typed = typed_bytes_of(set);
   std::string text;
   for (const std::uint8_t byte : name.first(unpadded_length(name))) text += typed[byte];
   return text;
 }
 
-const std::string& typed_byte(std::uint8_t byte, list::CharacterSet set) {
+const std::string& typed_byte(std::uint8_t byte, CharacterSet set) {
   return typed_bytes_of(set)[byte];
 }
 
-std::string typed_row_text(std::span<const std::uint8_t> name, list::CharacterSet set) {
+std::string typed_row_text(std::span<const std::uint8_t> name, CharacterSet set) {
   const std::size_t length = unpadded_length(name);
   if (length == 0) return {};
   std::string text;

@@ -201,7 +201,7 @@ std::vector<list::DrawnRow> drawn_rows(const ArtRows& art, std::span<const std::
     if (art.colours.empty()) continue;
     auto& colours = rows[r].colours.emplace();
     for (std::size_t k = 0; k < kRowLength; ++k) {
-      colours[k] = static_cast<list::Colour>(art.colours[r * kRowLength + k]);
+      colours[k] = static_cast<Colour>(art.colours[r * kRowLength + k]);
     }
   }
   return rows;
@@ -214,9 +214,8 @@ ComposedDisk compose_disk(const ArtRows& drawn_art, DiskImage image, const Compo
       with_context(job.disk_name, [&] { return read_directory_slots(image); });
   // Files put on rows by --place or found by their names stand in place of
   // those rows, as {file} marks would.
-  const list::CharacterSet names_set = job.lower || drawn_art.lower_set
-                                           ? list::CharacterSet::LowerUpper
-                                           : list::CharacterSet::UpperGraphics;
+  const CharacterSet names_set =
+      job.lower || drawn_art.lower_set ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   const FilesOnRows files = files_on_rows(slots, *image.format, drawn_art.rows, drawn_art.marks,
                                           job.placement, names_set);
   ArtRows art = drawn_art;
@@ -321,8 +320,8 @@ ComposedDisk compose_disk(const ArtRows& drawn_art, DiskImage image, const Compo
                 " is an art row of type PRG before the first real program; LOAD\"*\",8 would "
                 "load it"));
   }
-  const list::CharacterSet set = job.lower || art.lower_set ? list::CharacterSet::LowerUpper
-                                                            : list::CharacterSet::UpperGraphics;
+  const CharacterSet set =
+      job.lower || art.lower_set ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   if (job.check) {
     const std::vector<list::DrawnRow> rows = drawn_rows(art, layout.row_slots);
     composed.check = list::check_drawn_rows(image, rows, set);

@@ -32,7 +32,7 @@ ListedDisk list_disk(const DiskImage& given, const ListJob& job) {
   // The frames are recorded only when they are asked for.
   list::FrameHook on_frame;
   if (job.played) {
-    on_frame = [&listed](const list::Screen& screen, list::ChangedRows changed) {
+    on_frame = [&listed](const Screen& screen, list::ChangedRows changed) {
       list::record_frame(listed.play, screen, list::kFrameCentiseconds, changed);
     };
   }

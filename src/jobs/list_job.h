@@ -19,7 +19,7 @@ namespace namequilt {
 
 struct ListJob {
   list::ListingView view = list::ListingView::WholeListing;
-  list::CharacterSet set = list::CharacterSet::UpperGraphics;
+  CharacterSet set = CharacterSet::UpperGraphics;
   bool styled = false;            // the text with SGR colours and reverse video
   std::optional<ArtWriting> art;  // the names as art instead of the listing
   bool played = false;            // also the listing as it plays, for an animation
@@ -31,7 +31,7 @@ struct ListJob {
 };
 
 struct ListedDisk {
-  list::Screen screen;               // the listing's screen (none for art)
+  Screen screen;                     // the listing's screen (none for art)
   std::string text;                  // what goes to standard output
   std::vector<std::string> notices;  // whole lines for standard error
   // With `played`: the frames as LIST prints them, then the cursor blinking

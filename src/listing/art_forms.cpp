@@ -113,10 +113,9 @@ ArtRows read_png_rows(Content content, std::string_view file_name, const ArtRead
 
 using Bytes = std::vector<std::uint8_t>;
 
-using list::kBlank;
-constexpr std::uint8_t kInkColour = static_cast<std::uint8_t>(list::kTextColour);
-constexpr std::uint8_t kScreenBackground = static_cast<std::uint8_t>(list::kBackgroundColour);
-constexpr std::uint8_t kScreenBorder = static_cast<std::uint8_t>(list::kBorderColour);
+constexpr std::uint8_t kInkColour = static_cast<std::uint8_t>(kTextColour);
+constexpr std::uint8_t kScreenBackground = static_cast<std::uint8_t>(kBackgroundColour);
+constexpr std::uint8_t kScreenBorder = static_cast<std::uint8_t>(kBorderColour);
 constexpr std::uint16_t kScreenMemory = 0x0400;
 
 constexpr std::uint8_t kShiftedBlankScreenCode = 0x60;
@@ -124,13 +123,13 @@ constexpr std::uint8_t kShiftedBlankScreenCode = 0x60;
 constexpr std::uint8_t kLineEnd = 0x00;
 
 bool shows_reverse_in_quotes(std::uint8_t byte) {
-  return byte != kLineEnd && list::quote_mode_reverses(byte);
+  return byte != kLineEnd && quote_mode_reverses(byte);
 }
 
 // Where the drive writes a name's closing quote: at its first '"' or $A0.
 std::size_t closing_quote(std::span<const std::uint8_t> name) {
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == list::kQuote || name[i] == kNamePadding) return i;
+    if (name[i] == kQuote || name[i] == kNamePadding) return i;
   }
   return name.size();
 }
@@ -186,7 +185,7 @@ struct Writer {
     for (std::size_t i = 0; i < row.size(); ++i) {
       std::uint8_t& byte = row[i];
       const std::uint8_t original = byte;
-      const list::CellGlyph glyph = list::petscii_glyph(original);
+      const CellGlyph glyph = petscii_glyph(original);
       if (original == kNamePadding) {
         byte = kShiftedBlankScreenCode;
       } else if (i < quote && shows_reverse_in_quotes(original)) {
@@ -278,8 +277,8 @@ Bytes all_screen_codes(Writer& writer, Names names) {
   return codes;
 }
 
-const char* set_name(list::CharacterSet set) {
-  return set == list::CharacterSet::LowerUpper ? "lower" : "upper";
+const char* set_name(CharacterSet set) {
+  return set == CharacterSet::LowerUpper ? "lower" : "upper";
 }
 
 // A workspace of one screen, 16 cells wide, one row a name, in the text
@@ -337,19 +336,17 @@ void write_c_array(Writer& writer, Names names) {
 // reverse; the padding $A0 prints as the shifted blank it shows. A byte the
 // editor would act on where the listing does too is a blank.
 void write_seq(Writer& writer, Names names) {
-  writer.out.bytes.push_back(writer.writing.set == list::CharacterSet::LowerUpper
-                                 ? list::kLowerUpperSet
-                                 : list::kUpperGraphicsSet);
+  writer.out.bytes.push_back(writer.writing.set == CharacterSet::LowerUpper ? kLowerUpperSet
+                                                                            : kUpperGraphicsSet);
   for (std::size_t i = 0; i < name_count(names); ++i) {
     const Names name = name_at(names, i);
     const std::size_t quote = closing_quote(name);
     for (std::size_t b = 0; b < name.size(); ++b) {
       const std::uint8_t byte = name[b];
-      const list::CellGlyph glyph = list::petscii_glyph(byte);
+      const CellGlyph glyph = petscii_glyph(byte);
       if (b < quote && shows_reverse_in_quotes(byte)) {
         const std::uint8_t shown = screencode_to_petscii(glyph.screen_code).value_or(kBlank);
-        writer.out.bytes.insert(writer.out.bytes.end(),
-                                {list::kReverseOn, shown, list::kReverseOff});
+        writer.out.bytes.insert(writer.out.bytes.end(), {kReverseOn, shown, kReverseOff});
         continue;
       }
       if (byte != kNamePadding && (!is_legal_petscii(byte) || glyph.reverse)) {
@@ -363,7 +360,7 @@ void write_seq(Writer& writer, Names names) {
       if (byte != kNamePadding && back && *back != byte) ++writer.bytes_as_other;
       writer.out.bytes.push_back(byte);
     }
-    writer.out.bytes.push_back(list::kReturn);
+    writer.out.bytes.push_back(kReturn);
   }
   writer.say_what_cells_cannot_carry();
 }
@@ -374,12 +371,12 @@ void say_what_a_dump_leaves_out(Writer& writer, Names names, const char* read_ba
                 read_back + "\n");
   // The reader takes a dump twice a screen's rows long as a screen and its
   // colours.
-  if (name_count(names) == 2 * static_cast<std::size_t>(list::kScreenRows)) {
+  if (name_count(names) == 2 * static_cast<std::size_t>(kScreenRows)) {
     writer.notice(
         "a screen dump of 50 names reads back as 25 rows and their colours: write another form "
         "for these\n");
   }
-  if (writer.writing.set == list::CharacterSet::LowerUpper) {
+  if (writer.writing.set == CharacterSet::LowerUpper) {
     writer.notice(
         "a screen dump does not hold its character set: namequilt-compose shows it with "
         "--lower\n");

@@ -44,12 +44,12 @@ using PictureDecoder = RgbPicture (*)(std::span<const std::uint8_t> bytes,
 
 struct ArtReading {
   ArtFormat format = ArtFormat::Auto;
-  CodeMode code_mode = CodeMode::Screencodes;                  // for numbers and binary
-  list::CharacterSet set = list::CharacterSet::UpperGraphics;  // for typed text
-  EditorSelection selection;                                   // for editor files
-  std::optional<int> width;                                    // for screen dumps
-  PictureMatching matching;                                    // for pictures
-  PictureDecoder decode_png = nullptr;  // for pictures; none: they are refused
+  CodeMode code_mode = CodeMode::Screencodes;      // for numbers and binary
+  CharacterSet set = CharacterSet::UpperGraphics;  // for typed text
+  EditorSelection selection;                       // for editor files
+  std::optional<int> width;                        // for screen dumps
+  PictureMatching matching;                        // for pictures
+  PictureDecoder decode_png = nullptr;             // for pictures; none: they are refused
 };
 
 struct ArtRows {
@@ -112,7 +112,7 @@ std::vector<std::string> asm_syntax_names();
 
 struct ArtWriting {
   ArtFormat format = ArtFormat::Typed;
-  list::CharacterSet set = list::CharacterSet::UpperGraphics;
+  CharacterSet set = CharacterSet::UpperGraphics;
   AsmSyntax syntax = AsmSyntax::Acme;
   CodeMode code_mode = CodeMode::Screencodes;  // for asm
   // How many of the names are art rows whose own settings (type, blocks,

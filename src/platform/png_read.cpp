@@ -77,7 +77,7 @@ RgbPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view file
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
   picture.pixels.resize(static_cast<std::size_t>(pixels));
-  static_assert(sizeof(list::Rgb) == 3);
+  static_assert(sizeof(Rgb) == 3);
   if (library->finish(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
     const std::string message = image.message;
     library->release(&image);

@@ -69,7 +69,7 @@ LayoutOptions options(Set&& set) {
 std::vector<std::string> compose(DiskImage& image, const std::string& text,
                                  LayoutOptions options = {}) {
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  const TypedArt art = read_typed_art(bytes, "art.txt", list::CharacterSet::UpperGraphics);
+  const TypedArt art = read_typed_art(bytes, "art.txt", CharacterSet::UpperGraphics);
   options.art_name = "art.txt";
   options.disk_name = "d.d64";
   const DirectorySlots slots = read_directory_slots(image);
@@ -383,12 +383,12 @@ TEST(PlacedByMarks, LinksWorkWithoutFileMarksToo) {
 std::vector<std::string> compose_placed(DiskImage& image, const std::string& text,
                                         LayoutOptions options = {}) {
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-  TypedArt art = read_typed_art(bytes, "art.txt", list::CharacterSet::UpperGraphics);
+  TypedArt art = read_typed_art(bytes, "art.txt", CharacterSet::UpperGraphics);
   options.art_name = "art.txt";
   options.disk_name = "d.d64";
   const DirectorySlots slots = read_directory_slots(image);
   const FilesOnRows files = files_on_rows(slots, *image.format, art.rows, art.marks,
-                                          options.placement, list::CharacterSet::UpperGraphics);
+                                          options.placement, CharacterSet::UpperGraphics);
   put_files_on_rows(art.rows, art.marks, files);
   DirectoryLayout layout = lay_out_directory(slots, *image.format, art.rows, art.marks, options);
   write_directory_slots(image, layout.entries, false);

@@ -12,13 +12,10 @@
 namespace namequilt {
 namespace {
 
-using list::CharacterSet;
-using list::Rgb;
-
-constexpr Rgb kBlue = list::kPalette[6];
-constexpr Rgb kLightBlue = list::kPalette[14];
-constexpr Rgb kWhite = list::kPalette[1];
-constexpr Rgb kBlack = list::kPalette[0];
+constexpr Rgb kBlue = kPalette[6];
+constexpr Rgb kLightBlue = kPalette[14];
+constexpr Rgb kWhite = kPalette[1];
+constexpr Rgb kBlack = kPalette[0];
 
 bool same(Rgb a, Rgb b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -47,7 +44,7 @@ RgbPicture draw(const Drawing& d) {
   for (int y = 0; y < rows * 8; ++y) {
     for (int x = 0; x < d.columns * 8; ++x) {
       const std::uint8_t code = d.codes[static_cast<std::size_t>(y / 8 * d.columns + x / 8)];
-      const list::Glyph& glyph = list::screen_code_glyph(code & 0x7F, d.set);
+      const Glyph& glyph = screen_code_glyph(code & 0x7F, d.set);
       const bool ink =
           ((glyph[static_cast<std::size_t>(y % 8)] >> (7 - x % 8)) & 1) != (code >= 0x80);
       for (int sy = 0; sy < d.scale; ++sy) {
@@ -200,7 +197,7 @@ TEST(PictureBackground, IsTheCommonestColourOrTheOneGiven) {
 
 TEST(PictureBackground, IsAColourNumberOrRgbInHex) {
   ASSERT_TRUE(parse_background_colour("15"));
-  EXPECT_TRUE(same(*parse_background_colour("15"), list::kPalette[15]));
+  EXPECT_TRUE(same(*parse_background_colour("15"), kPalette[15]));
   EXPECT_TRUE(same(*parse_background_colour("#6c5EB5"), Rgb{0x6C, 0x5E, 0xB5}));
   for (const char* bad : {"", "16", "-1", "#12345", "#12345g", "blue", "1a", "#1234567"}) {
     EXPECT_FALSE(parse_background_colour(bad)) << bad;

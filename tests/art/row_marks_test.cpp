@@ -16,8 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TypedArt typed(const std::string& text,
-               list::CharacterSet set = list::CharacterSet::UpperGraphics) {
+TypedArt typed(const std::string& text, CharacterSet set = CharacterSet::UpperGraphics) {
   return read_typed_art(Bytes(text.begin(), text.end()), "art.txt", set);
 }
 
@@ -57,7 +56,7 @@ TEST(RowMarks, TheDefaultRowHasNoMarks) {
 }
 
 TEST(RowMarks, FileMarksEscapeWhatWouldReadOtherwise) {
-  const auto set = list::CharacterSet::UpperGraphics;
+  const auto set = CharacterSet::UpperGraphics;
   EXPECT_EQ(typed_file_mark(Bytes{'D', 'E', 'M', 'O', 0xA0, 0xA0}, 0, set), "{file DEMO}");
   EXPECT_EQ(typed_file_mark(Bytes{'#', '1'}, 0, set), "{file {$23}1}");
   EXPECT_EQ(typed_file_mark(Bytes{'A', 0xA0, 'B'}, 0, set), "{file A{$a0}B}");
@@ -98,7 +97,7 @@ TEST(RowMarks, NamesThatSpellTheNotationComeBackByteForByte) {
   RowSettings settings;
   settings.type = 0x60;
   settings.start = TrackSector{247, 255};
-  for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
+  for (const auto set : {CharacterSet::UpperGraphics, CharacterSet::LowerUpper}) {
     for (const Bytes& name : names) {
       Bytes row = name;
       row.resize(kRowLength, 0xA0);

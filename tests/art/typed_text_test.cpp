@@ -16,7 +16,6 @@ namespace namequilt {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using list::CharacterSet;
 
 Bytes bytes_of(const std::string& text) {
   return Bytes(text.begin(), text.end());
@@ -191,7 +190,7 @@ TEST(TypedArt, ReadsBackWhatTheListingShowsForEveryCharacter) {
     for (int code = 0; code < 128; ++code) {
       if (code == 0x60) continue;
       const auto screen_code = static_cast<std::uint8_t>(code);
-      const char32_t c = list::screen_code_to_unicode(screen_code, set);
+      const char32_t c = screen_code_to_unicode(screen_code, set);
       const std::string utf8 = utf8_of(c);
       const Bytes codes = read_typed_line(utf8, set, 16, "x:");
       ASSERT_EQ(codes.size(), 1u) << code;
@@ -205,7 +204,7 @@ TEST(TypedArt, ReadsBackWhatTheListingShowsForEveryCharacter) {
 std::vector<bool> bytes_with_a_character(CharacterSet set) {
   std::vector<bool> found(256, false);
   for (int code = 0; code < 128; ++code) {
-    const char32_t c = list::screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
+    const char32_t c = screen_code_to_unicode(static_cast<std::uint8_t>(code), set);
     try {
       const Bytes back = read_typed_line(utf8_of(c), set, 16, "x:");
       if (back.size() == 1) found[back[0]] = true;
@@ -274,7 +273,7 @@ TEST(TypedControlNames, EachReadsBackAsOneControlCode) {
   for (const std::string_view name : names) {
     const std::string escape = "{" + std::string(name) + "}";
     const std::vector<std::uint8_t> read =
-        read_typed_line(escape, list::CharacterSet::UpperGraphics, kRowLength, "t:1:");
+        read_typed_line(escape, CharacterSet::UpperGraphics, kRowLength, "t:1:");
     ASSERT_EQ(read.size(), 1U) << escape;
     codes.insert(read.front());
   }

@@ -299,9 +299,8 @@ class ListedPictures : public ArtForms {
     const Bytes read = names_of(disk);
     ASSERT_EQ(read.size(), written.size());
     for (std::size_t i = 0; i < written.size(); ++i) {
-      EXPECT_EQ(
-          list::screen_code_glyph(screen_code_of(read[i]), list::CharacterSet::UpperGraphics),
-          list::screen_code_glyph(screen_code_of(written[i]), list::CharacterSet::UpperGraphics))
+      EXPECT_EQ(screen_code_glyph(screen_code_of(read[i]), CharacterSet::UpperGraphics),
+                screen_code_glyph(screen_code_of(written[i]), CharacterSet::UpperGraphics))
           << "name " << i / 16 << ", byte " << i % 16;
     }
   }

@@ -179,7 +179,7 @@ namequilt::RgbPicture raw_picture(std::span<const std::uint8_t> bytes, std::stri
   picture.width = 8 * (bytes[0] % 8 + 1);
   picture.height = static_cast<int>((bytes.size() - 1) / static_cast<std::size_t>(picture.width));
   for (std::size_t i = 0; i < static_cast<std::size_t>(picture.width) * picture.height; ++i) {
-    picture.pixels.push_back(namequilt::list::kPalette[bytes[1 + i] & 0x0F]);
+    picture.pixels.push_back(namequilt::kPalette[bytes[1 + i] & 0x0F]);
   }
   return picture;
 }
@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ArtFormat format :
        {ArtFormat::Auto, ArtFormat::Typed, ArtFormat::Numbers, ArtFormat::Binary,
         ArtFormat::Petmate, ArtFormat::CArray, ArtFormat::Screen, ArtFormat::Seq, ArtFormat::Png}) {
-    for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
+    for (const auto set : {CharacterSet::UpperGraphics, CharacterSet::LowerUpper}) {
       ArtReading reading;
       reading.format = format;
       reading.set = set;
@@ -225,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rows.format != ArtFormat::Typed && !rows.marks.empty()) {
           broken("marks from a form that has none");
         }
-        if (format == ArtFormat::Typed && set == list::CharacterSet::UpperGraphics) {
+        if (format == ArtFormat::Typed && set == CharacterSet::UpperGraphics) {
           static const namequilt::DiskImage d64 = disk_with_files();
           static const namequilt::DiskImage d81 = d81_with_files();
           place_typed_art(rows, size > 0 && data[0] % 2 == 1, d64);
@@ -273,7 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every written form writes the bytes as names whole, in both sets.
   const std::span<const std::uint8_t> names = content.first(size - size % 16);
   for (const std::string& form : written_art_format_names()) {
-    for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
+    for (const auto set : {CharacterSet::UpperGraphics, CharacterSet::LowerUpper}) {
       ArtWriting writing;
       writing.format = *art_format_named(form);
       writing.set = set;
@@ -286,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> unpadded = name;
     while (!unpadded.empty() && unpadded.back() == 0xA0)
       unpadded = unpadded.first(unpadded.size() - 1);
-    for (const auto set : {list::CharacterSet::UpperGraphics, list::CharacterSet::LowerUpper}) {
+    for (const auto set : {CharacterSet::UpperGraphics, CharacterSet::LowerUpper}) {
       try {
         const auto back = read_typed_line(typed_name(name, set), set, 16, "name:");
         if (!std::equal(back.begin(), back.end(), unpadded.begin(), unpadded.end())) {

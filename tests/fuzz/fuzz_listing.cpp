@@ -119,7 +119,7 @@ std::size_t count_lines(const std::string& text) {
 }
 
 namequilt::list::DirectoryListing listed(const namequilt::DiskImage& image,
-                                         namequilt::list::CharacterSet set,
+                                         namequilt::CharacterSet set,
                                          namequilt::list::ListingView view) {
   try {
     return namequilt::list::list_directory(image, set, view);
@@ -130,7 +130,8 @@ namequilt::list::DirectoryListing listed(const namequilt::DiskImage& image,
 
 // Every cell a screen code and a colour of the machine, one text line per
 // row in both renderings, and no escape in the plain one.
-void check_renderings(const namequilt::list::Screen& screen) {
+void check_renderings(const namequilt::Screen& screen) {
+  using namespace namequilt;
   using namespace namequilt::list;
   for (std::size_t r = 0; r < screen.rows.size(); ++r) {
     for (std::size_t c = 0; c < screen.rows[r].size(); ++c) {
@@ -178,7 +179,7 @@ std::vector<std::u32string> plain_lines(const std::string& text) {
 // blanks before the quote), as the characters its bytes stand for.
 void check_against_plain_text(const namequilt::DiskImage& image,
                               const namequilt::list::ListedEntries& listed,
-                              namequilt::list::CharacterSet set, const std::string& plain) {
+                              namequilt::CharacterSet set, const std::string& plain) {
   using namespace namequilt;
   using namespace namequilt::list;
   std::vector<DrawnRow> rows(listed.entries.size());

@@ -19,6 +19,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using namespace namequilt;
 using namespace namequilt::list;
 
 constexpr std::size_t kBytesPerCell = 3;

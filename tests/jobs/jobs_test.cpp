@@ -373,11 +373,11 @@ TEST(ListDiskJob, TheScreenIsTheListingsAndFramesComeOnlyWhenAsked) {
 }
 
 // The codes of a screen, row by row, as text: what the C64 shows.
-std::vector<std::string> shown_codes(const list::Screen& screen) {
+std::vector<std::string> shown_codes(const Screen& screen) {
   std::vector<std::string> rows;
-  for (const list::ScreenRow& row : screen.rows) {
+  for (const ScreenRow& row : screen.rows) {
     std::string codes;
-    for (const list::ScreenCell& cell : row) codes += static_cast<char>(cell.screen_code);
+    for (const ScreenCell& cell : row) codes += static_cast<char>(cell.screen_code);
     rows.push_back(codes);
   }
   return rows;
@@ -394,7 +394,7 @@ TEST(ListDiskJob, AFailedLoadPlaysAndEndsOnTheScreenListed) {
     ASSERT_TRUE(listed.bad_link);
     EXPECT_NE(listed.text.find("?FILE NOT FOUND  ERROR"), std::string::npos) << listed.text;
     ASSERT_FALSE(listed.play.frames.empty());
-    const list::Screen first{listed.play.frames.front().rows};
+    const Screen first{listed.play.frames.front().rows};
     EXPECT_NE(shown_codes(first), shown_codes(listed.screen)) << "the first frame is the search";
     EXPECT_EQ(shown_codes(listed.play.shown), shown_codes(listed.screen));
   }

@@ -161,8 +161,8 @@ Bytes bytes_every_form_carries() {
   Bytes carried;
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
-    if (!is_legal_petscii(byte) || list::petscii_glyph(byte).reverse) continue;
-    if (screencode_to_petscii(list::petscii_glyph(byte).screen_code) != byte) continue;
+    if (!is_legal_petscii(byte) || petscii_glyph(byte).reverse) continue;
+    if (screencode_to_petscii(petscii_glyph(byte).screen_code) != byte) continue;
     carried.push_back(byte);
   }
   return carried;
@@ -199,7 +199,7 @@ struct RoundTripCase {
   ArtFormat written;
   ArtFormat read;
   const char* file_name;
-  list::CharacterSet set;
+  CharacterSet set;
 };
 
 class WrittenFormsReadBack : public ::testing::TestWithParam<RoundTripCase> {};
@@ -231,12 +231,12 @@ TEST_P(WrittenFormsReadBack, ToTheSameRowsByteForByte) {
   EXPECT_EQ(rows.rows, wanted);
   // A screen dump holds no set, and says so.
   if (is_editor_format(c.read) && c.read != ArtFormat::Screen) {
-    EXPECT_EQ(rows.lower_set, c.set == list::CharacterSet::LowerUpper);
+    EXPECT_EQ(rows.lower_set, c.set == CharacterSet::LowerUpper);
   }
 }
 
-constexpr auto kUpper = list::CharacterSet::UpperGraphics;
-constexpr auto kLower = list::CharacterSet::LowerUpper;
+constexpr auto kUpper = CharacterSet::UpperGraphics;
+constexpr auto kLower = CharacterSet::LowerUpper;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryFormBothSets, WrittenFormsReadBack,
@@ -328,7 +328,7 @@ TEST(WrittenForms, SeqStartsWithTheSetAndEndsEachNameWithAReturn) {
   wanted.resize(17, 0x20);
   wanted.push_back(0x0D);
   EXPECT_EQ(write_art(one_name({'A', 'B'}), writing).bytes, wanted);
-  writing.set = list::CharacterSet::LowerUpper;
+  writing.set = CharacterSet::LowerUpper;
   wanted[0] = 0x0E;
   EXPECT_EQ(write_art(one_name({'A', 'B'}), writing).bytes, wanted);
 }

@@ -49,8 +49,8 @@ CLI::Validator decimal_number() {
 
 // A disk name or ID in the typed notation, `limit` codes at most. What is
 // wrong with it is a command-line error like any other bad option value.
-std::vector<std::uint8_t> typed_option(const std::string& text, list::CharacterSet set,
-                                       std::size_t limit, const std::string& option) {
+std::vector<std::uint8_t> typed_option(const std::string& text, CharacterSet set, std::size_t limit,
+                                       const std::string& option) {
   try {
     return read_typed_line(text, set, limit, option + ", column ");
   } catch (const Failure& failure) {
@@ -62,7 +62,7 @@ std::vector<std::uint8_t> typed_option(const std::string& text, list::CharacterS
 
 // --place NAME=ROW or #N=ROW: the file, by its typed name or its number in
 // chain order, and the art row from 1.
-FilePlace file_place(const std::string& text, list::CharacterSet set) {
+FilePlace file_place(const std::string& text, CharacterSet set) {
   const std::string option = "--place " + text;
   const std::size_t equals = text.rfind('=');
   const auto refuse = [&] {
@@ -324,7 +324,7 @@ ComposeSettings scan_compose_command_line(std::span<const std::string_view> args
   settings.job.reading.format = *art_format_named(parser.format);
   settings.job.reading.code_mode = parser.petscii ? CodeMode::Petscii : CodeMode::Screencodes;
   settings.job.reading.set =
-      settings.job.lower ? list::CharacterSet::LowerUpper : list::CharacterSet::UpperGraphics;
+      settings.job.lower ? CharacterSet::LowerUpper : CharacterSet::UpperGraphics;
   EditorSelection& selection = settings.job.reading.selection;
   selection.frame = parser.frame;
   if (given_count(app, "--area") > 0) {

@@ -53,7 +53,7 @@ TEST(ComposeCommandLine, OptionsInBothLongForms) {
   EXPECT_EQ(s.job.header, (std::vector<std::uint8_t>{0xCD, 0xD9, 0x20, 0xC4, 0xC9, 0xD3, 0xCB}))
       << "typed in the lower/upper case set, as --lower says";
   EXPECT_EQ(s.job.id, (std::vector<std::uint8_t>{0xC1, 0xC2}));
-  EXPECT_EQ(s.job.reading.set, list::CharacterSet::LowerUpper);
+  EXPECT_EQ(s.job.reading.set, CharacterSet::LowerUpper);
   EXPECT_EQ(s.job.reading.code_mode, CodeMode::Petscii);
   EXPECT_TRUE(s.job.placement.clear_rest);
 }
