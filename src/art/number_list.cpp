@@ -14,6 +14,8 @@ namespace namequilt {
 namespace {
 
 constexpr std::uint32_t kByteLimit = 256;
+// The value of a token that is no number: at or above kByteLimit, so dropped.
+constexpr std::uint32_t INVALID_NUMBER = 0xFFFFFFFF;
 
 // std::bit_cast where the C++ library has it; the compiler's own where the
 // library does not yet (the WebAssembly build's).
@@ -386,10 +388,6 @@ ArtBuffer read_text_art(std::span<const std::uint8_t> text, const DigitTable& co
 }
 
 }  // namespace
-
-std::uint32_t parse_art_number(std::string_view token) {
-  return read_number(reinterpret_cast<const std::uint8_t*>(token.data()), token.size());
-}
 
 ArtBuffer load_text_art(std::span<const std::uint8_t> text) {
   return read_text_art(text, kSameCode);

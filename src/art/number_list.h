@@ -3,21 +3,16 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "art/art_buffer.h"
 
 namespace namequilt {
 
-inline constexpr std::uint32_t INVALID_NUMBER = 0xFFFFFFFF;
-
-// The value of one token: decimal, or hexadecimal after "0x" or "$". Sums wrap
-// modulo 2^32; anything that is not a digit of the base gives INVALID_NUMBER.
-std::uint32_t parse_art_number(std::string_view token);
-
 // Splits the text into tokens at blanks, commas and line ends and keeps every
-// token whose value is below 256, in order. The text ends at its first zero
-// byte. A carriage return directly before a line feed belongs to the line end.
+// token whose value is below 256, in order. A token's value is decimal, or
+// hexadecimal after "0x" or "$"; sums wrap modulo 2^32, and a token with
+// anything that is not a digit of the base has no value and is dropped. The text ends at its first
+// zero byte. A carriage return directly before a line feed belongs to the line end.
 ArtBuffer load_text_art(std::span<const std::uint8_t> text);
 
 // The same reading, but each accepted value v is stored as code_of_value[v]:

@@ -20,40 +20,40 @@ Bytes bytes_of(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
+// A token that is no number: the reader drops it, as it drops any value at
+// or above 256.
+constexpr std::uint32_t kNoValue = 0xFFFFFFFF;
+
 struct TokenCase {
   std::string token;
   std::uint32_t value;
 };
 
-TEST(ParseArtNumber, ReadsDecimalAndBothHexadecimalForms) {
+// What the reader keeps of a text that is one token of this value.
+Bytes art_of_value(std::uint32_t value) {
+  return value < 256 ? Bytes{static_cast<std::uint8_t>(value)} : Bytes{};
+}
+
+Bytes art_of_token(const std::string& token) {
+  return load_text_art(bytes_of(token));
+}
+
+TEST(ArtNumber, ReadsDecimalAndBothHexadecimalForms) {
   const TokenCase cases[] = {
-      {"0", 0},
-      {"255", 255},
-      {"$FF", 255},
-      {"$ff", 255},
-      {"0xff", 255},
-      {"0xFF", 255},
-      {"0x0A", 10},
-      {"$aB", 0xAB},
-      {"007", 7},
-      {"0x007", 7},
-      {"$0", 0},
-      {"256", 256},
-      {"$100", 256},
-      {"0x10000", 65536},
-      {"1234", 1234},
-      {"$deadbeef", 0xDEADBEEF},
-      {"$", 0},
-      {"0x", 0},                 // no digits at all
-      {"00x5", INVALID_NUMBER},  // the prefix counts only at the start
+      {"0", 0},           {"255", 255},       {"$FF", 255},   {"$ff", 255},
+      {"0xff", 255},      {"0xFF", 255},      {"0x0A", 10},   {"$aB", 0xAB},
+      {"007", 7},         {"0x007", 7},       {"$0", 0},      {"256", 256},
+      {"$100", 256},      {"0x10000", 65536}, {"1234", 1234}, {"$deadbeef", 0xDEADBEEF},
+      {"$", 0},           {"0x", 0},  // no digits at all
+      {"00x5", kNoValue},             // the prefix counts only at the start
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
-    EXPECT_EQ(parse_art_number(c.token), c.value);
+    EXPECT_EQ(art_of_token(c.token), art_of_value(c.value));
   }
 }
 
-TEST(ParseArtNumber, RefusesAnythingButDigitsOfTheBase) {
+TEST(ArtNumber, RefusesAnythingButDigitsOfTheBase) {
   const std::string tokens[] = {
       "-1", "+5",   "1.0",  "abc",   "1e3",   "12a", "0X41",  // capital X is not a prefix
       "$g", "0xg1", "$-1",  "0x$5",  "$0x5",  "$$",  "5\r",
@@ -61,11 +61,11 @@ TEST(ParseArtNumber, RefusesAnythingButDigitsOfTheBase) {
   };
   for (const auto& token : tokens) {
     SCOPED_TRACE(token);
-    EXPECT_EQ(parse_art_number(token), INVALID_NUMBER);
+    EXPECT_EQ(art_of_token(token), Bytes{});
   }
 }
 
-TEST(ParseArtNumber, WrapsModulo2To32) {
+TEST(ArtNumber, WrapsModulo2To32) {
   const TokenCase cases[] = {
       // After eight hexadecimal digits the place value is 0: only the last
       // eight digits count.
@@ -75,7 +75,7 @@ TEST(ParseArtNumber, WrapsModulo2To32) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.token);
-    EXPECT_EQ(parse_art_number(c.token), c.value);
+    EXPECT_EQ(art_of_token(c.token), art_of_value(c.value));
   }
 }
 

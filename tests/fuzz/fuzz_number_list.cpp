@@ -53,13 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       broken("byte through a table differs", i, coded[i], code_of_value[expected[i]]);
   }
 
-  // Each token on its own must read as the plain reading has it.
+  // Each token on its own must read as the plain reading has it: its value
+  // when below 256, else nothing.
   const auto tokens = namequilt::fuzz::reference_tokens(text);
   for (std::size_t t = 0; t < tokens.size(); ++t) {
     const auto value = namequilt::fuzz::reference_number(tokens[t]);
-    const std::uint32_t got = namequilt::parse_art_number(tokens[t]);
-    const std::uint32_t want = value ? *value : namequilt::INVALID_NUMBER;
-    if (got != want) broken("token value differs", t, got, want);
+    const std::vector<std::uint8_t> token(tokens[t].begin(), tokens[t].end());
+    const namequilt::ArtBuffer got = namequilt::load_text_art(token);
+    const bool kept = value && *value < 256;
+    if (got.size() != (kept ? 1u : 0u))
+      broken("token kept or dropped wrongly", t, static_cast<unsigned>(got.size()), kept);
+    if (kept && got[0] != *value) broken("token value differs", t, got[0], *value);
   }
   return 0;
 }
