@@ -86,8 +86,12 @@ json lines_json(const std::vector<std::string>& lines) {
 json check_json(const list::CheckReport& report) {
   json differences = json::array();
   for (const list::RowDifference& difference : report.differences) {
-    differences.push_back(
-        {{"row", difference.row}, {"meant", difference.meant}, {"text", difference.text}});
+    differences.push_back({{"row", difference.row},
+                           {"meant", difference.meant},
+                           {"text", difference.text},
+                           {"columns", difference.columns},
+                           {"screen_row", difference.screen_row},
+                           {"screen_column", difference.screen_column}});
   }
   return {{"differences", differences},
           {"notes", lines_json(report.notes)},

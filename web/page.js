@@ -301,8 +301,10 @@ function screenRowsOf(entry) {
   return rows;
 }
 
-// --check's words on the listing: each art row that the machine shows
-// otherwise than drawn is outlined where its name stands, with the words.
+// --check's words on the listing: each cell of an art row that the machine
+// shows otherwise than drawn is outlined, where the core's check places it,
+// with the words under the first; a row that differs as a whole (its name
+// moved or gone) is outlined where its name stands.
 function showCheckMarks() {
   var marks = clearChildren("marks");
   var answer = namequiltPage.composed;
@@ -320,15 +322,24 @@ function showCheckMarks() {
     var entry = artRows[difference.row - 1];
     var rows = screenRowsOf(entry);
     if (entry === undefined || rows.length === 0) return;
-    var box = element("div", "check-mark" + (difference.meant ? " meant" : ""));
-    box.style.left = listed.picture.text_left / drawn.scale * unit + "px";
-    box.style.top = (listed.picture.text_top / drawn.scale + rows[0] * cellPixels) * unit + "px";
-    box.style.width = listed.columns * cellPixels * unit + "px";
-    box.style.height = rows.length * cellPixels * unit + "px";
-    box.dataset.entry = entry;
-    var words = element("div", "check-words", difference.text);
-    box.appendChild(words);
-    marks.appendChild(box);
+    var mark = function (row, column, columns, height) {
+      var box = element("div", "check-mark" + (difference.meant ? " meant" : ""));
+      box.style.left = (listed.picture.text_left / drawn.scale + column * cellPixels) * unit + "px";
+      box.style.top = (listed.picture.text_top / drawn.scale + row * cellPixels) * unit + "px";
+      box.style.width = columns * cellPixels * unit + "px";
+      box.style.height = height * cellPixels * unit + "px";
+      box.dataset.entry = entry;
+      marks.appendChild(box);
+      return box;
+    };
+    var boxes = (difference.columns || []).length === 0 || difference.screen_row < 0
+        ? [mark(rows[0], 0, listed.columns, rows.length)]
+        : difference.columns.map(function (column) {
+          var box = mark(difference.screen_row, difference.screen_column + column - 1, 1, 1);
+          box.dataset.column = column;
+          return box;
+        });
+    boxes[0].appendChild(element("div", "check-words", difference.text));
   });
 }
 
@@ -1166,7 +1177,8 @@ function moveRow(index, by) {
 // selection is copied as the typed art of its rows, as the saved art has
 // them; pasted art goes in as rows below the row typed on. Cutting takes out
 // the art rows and leaves the files, which stay on the disk. Dragging a
-// row's number moves the row, or the selection it belongs to, files included.
+// row's number moves the row, or the selection it belongs to, files included;
+// dropped on the remove target, the rows go as a cut takes them.
 
 function selectedClass(index) {
   var selected = namequiltPage.selected;
@@ -1223,17 +1235,25 @@ function copyRows(event) {
 }
 
 document.addEventListener("copy", copyRows);
-document.addEventListener("cut", function (event) {
-  if (!copyRows(event)) return;
-  var selected = namequiltPage.selected;
+// Takes the art rows from..to out; the files among them stay on the disk.
+function removeRows(from, to) {
+  var art = namequiltPage.edit.rows.slice(from, to + 1).some(function (row) {
+    return row.line === undefined;
+  });
+  if (!art) return;  // files only: nothing changes, nor a step of undo
   change(function (edit) {
     edit.rows = edit.rows.filter(function (row, index) {
-      return index < selected.from || index > selected.to || row.line !== undefined;
+      return index < from || index > to || row.line !== undefined;
     });
   }, true);
   namequiltPage.selected = null;
   showSelection();
-  focusRow(Math.min(selected.from, namequiltPage.edit.rows.length - 1));
+  focusRow(Math.min(from, namequiltPage.edit.rows.length - 1));
+}
+
+document.addEventListener("cut", function (event) {
+  if (!copyRows(event)) return;
+  removeRows(namequiltPage.selected.from, namequiltPage.selected.to);
 });
 
 // Typed art of several lines goes in as rows below the row typed on (or the
@@ -1322,8 +1342,29 @@ document.getElementById("rows").addEventListener("drop", function (event) {
   moveRows(dragged.from, dragged.to, dropBefore(event));
 });
 
+// Rows dropped on the remove target go as a cut takes them, files staying.
+var removeTarget = document.getElementById("remove-rows");
+removeTarget.addEventListener("dragover", function (event) {
+  if (!draggedRows) return;
+  event.preventDefault();
+  event.stopPropagation();
+  event.dataTransfer.dropEffect = "move";
+  removeTarget.classList.add("drop-here");
+});
+removeTarget.addEventListener("dragleave", function () { removeTarget.classList.remove("drop-here"); });
+removeTarget.addEventListener("drop", function (event) {
+  if (!draggedRows) return;
+  event.preventDefault();
+  event.stopPropagation();
+  removeTarget.classList.remove("drop-here");
+  var dragged = draggedRows;
+  draggedRows = null;
+  removeRows(dragged.from, dragged.to);
+});
+
 document.getElementById("rows").addEventListener("dragend", function () {
   draggedRows = null;
+  removeTarget.classList.remove("drop-here");
   document.querySelectorAll("#rows .drop-before, #rows .drop-after").forEach(function (node) {
     node.classList.remove("drop-before", "drop-after");
   });

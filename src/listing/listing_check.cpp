@@ -586,7 +586,7 @@ CheckReport check_drawn_rows(const DiskImage& image, std::span<const DrawnRow> r
   std::vector<bool> row_failed(rows.size(), false);
   const auto add = [&](std::size_t r, std::string text) {
     const bool meant = rows[r].check == RowCheck::Meant;
-    report.differences.push_back({r + 1, meant, std::move(text)});
+    report.differences.push_back({r + 1, meant, std::move(text), {}, -1, -1});
     if (!meant) row_failed[r] = true;
   };
 
@@ -652,6 +652,10 @@ CheckReport check_drawn_rows(const DiskImage& image, std::span<const DrawnRow> r
     }
     for (const auto& [cause, columns] : groups) {
       add(r, difference_text(reading, entry_rows, r + 1, columns, meant, cause));
+      RowDifference& added = report.differences.back();
+      added.columns = columns;
+      added.screen_row = quote.row;
+      added.screen_column = quote.column + 1;
     }
     // The row shows as drawn, but a code typed by its name was likely meant
     // to act: said as a note, unless the row's codes are meant.

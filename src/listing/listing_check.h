@@ -41,6 +41,12 @@ struct RowDifference {
   std::size_t row = 0;  // the art row, from 1
   bool meant = false;
   std::string text;  // the whole message, without a line end
+  // The name's columns that show otherwise (from 1); empty when the row
+  // differs as a whole. Column k stands in the whole listing's screen row
+  // `screen_row`, column `screen_column + k - 1` (both from 0).
+  std::vector<int> columns;
+  int screen_row = -1;
+  int screen_column = -1;
 };
 
 struct CheckReport {

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "c64/quote_glyphs.h"
 #include "disk/blank_disk.h"
 #include "disk/directory_chain.h"
 #include "disk/directory_writer.h"
+#include "listing/directory_listing.h"
 
 namespace namequilt::list {
 namespace {
@@ -248,6 +251,38 @@ TEST(Check, MeantRowsAreReportedAndDoNotFail) {
   EXPECT_EQ(report.differences[0].text.substr(0, 26), "row 1, columns 4-6 (meant)");
   EXPECT_FALSE(report.differences[1].meant);
   EXPECT_EQ(report.failed_rows, 1u);
+}
+
+// A difference names its columns and where they stand on the whole
+// listing's screen: exactly the cells that show other glyphs than drawn.
+TEST(Check, DifferencesPlaceTheirCellsOnTheListing) {
+  const Placed placed = place({"AB\"{9E}CD", "HELLO", "A{0D}B"});
+  const CheckReport report =
+      check_drawn_rows(placed.image, placed.rows, CharacterSet::UpperGraphics);
+  ASSERT_EQ(report.differences.size(), 2u);
+  const TracedListing traced = trace_directory(placed.image, CharacterSet::UpperGraphics);
+  for (const RowDifference& difference : report.differences) {
+    SCOPED_TRACE(difference.text);
+    ASSERT_FALSE(difference.columns.empty());
+    ASSERT_GE(difference.screen_row, 0);
+    const DrawnRow& row = placed.rows[difference.row - 1];
+    const auto& screen_row =
+        traced.listing.screen.rows[static_cast<std::size_t>(difference.screen_row)];
+    // The drawn columns: all but the padding at the end.
+    int length = static_cast<int>(kEntryNameLength);
+    while (row.bytes[static_cast<std::size_t>(length - 1)] == 0xA0) --length;
+    for (int k = 1; k <= length; ++k) {
+      const ScreenCell& cell =
+          screen_row[static_cast<std::size_t>(difference.screen_column + k - 1)];
+      const CellGlyph drawn = petscii_glyph(row.bytes[static_cast<std::size_t>(k - 1)]);
+      const bool differs = cell.screen_code != drawn.screen_code || cell.reverse != drawn.reverse;
+      const bool named = std::find(difference.columns.begin(), difference.columns.end(), k) !=
+                         difference.columns.end();
+      EXPECT_EQ(differs, named) << "column " << k;
+    }
+  }
+  EXPECT_EQ(report.differences[0].columns, (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(report.differences[1].columns, (std::vector<int>{2, 3}));
 }
 
 // Colours are not compared cell by cell: one note says that they differ.

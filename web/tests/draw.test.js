@@ -1,6 +1,6 @@
 // Drawing on the listing, as an artist does with the mouse and the keys: a
 // row painted on the listing's cells and typed over, two rows copied and
-// pasted, a file's row dragged. Each time both views are namequilt-list's
+// pasted, a file's row dragged, rows dragged out to be removed. Each time both views are namequilt-list's
 // text of the saved disk, the canvas is its picture, and the saved disk is
 // what namequilt-compose makes from the saved typed art, byte for byte.
 "use strict";
@@ -132,20 +132,38 @@ test.describe("drawing on the listing", () => {
     await page.close();
   });
 
-  test("--check's words stand on the listing where the machine shows a row otherwise", async () => {
+  test("--check's words stand on the listing's cells the machine shows otherwise", async () => {
     const page = await b.openPage(browser, b.fileUrl());
     await page.click("#add-row");
     await page.keyboard.type("A{$0d}B");
+    // The return's cell and the B it sends to the next line: one mark each,
+    // the words namequilt-compose --check says under the first.
     const marks = page.locator("#marks .check-mark");
-    assert.equal(await marks.count(), 1);
-    const composed = await page.evaluate(() => namequiltPage.composed);
-    assert.equal(await marks.locator(".check-words").textContent(), composed.check.differences[0].text);
-    // Over the listing's line of the row.
-    const point = await cellPoint(page, 1, 6);
-    const box = await marks.boundingBox();
-    assert.ok(point.y > box.y && point.y < box.y + box.height, JSON.stringify([point, box]));
+    assert.deepEqual(await marks.evaluateAll((nodes) => nodes.map((node) => node.dataset.column)),
+      ["2", "3"]);
+    assert.equal(await marks.locator(".check-words").count(), 1);
+    const disk = await save(page, "#save-disk", scratch, "checked.d64");
+    const art = await save(page, "#save-art", scratch, "checked.txt");
+    const words = await marks.nth(0).locator(".check-words").textContent();
+    const told = b.toolFailure("namequilt-compose", ["--blank", "--format", "typed", "--check", art,
+      path.join(scratch, "checked-refused.d64")]).output;
+    assert.ok(told.includes("namequilt-compose: " + words + "\n"), told + " / " + words);
+    // Each mark over its cell of the listing, where namequilt-list shows the
+    // row's line: the A that shows as drawn stands unmarked before them.
+    const { screen_row: row, screen_column: column } =
+        await page.evaluate(() => namequiltPage.composed.check.differences[0]);
+    const line = b.tool("namequilt-list", ["--plain", disk]).split("\n")[row];
+    assert.equal(line.slice(column - 1, column + 1), '"A');
+    assert.equal(line.length, column + 1, "the line ends where the return stands");
+    for (const [k, at] of [[0, column + 1], [1, column + 2]]) {
+      const point = await cellPoint(page, row, at);
+      const box = await marks.nth(k).boundingBox();
+      assert.ok(point.x > box.x && point.x < box.x + box.width && point.y > box.y &&
+        point.y < box.y + box.height, JSON.stringify([k, point, box]));
+    }
     await page.check("#row-nocheck");
-    assert.equal(await page.locator("#marks .check-mark.meant").count(), 1);
+    assert.equal(await page.locator("#marks .check-mark.meant").count(), 2);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 
@@ -212,6 +230,40 @@ test.describe("drawing on the listing", () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test("rows dragged onto the remove target go, a file's row staying: the disk namequilt-compose makes",
+    async () => {
+      const page = await b.openPage(browser, b.fileUrl());
+      await b.chooseFile(page, demoDisk);
+      await page.locator("#rows .row").nth(1).locator(".row-text").focus();
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("ART");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("MORE ART");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("LAST ART");
+      // One art row by its number.
+      await page.locator("#rows .row-number").nth(2).dragTo(page.locator("#remove-rows"));
+      assert.deepEqual(await rowTexts(page), ["{file DEMO}", "{file README}", "MORE ART", "LAST ART"]);
+      let art = await assertAsTheTools(page, scratch, "removed", demoDisk);
+      assert.equal(art, "{file DEMO}\n{file README}\nMORE ART\nLAST ART\n");
+      // A selection of a file and an art row: the art row goes, the file stays.
+      await page.locator("#rows .row-number").nth(1).click();
+      await page.locator("#rows .row-number").nth(2).click({ modifiers: ["Shift"] });
+      await page.locator("#rows .row-number").nth(2).dragTo(page.locator("#remove-rows"));
+      assert.deepEqual(await rowTexts(page), ["{file DEMO}", "{file README}", "LAST ART"]);
+      // A file's row alone stays where it is.
+      await page.locator("#rows .row-number").nth(0).dragTo(page.locator("#remove-rows"));
+      assert.deepEqual(await rowTexts(page), ["{file DEMO}", "{file README}", "LAST ART"]);
+      art = await assertAsTheTools(page, scratch, "removed-two", demoDisk);
+      assert.equal(art, "{file DEMO}\n{file README}\nLAST ART\n");
+      // One step of undo brings the removed row back.
+      await page.locator("#rows .row").nth(2).locator(".row-text").focus();
+      await page.keyboard.press("Control+z");
+      assert.deepEqual(await rowTexts(page), ["{file DEMO}", "{file README}", "MORE ART", "LAST ART"]);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
 });
 
 test.describe("everything the tools do for a disk", () => {
