@@ -408,14 +408,10 @@ json keep_decoded_picture(const std::uint8_t* rgba, int width, int height) {
                            " pixels, more than is read (" + std::to_string(kPictureMostSide) +
                            " on a side, " + std::to_string(kPictureMostPixels) + " in all)\n"}}}};
   }
-  RgbPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-    picture.pixels[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
-  }
-  decoded_picture = std::move(picture);
+  // Its alpha composed as the tools' reading composes it.
+  decoded_picture = picture_from_rgba(
+      std::span(rgba, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
+      width, height);
   return json::object();
 }
 

@@ -488,19 +488,48 @@ function setChoice(name, value) {
   document.querySelector("input[name=" + name + "][value='" + value + "']").checked = true;
 }
 
+// A decoded picture's pixels as the file has them, alpha included. A 2D
+// canvas keeps its pixels premultiplied, which loses the colour of a pixel
+// that is not opaque; a WebGL texture read back keeps them as they are. The
+// 2D canvas serves where WebGL cannot take the picture.
+function bitmapPixels(bitmap) {
+  var width = bitmap.width, height = bitmap.height;
+  var gl = element("canvas").getContext("webgl", { premultipliedAlpha: false });
+  if (gl && width <= gl.getParameter(gl.MAX_TEXTURE_SIZE) &&
+      height <= gl.getParameter(gl.MAX_TEXTURE_SIZE)) {
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D,
+      gl.getParameter(gl.TEXTURE_BINDING_2D), 0);
+    if (gl.getError() === gl.NO_ERROR &&
+        gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE) {
+      // The texture's first row is the picture's top row, read back first.
+      var read = new Uint8Array(width * height * 4);
+      gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, read);
+      if (gl.getError() === gl.NO_ERROR) return read;
+    }
+  }
+  var canvas = element("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  var context = canvas.getContext("2d", { willReadFrequently: true });
+  context.drawImage(bitmap, 0, 0);
+  return context.getImageData(0, 0, width, height).data;
+}
+
 // The browser decodes a picture, if the file is one, with the file's own
 // pixels (no colour conversion, no premultiplied alpha), and hands them to
-// the core, whose picture reader takes them when the file is a PNG.
+// the core, whose picture reader takes them when the file is a PNG and
+// composes what is not opaque as the tools do.
 function decodePicture(file) {
   if (typeof createImageBitmap !== "function") return Promise.resolve();
   return createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" })
     .then(function (bitmap) {
-      var canvas = element("canvas");
-      canvas.width = bitmap.width;
-      canvas.height = bitmap.height;
-      var context = canvas.getContext("2d", { willReadFrequently: true });
-      context.drawImage(bitmap, 0, 0);
-      var pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      var canvas = { width: bitmap.width, height: bitmap.height };
+      var pixels = bitmapPixels(bitmap);
       bitmap.close();
       refusedOr(function () {
         var pointer = allocate(pixels.length);

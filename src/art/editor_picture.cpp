@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -178,6 +179,27 @@ std::uint8_t nearest_c64_colour(PixelKey key) {
   return best;
 }
 
+// The channel in 8-bit linear light, from its value taken as gamma 2.2.
+std::uint8_t linear_of(std::uint8_t value) {
+  return static_cast<std::uint8_t>(std::lround(std::pow(value / 255.0, 2.2) * 255.0));
+}
+
+// 8-bit linear light back to the sRGB curve. libpng's approximation of the
+// curve rounds two values the other way than the curve itself (110 and 129
+// lie within a thousandth of a half): taken as libpng has them.
+std::uint8_t encoded_of(std::uint8_t linear) {
+  if (linear == 110) return 176;
+  if (linear == 129) return 188;
+  const double light = linear / 255.0;
+  const double encoded =
+      light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+  return static_cast<std::uint8_t>(std::lround(encoded * 255.0));
+}
+
+std::uint8_t composed_on_black(std::uint8_t value, std::uint8_t alpha) {
+  return encoded_of(static_cast<std::uint8_t>((linear_of(value) * alpha + 127) / 255));
+}
+
 }  // namespace
 
 std::optional<Rgb> parse_background_colour(std::string_view text) {
@@ -324,6 +346,24 @@ EditorFile read_picture(const RgbPicture& picture, std::string_view file_name,
     file.notices.push_back(name + text);
   }
   return file;
+}
+
+Rgb composite_on_black(Rgb rgb, std::uint8_t alpha) {
+  if (alpha == 255) return rgb;
+  return {composed_on_black(rgb.red, alpha), composed_on_black(rgb.green, alpha),
+          composed_on_black(rgb.blue, alpha)};
+}
+
+RgbPicture picture_from_rgba(std::span<const std::uint8_t> rgba, int width, int height) {
+  RgbPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(rgba.size() / 4);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    picture.pixels[i] =
+        composite_on_black({rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]}, rgba[4 * i + 3]);
+  }
+  return picture;
 }
 
 }  // namespace namequilt

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,15 @@ struct RgbPicture {
   int height = 0;
   std::vector<Rgb> pixels;
 };
+
+// A picture decoded with its alpha (red, green, blue, alpha per pixel, not
+// premultiplied), as the picture reader takes it: every pixel that is not
+// opaque composed onto black in linear light, as libpng reads such a PNG as
+// plain RGB without a background, its values taken as gamma 2.2 whatever
+// gamma chunk the file has (the browser's decoding cannot see one). An
+// opaque pixel stays as it is.
+Rgb composite_on_black(Rgb rgb, std::uint8_t alpha);
+RgbPicture picture_from_rgba(std::span<const std::uint8_t> rgba, int width, int height);
 
 // The largest picture read, checked before it is decoded.
 inline constexpr int kPictureMostSide = 8192;

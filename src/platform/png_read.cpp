@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <vector>
 #endif
 
 namespace namequilt {
@@ -72,19 +73,17 @@ RgbPicture decode_png(std::span<const std::uint8_t> bytes, std::string_view file
                      unsigned{image.width}, unsigned{image.height}, kPictureMostSide,
                      static_cast<long long>(kPictureMostPixels));
   }
-  image.format = PNG_FORMAT_RGB;
-  RgbPicture picture;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.pixels.resize(static_cast<std::size_t>(pixels));
-  static_assert(sizeof(Rgb) == 3);
-  if (library->finish(&image, nullptr, picture.pixels.data(), 0, nullptr) == 0) {
+  // Read with its alpha, as the browser decodes it for the page; the core
+  // composes what is not opaque, for both.
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(pixels) * 4);
+  if (library->finish(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
     const std::string message = image.message;
     library->release(&image);
     fail_editor_file(file_name, "the PNG picture is damaged (%s)", message.c_str());
   }
   library->release(&image);
-  return picture;
+  return picture_from_rgba(rgba, static_cast<int>(image.width), static_cast<int>(image.height));
 }
 
 #else

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#if NAMEQUILT_HAVE_PNG
+#include <png.h>
+
+#include <cstring>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -217,6 +223,59 @@ TEST(PictureSize, MustBeWholeCells) {
   EXPECT_STOPS_WITH(read_picture(RgbPicture{}, "a.png", {}, CharacterSet::UpperGraphics, {}),
                     Stream::Out, "a.png: the picture is empty\n");
 }
+
+// A pixel that is not opaque is what libpng makes of it when it reads the
+// PNG as plain RGB without a background, for every value and alpha: the
+// command-line tools read with libpng, the page with the browser, and both
+// hand the alpha to the one rule.
+#if NAMEQUILT_HAVE_PNG
+TEST(PictureAlpha, IsComposedOntoBlackAsLibpngReadsIt) {
+  constexpr int kSide = 256;  // red the column, green its inverse, alpha the row
+  std::vector<std::uint8_t> rgba;
+  for (int alpha = 0; alpha < kSide; ++alpha) {
+    for (int value = 0; value < kSide; ++value) {
+      rgba.insert(rgba.end(),
+                  {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(255 - value), 128,
+                   static_cast<std::uint8_t>(alpha)});
+    }
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kSide;
+  image.height = kSide;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  ASSERT_NE(png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr), 0);
+  std::vector<std::uint8_t> file(size);
+  ASSERT_NE(png_image_write_to_memory(&image, file.data(), &size, 0, rgba.data(), 0, nullptr), 0);
+
+  png_image read;
+  std::memset(&read, 0, sizeof read);
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_memory(&read, file.data(), size), 0);
+  read.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(std::size_t{kSide} * kSide * 3);
+  ASSERT_NE(png_image_finish_read(&read, nullptr, rgb.data(), 0, nullptr), 0);
+  png_image_free(&read);
+
+  const RgbPicture picture = picture_from_rgba(rgba, kSide, kSide);
+  ASSERT_EQ(picture.pixels.size(), std::size_t{kSide} * kSide);
+  int differing = 0;
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const Rgb got = picture.pixels[i];
+    if (got.red != rgb[3 * i] || got.green != rgb[3 * i + 1] || got.blue != rgb[3 * i + 2]) {
+      if (++differing <= 5) {
+        ADD_FAILURE() << "value " << i % kSide << ", alpha " << i / kSide << ": " << int{got.red}
+                      << "," << int{got.green} << "," << int{got.blue} << " where libpng has "
+                      << int{rgb[3 * i]} << "," << int{rgb[3 * i + 1]} << ","
+                      << int{rgb[3 * i + 2]};
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace namequilt

@@ -11,6 +11,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
+const { PNG } = require("pngjs");
 const b = require("./browser");
 
 const workspace = path.join(b.root, "examples", "namequilt.petmate");
@@ -128,4 +129,55 @@ test.describe("opening what artists bring", () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test("a PNG with alpha gives namequilt-compose's cells: what is not opaque composed as libpng does",
+    async () => {
+      // The logo: a light blue border around a screen of 40x25 cells at two
+      // pixels a C64 pixel, light blue ink on dark blue. Inside the border
+      // the background becomes black and the ink of cells 14-25 grey and all
+      // but transparent (alpha 2): composed in linear light it is black, the
+      // background, where a browser's premultiplied canvas would keep it grey.
+      const picture = PNG.sync.read(fs.readFileSync(logo));
+      const dark = (at) => picture.data[at] === 53 && picture.data[at + 1] === 40 &&
+          picture.data[at + 2] === 121;
+      const inside = { left: picture.width, right: -1, top: picture.height, bottom: -1 };
+      for (let y = 0; y < picture.height; ++y) {
+        for (let x = 0; x < picture.width; ++x) {
+          if (!dark(4 * (y * picture.width + x))) continue;
+          inside.left = Math.min(inside.left, x);
+          inside.right = Math.max(inside.right, x);
+          inside.top = Math.min(inside.top, y);
+          inside.bottom = Math.max(inside.bottom, y);
+        }
+      }
+      assert.deepEqual([inside.right - inside.left + 1, inside.bottom - inside.top + 1], [640, 400]);
+      for (let y = inside.top; y <= inside.bottom; ++y) {
+        for (let x = inside.left; x <= inside.right; ++x) {
+          const at = 4 * (y * picture.width + x);
+          if (dark(at)) {
+            picture.data.fill(0, at, at + 3);
+          } else if (x >= inside.left + 14 * 16 && x < inside.left + 26 * 16) {
+            picture.data.fill(128, at, at + 3);
+            picture.data[at + 3] = 2;
+          }
+        }
+      }
+      const file = path.join(scratch, "alpha.png");
+      fs.writeFileSync(file, PNG.sync.write(picture, { colorType: 6 }));
+      const page = await b.openPage(browser, b.fileUrl());
+      await page.fill("#read-area", "0,0,16,4");
+      await page.selectOption("#read-reverse", "plain");
+      await b.chooseFile(page, file);
+      const opened = await page.evaluate(() => ({ opened: namequiltPage.opened, failure: namequiltPage.failure }));
+      assert.equal(opened.failure, null, JSON.stringify(opened.failure));
+      await assertComposedAs(page, scratch, "alpha", file, ["--area", "0,0,16,4", "--reverse", "plain"]);
+      const cells = b.tool("namequilt-list", ["--art=numbers", path.join(scratch, "alpha-tool.d64")]);
+      assert.equal(b.tool("namequilt-list", ["--art=numbers", path.join(scratch, "alpha.d64")]), cells);
+      // The alpha counts: the opaque logo gives other cells.
+      const opaque = path.join(scratch, "opaque.d64");
+      b.tool("namequilt-compose", ["--blank", "--area", "0,0,16,4", "--reverse", "plain", logo, opaque]);
+      assert.notEqual(b.tool("namequilt-list", ["--art=numbers", opaque]), cells);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
 });
