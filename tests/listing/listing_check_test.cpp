@@ -350,6 +350,29 @@ TEST(Check, ANameThatBasicReadsFromOtherBytesIsShifted) {
   EXPECT_EQ(report.failed_rows, 2u);
 }
 
+// After its closing quote a name's bytes act: home, down to its own row,
+// right and DEL delete a cell before the opening quote, so the name stands
+// a column further left than its line puts it.
+TEST(Check, ANameMovedOnItsOwnLineIsShifted) {
+  const Placed placed = place({"\"{13}{11}{1D}{14}{11}{11}"});
+  const CheckReport report =
+      check_drawn_rows(placed.image, placed.rows, CharacterSet::UpperGraphics);
+  EXPECT_EQ(texts(report), (std::vector<std::string>{"row 1: the name starts in screen column 6, "
+                                                     "not in column 7 where its line puts it"}));
+  EXPECT_EQ(report.failed_rows, 1u);
+}
+
+// A scratched entry is not listed: the row drawn for it has nothing to show.
+TEST(Check, ARowWhoseEntryIsScratchedIsNotListed) {
+  Placed placed = place({"HELLO", "WORLD"});
+  constexpr int kFirstDirectorySector = 1;
+  directory_entry(placed.image, kFirstDirectorySector, 0)[kEntryTypeOffset] = 0x00;
+  const CheckReport report =
+      check_drawn_rows(placed.image, placed.rows, CharacterSet::UpperGraphics);
+  EXPECT_EQ(texts(report), (std::vector<std::string>{"row 1: its entry is not listed"}));
+  EXPECT_EQ(report.failed_rows, 1u);
+}
+
 // Types 7 to 15 list ROM bytes after their letters; type 14's are L, $7F
 // and $13, a home the editor acts on after the name: the lines after it are
 // printed from the listing's first row on, over the earlier rows.
