@@ -552,17 +552,20 @@ TEST_F(ListTest, APictureOfDashGoesAloneToStandardOutput) {
   const struct {
     std::vector<std::string> args;
     std::string err;
+    bool through_a_link = false;  // a symbolic link as POSIX makes it, which Windows lacks
   } together[] = {
       {{"--png", "one.png", "--gif", "one.png", "disk.d64"},
        "--png and --gif name one file (one.png)"},
       {{"--png", "one.png", "--gif", "./one.png", "disk.d64"},
        "--png and --gif name one file (one.png)"},
       {{"--png", "link.png", "--gif", "one.png", "disk.d64"},
-       "--png and --gif name one file (link.png)"},
+       "--png and --gif name one file (link.png)",
+       true},
       {{"--png", "-", "--gif", "-", "disk.d64"}, "--png and --gif name one file (-)"},
       {{"--png", "-", "--explain", "disk.d64"}, "--explain and --png - cannot be used together"},
   };
   for (const auto& c : together) {
+    if (NAMEQUILT_E2E_WINDOWS_EXECUTABLES && c.through_a_link) continue;
     SCOPED_TRACE(c.err);
     const ProcessResult result = run(c.args);
     EXPECT_EQ(result.status, 2);

@@ -334,13 +334,15 @@ TEST_F(VoiceTest, AFileNameCannotForgeALineOrHideWhatItHolds) {
     std::string tool;
     std::vector<std::string> args;
     std::string err;
+    bool names_a_file_windows_cannot = false;  // a Windows file name holds no line feed
   } cases[] = {
       {"namequilt-compose",
        {"art.txt", "missing\n.d64", "out.d64"},
        "namequilt-compose: missing\\x0a.d64: Couldn't open disk file: No such file or directory\n"},
       {"namequilt-compose",
        {forged, "disk.d64", "out.d64"},
-       "namequilt-compose: art.txt\\x0anamequilt-compose: all is well:1:2: unknown character"},
+       "namequilt-compose: art.txt\\x0anamequilt-compose: all is well:1:2: unknown character",
+       true},
       {"namequilt-compose",
        {"--blank", "--dry-run", "missing\u200B\uFEFF.txt"},
        "namequilt-compose: missing\\xe2\\x80\\x8b\\xef\\xbb\\xbf.txt: Couldn't open art file: No "
@@ -351,6 +353,7 @@ TEST_F(VoiceTest, AFileNameCannotForgeALineOrHideWhatItHolds) {
        "file: No such file or directory\n"},
   };
   for (const auto& c : cases) {
+    if (NAMEQUILT_E2E_WINDOWS_EXECUTABLES && c.names_a_file_windows_cannot) continue;
     SCOPED_TRACE(c.err);
     const ProcessResult result = run(c.tool, c.args);
     EXPECT_EQ(result.status, 1);
