@@ -111,7 +111,7 @@ namequilt::DiskImage blank_image() {
     bam[entry + 2] = static_cast<std::uint8_t>(bits >> 8);
     bam[entry + 3] = static_cast<std::uint8_t>(bits >> 16);
   }
-  namequilt::track18_sector(image, d64.first_directory_sector)[1] = 0xFF;
+  namequilt::directory_track_sector(image, d64.first_directory_sector)[1] = 0xFF;
   return image;
 }
 
