@@ -243,7 +243,7 @@ def glyph_source_text(tables, renderer):
         "",
         '#include "c64/charset.h"',
         "",
-        "namespace namequilt::list {",
+        "namespace namequilt {",
         "",
         "namespace {",
         "",
@@ -273,7 +273,7 @@ def glyph_source_text(tables, renderer):
         "                                            : kLowerUpperGlyphs[index];",
         "}",
         "",
-        "}  // namespace namequilt::list",
+        "}  // namespace namequilt",
         "",
     ]
     return "\n".join(lines), report
