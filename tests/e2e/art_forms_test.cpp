@@ -27,7 +27,6 @@ using testing::run_process;
 using testing::TempDir;
 using testing::write_file;
 
-const std::string kList = NAMEQUILT_LIST_EXE;
 const std::string kComposeTool = NAMEQUILT_COMPOSE_EXE;
 
 // Names of plain characters, 16 each (the listing's closing quote comes after

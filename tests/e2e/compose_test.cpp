@@ -29,8 +29,6 @@ using testing::run_process;
 using testing::TempDir;
 using testing::write_file;
 
-const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
-
 // A PETSCII name as cc1541 -a gives it back: the name bytes, unpadded.
 std::vector<std::uint8_t> name(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -700,7 +698,6 @@ INSTANTIATE_TEST_SUITE_P(
     namequilt::testing::NamedByWhat{});
 
 // The round trip through namequilt-list --art.
-const std::string kList = NAMEQUILT_LIST_EXE;
 
 // Every entry of the image along its directory chain, 32 bytes each.
 std::vector<Bytes> chain_entries(const Bytes& image) {

@@ -26,9 +26,6 @@ using testing::run_process;
 using testing::TempDir;
 using testing::write_file;
 
-const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
-const std::string kList = NAMEQUILT_LIST_EXE;
-
 // Sizes written out here, apart from the format table.
 constexpr std::size_t kFortyTrackSize = 196608;
 constexpr std::size_t kFortyTwoTrackSize = 205312;

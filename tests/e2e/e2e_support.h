@@ -31,6 +31,8 @@ namespace namequilt::e2e {
 using Bytes = std::vector<std::uint8_t>;
 
 inline const std::string kTool = NAMEQUILT_EXE;
+inline const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
+inline const std::string kList = NAMEQUILT_LIST_EXE;
 inline const std::string kExamplesDir = NAMEQUILT_EXAMPLES_DIR;
 
 // Image offsets of track 18, written out here so that the tests do not lean on

@@ -33,9 +33,6 @@ using testing::run_process;
 using testing::TempDir;
 using testing::write_file;
 
-const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
-const std::string kList = NAMEQUILT_LIST_EXE;
-
 // Image offsets written out here, apart from the tools' format table.
 constexpr std::size_t kD71SideOneBam = 0x41000;  // 53/0
 constexpr std::size_t kD81Header = 0x61800;      // 40/0

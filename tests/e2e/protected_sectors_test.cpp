@@ -21,8 +21,6 @@ using testing::run_process;
 using testing::TempDir;
 using testing::write_file;
 
-const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
-
 // Offsets of the BAM's track-18 bitmap, written out here: bit s of the three
 // bytes is sector s.
 void set_free(Bytes& image, int sector) {

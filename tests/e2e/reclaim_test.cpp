@@ -29,8 +29,6 @@ using testing::TempDir;
 using testing::write_chain;
 using testing::write_file;
 
-const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
-
 // Track 18 sector `sector` of an image file's bytes.
 Bytes sector_of(const Bytes& image, int sector) {
   const auto first = image.begin() + static_cast<std::ptrdiff_t>(sector18(sector));

@@ -23,9 +23,6 @@ using testing::ProcessResult;
 using testing::TempDir;
 using testing::write_file;
 
-const std::string kCompose = NAMEQUILT_COMPOSE_EXE;
-const std::string kList = NAMEQUILT_LIST_EXE;
-
 std::string try_help(const std::string& tool) {
   return "Try '" + tool + " --help' for more information.\n";
 }
